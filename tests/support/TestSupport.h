@@ -1,0 +1,21 @@
+#pragma once
+// Helpers shared by the tests.
+#include <string>
+
+namespace qztest {
+
+// Folder of the shared real broadcast captures ("<...>/testdata/ts"), or "" when it is absent.
+std::string TsDataDir();
+
+// A fresh empty temporary folder, removed by the caller (or left in /tmp).
+std::string MakeTempDir();
+
+// Whole file as bytes ("" when it cannot be read).
+std::string ReadFileBytes(const std::string& path);
+
+} // namespace qztest
+
+// Skips the current test with a reason when the shared captures are not there.
+#define QZ_REQUIRE_TS_DATA(dir)                                                                     \
+    std::string dir = qztest::TsDataDir();                                                          \
+    if (dir.empty()) GTEST_SKIP() << "shared test captures not found (testdata/ts beside the work tree)"
