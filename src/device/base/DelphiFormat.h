@@ -1,0 +1,38 @@
+#pragma once
+// Delphi's Format for the subset our texts use: %d %u %x %X %s %f %g %e %%, flags '-' and '0', width,
+// precision ("%4.4x" pads hex to four digits, "%.2d" pads decimals), indexed arguments ("%0:d").
+// Both %x and %X print upper-case digits, as Delphi does. A mismatched or missing argument gives the
+// text up to that point plus the remaining format unformatted (no exception).
+// Also Delphi's Round (half to even) and the German number texts we show.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+using DArg = std::variant<int64_t, double, std::string>;
+
+std::string DFormatV(std::string_view fmt, const std::vector<DArg>& args);
+
+namespace dformat_detail {
+inline DArg ToArg(const std::string& s) { return s; }
+inline DArg ToArg(const char* s) { return std::string(s); }
+inline DArg ToArg(std::string_view s) { return std::string(s); }
+inline DArg ToArg(double d) { return d; }
+inline DArg ToArg(float d) { return static_cast<double>(d); }
+template <typename T>
+inline DArg ToArg(T v)
+    requires std::is_integral_v<T>
+{
+    return static_cast<int64_t>(v);
+}
+} // namespace dformat_detail
+
+template <typename... A>
+std::string DFormat(std::string_view fmt, const A&... args)
+{
+    return DFormatV(fmt, std::vector<DArg>{dformat_detail::ToArg(args)...});
+}
+
+// Delphi Round: to the nearest integer, ties to even.
+int64_t DRound(double v);
