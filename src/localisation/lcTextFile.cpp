@@ -1,0 +1,293 @@
+#include "lcTextFile.h"
+
+#include <algorithm>
+
+#include "MemIni.h"
+#include "Stream.h"
+#include "lcApply.h"
+#include "lcComp.h"
+
+namespace lcTextFile {
+
+namespace {
+
+std::string ReplaceAll(std::string s, const std::string& from, const std::string& to)
+{
+    if (from.empty()) return s;
+    size_t p = 0;
+    while ((p = s.find(from, p)) != std::string::npos) {
+        s.replace(p, from.size(), to);
+        p += to.size();
+    }
+    return s;
+}
+
+bool BracketSection(int type) { return type == stCollections || type == stListView_TreeView_Items; }
+
+bool ReadIni(TStream& stream, TMemIniFile& ini)
+{
+    std::string text;
+    if (stream.Seek(0, TSeekOrigin::Beginning) != 0) return false;
+    const int64_t size = stream.Size();
+    if (size < 0 || !stream.ReadBytes(text, size)) return false;
+    ini.LoadFromText(text);
+    return true;
+}
+
+bool ReadIniFile(const std::string& fileName, TMemIniFile& ini)
+{
+    std::string text;
+    if (!ReadWholeFile(fileName, text)) return false;
+    ini.LoadFromText(text);
+    return true;
+}
+
+std::string DelimiterOf(const TMemIniFile& ini)
+{
+    std::string d = ini.ReadString("OPTIONS", "DELIMITER", kDefaultDelimiter);
+    return d.empty() ? std::string(kDefaultDelimiter) : d;
+}
+
+void ReadNames(TlcCustomLang& lang, const TMemIniFile& ini)
+{
+    TStringVec keys;
+    ini.ReadSection(kNamesSection, keys);
+    if (!keys.empty()) {
+        TStringVec names;
+        // Bounded by the section's key count.
+        for (size_t k = 1; k <= keys.size(); ++k) {
+            const std::string n = ini.ReadString(kNamesSection, "Language_" + std::to_string(k), std::string());
+            if (n.empty()) break;
+            names.push_back(n);
+        }
+        // A names section without a first name leaves the component's names (a count of 0 would
+        // leave the rows without any language).
+        if (!names.empty()) lang.SetLangNames(names);
+    }
+    lang.FixedLanguages.clear();
+    for (int k = 1; k <= lang.NumOfLanguages(); ++k)
+        if (ini.ReadInteger("OPTIONS", "Language_Fixed" + std::to_string(k), 0) != 0)
+            lang.FixedLanguages.push_back(lang.LangNames()[static_cast<size_t>(k - 1)]);
+}
+
+} // namespace
+
+int LoadTypeFromIni(TlcCustomLang& lang, int type, const TMemIniFile& ini, bool clearFirst)
+{
+    TStringVec* list = lang.GetListOfType(type);
+    if (!list) return -1;
+    if (clearFirst) list->clear();
+    const std::string delim = DelimiterOf(ini);
+    ReadNames(lang, ini);
+    const char d = lang.LangDelim();
+    const std::string section = StringsTypeSection(type);
+    TStringVec keys, values;
+    ini.ReadSection(section, keys);
+    ini.ReadSectionValues(section, values);
+    ILcOwner* owner = lang.Owner();
+    const std::string ownerName = owner ? owner->Name() : std::string();
+    const std::string ownerClass = lang.OwnerClassName();
+    for (size_t i = 0; i < keys.size() && i < values.size(); ++i) {
+        std::string row = keys[i] + d;
+        if (BracketSection(type)) {
+            const size_t a = row.find('-');
+            if (a != std::string::npos) row[a] = '[';
+            const size_t b = row.find('+');
+            if (b != std::string::npos) row[b] = ']';
+        }
+        std::string matched;
+        if (!ownerName.empty() && StartsText(ownerName + ".", row)) matched = ownerName;
+        else if (!ownerClass.empty() && StartsText(ownerClass + ".", row)) matched = ownerClass;
+        else continue;
+        row = row.substr(matched.size() + 1);
+        const std::string comp = TextBefore(TextBefore(row, d), '.');
+        bool skip = false;
+        for (const auto& n : lang.DoNotTranslate)
+            if (AnsiSameText(n, comp)) skip = true;
+        if (skip) continue;
+        const std::string& value = values[i];
+        if (value.find(delim) != std::string::npos) row += ReplaceAll(value, delim, std::string(1, d));
+        else row += value + d;
+        row = ReplaceByte(ReplaceByte(row, '\x19', '\r'), '\x1A', '\n');
+        if (row.empty() || row.back() != d) row += d;
+        if (StartsText(matched + d, row)) list->insert(list->begin(), row);
+        else list->push_back(row);
+    }
+    if (!lang.NoApply) {
+        PruneRows(lang, *list, type);
+        if (type == stStrings) lang.RebuildStringTables();
+        lang.ApplyLanguage();
+    }
+    return static_cast<int>(keys.size());
+}
+
+int LoadTypeFromIniStream(TlcCustomLang& lang, int type, TStream& stream, bool clearFirst)
+{
+    if (!lang.GetListOfType(type)) return -1;
+    TMemIniFile ini;
+    if (!ReadIni(stream, ini)) return -1;
+    return LoadTypeFromIni(lang, type, ini, clearFirst);
+}
+
+int LoadTypeFromFile(TlcCustomLang& lang, int type, const std::string& fileName, bool clearFirst)
+{
+    if (!lang.GetListOfType(type)) return -1;
+    TMemIniFile ini;
+    if (!ReadIniFile(fileName, ini)) return -1;
+    return LoadTypeFromIni(lang, type, ini, clearFirst);
+}
+
+int LoadStringsFromFile(TlcCustomLang& lang, const std::string& fileName, bool clearFirst)
+{
+    return LoadTypeFromFile(lang, stStrings, fileName, clearFirst);
+}
+
+void LoadExtendedFromIni(TlcCustomLang& lang, const TMemIniFile& ini, bool clearFirst)
+{
+    if (clearFirst) lang.ExtendedTranslations.Clear();
+    const std::string delim = DelimiterOf(ini);
+    const std::string prefix = lang.OwnerClassName() + ".";
+    const std::string suffix = "_TypeKind";
+    TStringVec keys, values;
+    ini.ReadSection("Extended", keys);
+    ini.ReadSectionValues("Extended", values);
+    for (size_t i = 0; i < keys.size() && i < values.size(); ++i) {
+        const std::string& key = keys[i];
+        if (!StartsStr(prefix, key)) continue;
+        if (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0) continue;
+        const std::string id = key.substr(prefix.size());
+        TlcExtendedItem* it = lang.ExtendedTranslations.Find(id);
+        if (!it) {
+            it = &lang.ExtendedTranslations.Add();
+            it->Identifier = id;
+        }
+        it->Values = ReplaceAll(values[i], delim, std::string(1, lang.LangDelim()));
+        std::string kind = ini.ReadString("Extended", key + suffix, "tkUnknown");
+        const size_t p = kind.find(delim);
+        if (p != std::string::npos) kind = kind.substr(0, p);
+        it->PropertyType = TypeKindOfName(kind);
+    }
+}
+
+void LoadExtendedFromIniStream(TlcCustomLang& lang, TStream& stream, bool clearFirst)
+{
+    TMemIniFile ini;
+    if (ReadIni(stream, ini)) LoadExtendedFromIni(lang, ini, clearFirst);
+}
+
+void LoadExtendedFromFile(TlcCustomLang& lang, const std::string& fileName, bool clearFirst)
+{
+    TMemIniFile ini;
+    if (ReadIniFile(fileName, ini)) LoadExtendedFromIni(lang, ini, clearFirst);
+}
+
+static void LoadAllFromIni(TlcCustomLang& lang, const TMemIniFile& ini, bool clearFirst, bool apply)
+{
+    lang.NoApply = true;
+    for (int t = 0; t < kStringsTypeCount; ++t) {
+        if (LoadTypeFromIni(lang, t, ini, clearFirst) >= 0) PruneRows(lang, *lang.GetListOfType(t), t);
+    }
+    LoadExtendedFromIni(lang, ini, clearFirst);
+    lang.RebuildStringTables();
+    lang.NoApply = false;
+    if (apply) lang.ApplyLanguage();
+}
+
+void LoadAllFromIniStream(TlcCustomLang& lang, TStream& stream, bool clearFirst)
+{
+    TMemIniFile ini;
+    if (!ReadIni(stream, ini)) return;
+    LoadAllFromIni(lang, ini, clearFirst, true);
+}
+
+void LoadAllFromFile(TlcCustomLang& lang, const std::string& fileName, bool clearFirst)
+{
+    TMemIniFile ini;
+    if (!ReadIniFile(fileName, ini)) return;
+    LoadAllFromIni(lang, ini, clearFirst, true);
+}
+
+void LoadAllFromFileNoApply(TlcCustomLang& lang, const std::string& fileName, bool clearFirst)
+{
+    TMemIniFile ini;
+    if (!ReadIniFile(fileName, ini)) return;
+    LoadAllFromIni(lang, ini, clearFirst, false);
+}
+
+// ---- writers --------------------------------------------------------------------------------------
+
+static void WriteNames(TlcCustomLang& lang, TMemIniFile& ini, const std::string& delimiter)
+{
+    ini.WriteString("OPTIONS", "DELIMITER", delimiter);
+    ini.EraseSection(kNamesSection);
+    for (int k = 1; k <= lang.NumOfLanguages(); ++k) {
+        std::string n = static_cast<size_t>(k) <= lang.LangNames().size() ? lang.LangNames()[static_cast<size_t>(k - 1)]
+                                                                          : std::string();
+        if (n.empty()) n = "Language N" + std::to_string(k);
+        ini.WriteString(kNamesSection, "Language_" + std::to_string(k), n);
+    }
+    ini.EraseSection("Language names - for intenal use only!");
+}
+
+int SaveTypeToIniText(TlcCustomLang& lang, int type, std::string& text, const std::string& delimiter)
+{
+    TStringVec* list = lang.GetListOfType(type);
+    if (!list) return -1;
+    TMemIniFile ini;
+    ini.LoadFromText(text);
+    WriteNames(lang, ini, delimiter);
+    const char d = lang.LangDelim();
+    const std::string section = StringsTypeSection(type);
+    for (const auto& row : *list) {
+        std::string key = TextBefore(row, d);
+        if (BracketSection(type)) {
+            std::replace(key.begin(), key.end(), '[', '-');
+            std::replace(key.begin(), key.end(), ']', '+');
+        }
+        std::string value;
+        for (int k = 1; k <= lang.NumOfLanguages(); ++k) value += DelimitedField(row, d, k) + delimiter;
+        value = ReplaceByte(ReplaceByte(value, '\r', '\x19'), '\n', '\x1A');
+        ini.WriteString(section, lang.OwnerClassName() + "." + key, value);
+    }
+    if (lang.Owner() && !lang.Owner()->Name().empty()) {
+        TMemIniEntry* e = ini.FindSection(section);
+        for (int i = e ? e->Count() - 1 : -1; i >= 0; --i)
+            if (StartsStr(lang.Owner()->Name() + ".", e->Name(i))) e->Delete(i);
+    }
+    TStringVec lines;
+    ini.SaveToLines(lines);
+    text = JoinLines(lines);
+    return static_cast<int>(list->size());
+}
+
+void SaveExtendedToIniText(TlcCustomLang& lang, std::string& text, const std::string& delimiter)
+{
+    TMemIniFile ini;
+    ini.LoadFromText(text);
+    WriteNames(lang, ini, delimiter);
+    for (int i = 0; i < lang.ExtendedTranslations.Count(); ++i) {
+        const TlcExtendedItem& it = lang.ExtendedTranslations.Items(i);
+        const std::string key = lang.OwnerClassName() + "." + it.Identifier;
+        ini.WriteString("Extended", key, ReplaceAll(it.Values, std::string(1, lang.LangDelim()), delimiter));
+        ini.WriteString("Extended", key + "_TypeKind", TypeKindName(it.PropertyType));
+    }
+    TStringVec lines;
+    ini.SaveToLines(lines);
+    text = JoinLines(lines);
+}
+
+void SaveAllToIniText(TlcCustomLang& lang, std::string& text, const std::string& delimiter)
+{
+    for (int t = 0; t < kStringsTypeCount; ++t) SaveTypeToIniText(lang, t, text, delimiter);
+    SaveExtendedToIniText(lang, text, delimiter);
+}
+
+bool SaveAllToFile(TlcCustomLang& lang, const std::string& fileName, const std::string& delimiter)
+{
+    std::string text;
+    ReadWholeFile(fileName, text);
+    SaveAllToIniText(lang, text, delimiter);
+    return WriteFileAtomic(fileName, text);
+}
+
+} // namespace lcTextFile
