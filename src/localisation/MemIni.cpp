@@ -10,6 +10,7 @@
 bool IniStrToInt(const std::string& s, int& v)
 {
     size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i; // leading blanks are skipped, as the conversion does
     bool neg = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
         neg = s[i] == '-';

@@ -506,7 +506,8 @@ void TlcCustomLang::MoveColumn(TStringVec& list, int from, int to) const
     if (from == to || from < 1 || to < 1) return;
     for (auto& row : list) {
         TStringVec fields;
-        const int n = static_cast<int>(std::count(row.begin() + (row.empty() ? 0 : 1), row.end(), m_langDelim));
+        int n = static_cast<int>(std::count(row.begin() + (row.empty() ? 0 : 1), row.end(), m_langDelim));
+        if (n > 0 && row.back() == m_langDelim) --n; // nothing after the last delimiter
         for (int i = 1; i <= n; ++i) fields.push_back(DelimitedField(row, m_langDelim, i));
         while (static_cast<int>(fields.size()) < std::max(from, to)) fields.emplace_back();
         const std::string moved = fields[static_cast<size_t>(from - 1)];
