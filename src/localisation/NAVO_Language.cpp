@@ -206,7 +206,7 @@ void TLangDataModule::DataModuleCreate()
 void TLangDataModule::DataModuleDestroy()
 {
     m_destroyed = true;
-    if (FolderIsReadOnly(m_exePath)) return;
+    if (IsReadOnlyFolder ? IsReadOnlyFolder(m_exePath) : FolderIsReadOnly(m_exePath)) return;
     TIniFile ini(m_settingsFile);
     ini.WriteInteger("LANGUAGE", "ActiveIdx", LangDispatcher.ActiveLanguage());
 }

@@ -3,6 +3,7 @@
 // language component for library-level texts and messages, the translation file loaded at start, the
 // language the user chose last time (settings file, section "LANGUAGE", key "ActiveIdx"), and the
 // texts of library-level units (LibraryTexts.h), kept in the active language.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,9 @@ public:
     const std::string& TranslationFileName() const { return m_translationFile; }
     // The message shown when the translation file could not be used ("" when none).
     const std::string& LoadError() const { return m_loadError; }
+
+    // Decides whether the program's folder is read-only (FolderIsReadOnly; replaceable for tests).
+    std::function<bool(const std::string& exePath)> IsReadOnlyFolder;
 
     // The German rows of the module's form data (dialog captions and library texts).
     static std::string FormData();

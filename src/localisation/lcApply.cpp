@@ -133,6 +133,8 @@ void ApplyRow(TlcCustomLang& lang, int kind, const std::string& row)
         prop = StringsTypeProperty(kind);
     }
     if (InList(lang.DoNotTranslate, comp)) return;
+    // Excluded properties stay untouched also when a translation file brings rows for them.
+    if ((kind == stMultiLines || kind == stOtherStrings) && lang.ExcludedProperty(comp, prop)) return;
     const bool allowTest = kind != stFonts && kind != stLocales && kind != stCharSets;
     const std::string text = RowColumnText(lang, row, allowTest);
     if (kind == stLocales) {
@@ -242,7 +244,7 @@ void ApplyCollections(TlcCustomLang& lang, TStringVec& list)
             }
             const std::string text = RowColumnText(lang, row, true);
             ILcComponent* target = owner->FindComponent(comp);
-            if (!target || !idxOk) {
+            if (!target || !idxOk || lang.ExcludedProperty(comp, collPath) || lang.ExcludedProperty(comp, itemProp)) {
                 ++i;
                 continue;
             }

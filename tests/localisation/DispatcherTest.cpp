@@ -242,6 +242,23 @@ TEST_F(LangFiles, DamagedSibGivesAMessageAndGerman)
     }
 }
 
+TEST_F(LangFiles, ActiveIdxNotWrittenFromReadOnlyMedia)
+{
+    Settings(1);
+    ASSERT_TRUE(WriteFileAtomic(exe + ".sil", SilFile({"TMainForm"})));
+    std::string asked;
+    {
+        TLangDataModule dm(exe);
+        dm.IsReadOnlyFolder = [&](const std::string& p) {
+            asked = p;
+            return true;
+        };
+        dm.LangDispatcher.SetActiveLanguage(3);
+    }
+    EXPECT_EQ(asked, exe);
+    EXPECT_EQ(SavedIdx(), 1);
+}
+
 TEST_F(LangFiles, ReadOnlyProgramFolderWritesNothingAtExit)
 {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write into read-only folders";
