@@ -15,6 +15,7 @@
 #include "Stream.h"
 #include "TestSupport.h"
 #include "lcFormData.h"
+#include "lcLngLnk.h"
 
 using fake::Row;
 
@@ -298,6 +299,64 @@ TEST(LibraryTexts, GermanDefaultsStandBeforeAnyLanguage)
     EXPECT_EQ(LibraryTextDefault("strTemp_sX"), "y");
     UnregisterLibraryText(&temp);
     EXPECT_EQ(LibraryTextDefault("strTemp_sX"), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Dispatcher, NamesAndCountPassedToLinkedComponents)
+{
+    TlcLangDispatcher d;
+    Window a("TMainForm", &d);
+    d.SetLangNames({"Deutsch", "English", "Français"});
+    EXPECT_EQ(d.NumOfLanguages(), 3);
+    EXPECT_EQ(a.lang->NumOfLanguages(), 3);
+    EXPECT_EQ(a.lang->LangNames(), (TStringVec{"Deutsch", "English", "Français"}));
+    EXPECT_EQ(a.lang->Language(), "Deutsch");
+    d.SetLanguage("English");
+    EXPECT_EQ(d.ActiveLanguage(), 2);
+    EXPECT_EQ(a.lang->ActiveLanguage(), 2);
+    d.SetDefaultLanguage(3);
+    EXPECT_EQ(a.lang->DefaultLanguage(), 3);
+    d.SetUseDefaultLanguage(true);
+    EXPECT_TRUE(a.lang->UseDefaultLanguage);
+    d.SetNumOfLanguages(2);
+    EXPECT_EQ(a.lang->LangNames().size(), 2u);
+}
+
+TEST(Dispatcher, StringsAndCommonRowsTakenFromAnotherLinkedComponent)
+{
+    TlcLangDispatcher d;
+    Window common("TLangDataModule", &d);
+    common.lang->Strings = {Row("strsShared", {"Geteilt"})};
+    common.lang->RebuildStringTables();
+    Window user("TUserForm", &d);
+    user.lang->Options = loUseExtUDStrings | loUseExtCommonStrings;
+    user.lang->Strings.clear();
+    user.lang->DlgsCaptions.clear();
+    EXPECT_EQ(user.lang->TranslatedString("strsShared"), "Geteilt");
+    std::string text;
+    EXPECT_TRUE(user.lang->FindText(user.lang->DlgsCaptions, "Cancel", text, true));
+    EXPECT_EQ(text, "Abbrechen");
+    // Without a dispatcher the redirected lists give nothing.
+    user.lang->SetLangDispatcher(nullptr);
+    EXPECT_EQ(user.lang->TranslatedString("strsShared"), "");
+}
+
+TEST(Dispatcher, LinkedComponentTakesDialogAndLocaleRowsFromItsContainer)
+{
+    fake::TOwner o1("TA", "A"), o2("TB", "B");
+    TlcLang container(&o1);
+    container.SetLangDelim('|');
+    TlcLangLinked linked(&o2);
+    EXPECT_EQ(linked.GetListOfType(stDlgsCaptions), nullptr);
+    EXPECT_NE(linked.GetListOfType(stStrings), nullptr);
+    linked.SetCommonContainer(&container);
+    ASSERT_EQ(linked.DlgsCaptions.size(), 15u);
+    EXPECT_EQ(linked.DlgsCaptions[0], Row("Warning", {"Warnung"}));
+    linked.ContainerRemoved(&container);
+    EXPECT_EQ(linked.CommonContainer(), nullptr);
 }
 
 } // namespace
