@@ -46,6 +46,13 @@ int TextWidth(const std::string& s)
     return static_cast<int>(s.size()) * 6;
 }
 
+// Every language component alive (to drop references to one that goes away).
+std::vector<TlcCustomLang*>& AllLangs()
+{
+    static std::vector<TlcCustomLang*> all;
+    return all;
+}
+
 // Owners that already carry a language component (one per owner).
 std::vector<ILcOwner*>& OwnersWithLang()
 {
@@ -145,6 +152,7 @@ TlcCustomLang::TlcCustomLang(ILcOwner* owner) : m_owner(owner)
             throw std::logic_error("Only one TlcCustomLang component per Form/DataModule allowed!");
         owners.push_back(owner);
     }
+    AllLangs().push_back(this);
     m_langNames = {"Language N1"};
     m_language = "Language N1";
     for (int i = 0; i < kBaseDlgCount; ++i) DlgsCaptions.push_back(DlgKey(i) + m_langDelim + DlgGerman(i) + m_langDelim);
@@ -174,6 +182,10 @@ TlcCustomLang::TlcCustomLang(ILcOwner* owner) : m_owner(owner)
 TlcCustomLang::~TlcCustomLang()
 {
     if (m_dispatcher) m_dispatcher->UnlinkLang(this);
+    auto& all = AllLangs();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    for (TlcCustomLang* l : all)
+        if (l->FontHolder == this) l->FontHolder = nullptr;
     if (m_owner) {
         auto& owners = OwnersWithLang();
         owners.erase(std::remove(owners.begin(), owners.end(), m_owner), owners.end());
@@ -437,6 +449,16 @@ void TlcCustomLang::Notification(void* component)
     if (!component) return;
     if (component == m_dispatcher) m_dispatcher = nullptr;
     if (component == FontHolder) FontHolder = nullptr;
+}
+
+void TlcCustomLang::ComponentRemoved(const std::string& name)
+{
+    if (name.empty()) return;
+    DoNotTranslate.erase(std::remove_if(DoNotTranslate.begin(), DoNotTranslate.end(),
+                                        [&](const std::string& n) { return AnsiSameText(n, name); }),
+                         DoNotTranslate.end());
+    for (int i = ExtendedTranslations.Count() - 1; i >= 0; --i)
+        if (StartsText(name + ".", ExtendedTranslations.Items(i).Identifier)) ExtendedTranslations.Delete(i);
 }
 
 // ---- rows -----------------------------------------------------------------------------------------

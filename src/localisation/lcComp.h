@@ -191,6 +191,8 @@ public:
     virtual void Loaded();
     // Another component (dispatcher, font holder, a component of the owner) is going away.
     void Notification(void* component);
+    // A component of the owner went away: it leaves DoNotTranslate and its extended items are freed.
+    void ComponentRemoved(const std::string& name);
 
     // ---- applying ---------------------------------------------------------------------------------
     virtual void ApplyLanguage();

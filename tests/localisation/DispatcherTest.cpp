@@ -360,3 +360,28 @@ TEST(Dispatcher, LinkedComponentTakesDialogAndLocaleRowsFromItsContainer)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Dispatcher, CharsetOfTheLastLinkedFormServesWindowsWithoutOwnRow)
+{
+    TlcLangDispatcher d;
+    d.SetNumOfLanguages(2);
+    auto main = std::make_unique<Window>("TMainForm", &d);
+    main->lang->CharSets = {Row("TMainForm", {"DEFAULT_CHARSET", "RUSSIAN_CHARSET"})};
+    Window frame("TFrame1", &d);
+    frame.lang->Strings = {Row("strsHi", {"Hallo", "\xCF\xF0\xE8\xE2\xE5\xF2"})};
+    frame.lang->RebuildStringTables();
+    d.SetActiveLanguage(2);  // the frame finds its font holder on this apply ...
+    d.SetActiveLanguage(1);
+    d.SetActiveLanguage(2);  // ... and uses it from the next one on
+    EXPECT_EQ(frame.lang->FontHolder, main->lang.get());
+    EXPECT_EQ(frame.lang->CurrentCharset, 204);
+    EXPECT_EQ(frame.lang->TranslatedString("strsHi"), "Привет");
+    main.reset();
+    EXPECT_EQ(frame.lang->FontHolder, nullptr);
+    d.SetActiveLanguage(1);
+    EXPECT_EQ(frame.lang->CurrentCharset, 1);
+}
+
+} // namespace

@@ -160,6 +160,11 @@ TEST(ExtendedItems, AppliedInTheActiveLanguageWithFirstColumnOnlyForGetDefault)
     EXPECT_EQ(lang.ExtendedTranslations.Find("VTCHLISTS.header.columns[0].text"), &lang.ExtendedTranslations.Items(0));
     EXPECT_TRUE(TlcExtendedItems::IsRoot({"TRemapForm.Caption", "", TTypeKind::tkWString}, "TRemapForm"));
     EXPECT_FALSE(TlcExtendedItems::IsRoot(it, "TRemapForm"));
+    // The tree goes away: its items go with it.
+    lang.DoNotTranslate = {"VTCHLISTS", "other"};
+    lang.ComponentRemoved("vtChLists");
+    EXPECT_EQ(lang.ExtendedTranslations.Count(), 0);
+    EXPECT_EQ(lang.DoNotTranslate, (TStringVec{"other"}));
 }
 
 } // namespace
