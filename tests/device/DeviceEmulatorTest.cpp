@@ -296,3 +296,16 @@ TEST_F(EmulatorTest, RejectedReplyTypeIsConfigurable)
     EXPECT_FALSE(IsCommandAccepted(Exchange(BuildEnable(true, 3))));
     EXPECT_TRUE(emulator.State().Enabled[3]);
 }
+
+TEST_F(EmulatorTest, HandlerTakesOverOneCommand)
+{
+    emulator.SetHandler(0x42, [](const std::string& request, TEmulatedDevice& state) {
+        ++state.ResetCount;
+        return "echo:" + request.substr(8);
+    });
+    EXPECT_EQ(Exchange(devtest::Bytes({"t:VO-Ved", "x:42 00", "t:hello"})), "echo:hello");
+    EXPECT_EQ(emulator.State().ResetCount, 1);
+    emulator.SetHandler(0x42, nullptr);
+    layer->SetTimeout(60);
+    EXPECT_TRUE(Exchange(devtest::Bytes({"t:VO-Ved", "x:42 00", "t:hello"})).empty());
+}

@@ -147,6 +147,11 @@ public:
     void SetState(const TEmulatedDevice& state);
     void Modify(const std::function<void(TEmulatedDevice&)>& change);
 
+    // A handler that takes over one command: it gets the request and the state (under the lock) and
+    // returns the reply ("" = none). An empty function restores the built-in behaviour.
+    using THandler = std::function<std::string(const std::string& request, TEmulatedDevice& state)>;
+    void SetHandler(uint8_t command, THandler handler);
+
     // Faults, consumed in queue order by the requests they match.
     void AddFault(const TEmulatorFault& fault);
     void ClearFaults();
@@ -185,5 +190,6 @@ private:
     mutable std::condition_variable m_changed;
     TEmulatedDevice m_state;
     std::vector<TEmulatorFault> m_faults;
+    std::array<THandler, 256> m_handlers;
     std::vector<TRecordedRequest> m_requests;
 };
