@@ -358,6 +358,41 @@ TEST(RemuxUtilsExtract, RangeSizeAndForeignDatagrams)
     EXPECT_EQ(list.Count(), 0);
 }
 
+TEST(RemuxUtilsExtract, DamagedSyncAfterABorderIsNotJoined)
+{
+    // Packet 6 crosses from datagram 0 into datagram 1, where packet 7 begins at offset 10. With that
+    // sync byte destroyed the datagram's first packet start is packet 8 (offset 198): the 178 pending
+    // bytes of packet 6 do not fit in front of it, so neither packet 6 nor the damaged packet 7 is
+    // taken, and everything else is.
+    const std::string ts = NumberedStream(122, 60);
+    std::vector<std::string> ds = CutIntoCaptureDatagrams(ts);
+    ASSERT_EQ(ds[1][10], 0x47);
+    ds[1][10] = 0;
+    const TBuffer b = ToBuffer(ds);
+    TTSPacketList list;
+    ASSERT_TRUE(ExtractTSPackets(b, -1, -1, 188, list));
+    std::vector<int> expected = ExpectedPackets(122, 60, 188, {0, 1, 2, 3, 4, 5, 6});
+    expected.erase(std::remove_if(expected.begin(), expected.end(), [](int k) { return k == 6 || k == 7; }),
+                   expected.end());
+    ASSERT_EQ(list.Count(), static_cast<int>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(list[static_cast<int>(i)], std::string_view(ts).substr(122 + 188 * static_cast<size_t>(expected[i]), 188));
+}
+
+TEST(RemuxUtilsExtract, DatagramWithoutAPacketStartIsSkipped)
+{
+    // A datagram whose first sync byte lies beyond offset 204 yields no packet start: it contributes
+    // nothing and the datagram after it is not joined to the one before.
+    const std::string ts = NumberedStream(12, 60);
+    std::vector<std::string> ds = CutIntoCaptureDatagrams(ts);
+    ASSERT_EQ(ds[1][88], 0x47); // packet 8, the first start in datagram 1
+    ds[1][88] = 0;
+    const TBuffer b = ToBuffer(ds);
+    TTSPacketList list;
+    ASSERT_TRUE(ExtractTSPackets(b, -1, -1, 188, list));
+    EXPECT_EQ(list.Count(), static_cast<int>(ExpectedPackets(12, 60, 188, {0, 2, 3, 4, 5, 6}).size()));
+}
+
 TEST(RemuxUtilsCount, PacketsPerPIDInOrderOfFirstAppearance)
 {
     TTSPacketList packets;
