@@ -68,7 +68,7 @@ bool TTSSample::SaveToFile(const std::string& fileName)
 bool TTSSample::LoadFromFile(const std::string& fileName)
 {
     std::error_code ec;
-    if (!std::filesystem::exists(fileName, ec)) return false;
+    if (!std::filesystem::is_regular_file(fileName, ec)) return false;
     std::unique_ptr<TFileStream> in = TFileStream::OpenRead(fileName);
     if (!in) return false;
     ClearData(2);
