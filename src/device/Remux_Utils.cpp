@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -290,7 +291,8 @@ int64_t MeasureDataRate(const TBuffer& buffer, int32_t& elapsed, int32_t first, 
     if (!cut)
         elapsed = static_cast<int32_t>((e / 100) * 8);
     else
-        elapsed = static_cast<int32_t>(std::nearbyintl(static_cast<long double>(last - first + 1) * DatagramTSBytes / r * 8));
+        elapsed = static_cast<int32_t>(std::min<long double>(
+            std::nearbyintl(static_cast<long double>(last - first + 1) * DatagramTSBytes / r * 8), INT32_MAX));
     return static_cast<int64_t>(std::nearbyintl(r * 1000 * 1000));
 }
 
