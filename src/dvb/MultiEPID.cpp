@@ -150,11 +150,3 @@ bool TMultiEPID::SaveToStream(TStream* stream) const
     for (const auto& i : Items) ok = ok && i->SaveToStream(stream);
     return ok;
 }
-
-void TMultiEPID::Assign(const TMultiEPID& other)
-{
-    std::vector<std::unique_ptr<TEPIDInfo>> items;
-    items.reserve(other.Items.size());
-    for (const auto& i : other.Items) items.push_back(std::make_unique<TEPIDInfo>(*i));
-    Items = std::move(items);
-}

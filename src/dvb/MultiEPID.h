@@ -62,6 +62,4 @@ public:
     // unchanged).
     bool LoadFromStream(TStream* stream);
     bool SaveToStream(TStream* stream) const;
-    // Deep copy of another list (used to load into a scratch list first).
-    void Assign(const TMultiEPID& other);
 };
