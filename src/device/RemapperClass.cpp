@@ -554,16 +554,20 @@ void TPIDRemapper::ReapplyRouting()
 {
     ++m_batchDepth;
     Allocated.clear();
+    // Only the streams that their services selected take part: a shared stream in mode 4 is carried for
+    // another service and follows that one. A selected stream that comes back in mode 4 (another
+    // selecting service carries it again) is selected once more.
     std::vector<TPIDFilterData*> marked;
     for (int i = 0; i < Count(); ++i) {
         TPIDFilterData* e = Entries[static_cast<size_t>(i)].get();
-        if (e->Kind != kindStream || e->Mode == modeDrop) continue;
+        if (e->Kind != kindStream || e->Mode == modeDrop || e->Mode == modeShared) continue;
         UnroutePID(e->ModuleName, e->SlotIndex, e->Channel, e->ServiceID, e->ESPID, kindStream);
         marked.push_back(e);
     }
     // Routing changes modes only, never the entry list, so the marks stay valid.
     for (TPIDFilterData* e : marked)
-        if (e->Mode == modeDrop) RoutePID(e->ModuleName, e->SlotIndex, e->Channel, e->ServiceID, e->ESPID, kindStream);
+        if (e->Mode == modeDrop || e->Mode == modeShared)
+            RoutePID(e->ModuleName, e->SlotIndex, e->Channel, e->ServiceID, e->ESPID, kindStream);
     --m_batchDepth;
     if (m_batchDepth == 0 && !m_batchMessage.empty()) {
         const std::string text = std::move(m_batchMessage);

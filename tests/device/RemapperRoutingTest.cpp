@@ -281,6 +281,34 @@ const std::vector<Scenario>& Scenarios()
              EXPECT_TRUE(g.events.empty());
          }},
 
+        {"re-routing keeps a shared stream with the services that selected it",
+         [](Rig& g) {
+             g.r.SetStartPID(5000);
+             g.Add(C, 0x300);
+             g.Route(C, 0x300);
+             g.Add(S1, 0x100);
+             g.Add(S1, 0x300, kindStream, 2);
+             g.Add(S2, 0x200);
+             g.Add(S2, 0x300, kindStream, 2);
+             g.Route(S2, 0x300); // S2 carries it, S1 (earlier in the list) does not select it
+             g.r.SetStartPID(6000);
+         },
+         {{S2, 5, 0x300, 2, 6000}, {S1, 5, 0x300, 4, 6000}, {S1, 1, 1, 3}, {S1, 2, 1, 3}, {S1, 3, 0x20, 3},
+          {S2, 1, 2, 1}, {S2, 2, 2, 1}},
+         {6000},
+         {},
+         [](Rig& g) { EXPECT_EQ(Members(g.r.ESShares, 0, 1, 0x300), (std::vector<uint16_t>{2})); }},
+
+        {"re-routing keeps both selections of a shared stream",
+         [](Rig& g) {
+             AddSharedAudio(g); // S1 carries (5000), S2 selects it as well
+             g.r.SetStartPID(6000);
+         },
+         {{S1, 5, 0x300, 2, 6000}, {S2, 5, 0x300, 5, 6000}, {S1, 1, 1, 1}, {S2, 1, 2, 1}, {S2, 3, 0x21, 1}},
+         {6000},
+         {},
+         [](Rig& g) { EXPECT_EQ(Members(g.r.ESShares, 0, 1, 0x300), (std::vector<uint16_t>{1, 2})); }},
+
         {"switching automatic remapping on re-routes: the first stream back passes, the second is remapped",
          [](Rig& g) {
              g.r.SetStartPID(5000);
