@@ -221,8 +221,10 @@ int TPIDRemapper::AddServiceEntry(const TPIDData& r)
     return Count();
 }
 
-int TPIDRemapper::RemoveModuleEntries(const std::string& moduleName, int32_t slotIndex, int32_t channel)
+int TPIDRemapper::RemoveModuleEntries(const std::string& moduleNameArg, int32_t slotIndex, int32_t channel)
 {
+    // A copy: the caller may pass the name of one of the entries freed here.
+    const std::string moduleName = moduleNameArg;
     std::unique_ptr<TPIDFilterData> lastHeading;
     int lowest = -1;
     for (int i = Count() - 1; i >= 0; --i) {

@@ -103,6 +103,10 @@ TEST(RemapperEntries, RemovingAChannelKeepsTheOthersWorking)
     g.Mark();
     EXPECT_EQ(g.r.RemoveModuleEntries("DVB-S", 0, 1), -1);
     EXPECT_EQ(g.events, (std::vector<std::string>{"routed none"}));
+
+    // The name may come from an entry that the call frees.
+    EXPECT_EQ(g.r.RemoveModuleEntries(g.r.Entry(0)->ModuleName, 1, 1), 0);
+    EXPECT_EQ(g.r.Count(), 0);
 }
 
 TEST(RemapperEntries, ShareItemsSurviveTheRemovalOfQAMChannelsOnly)
