@@ -32,11 +32,11 @@ bool SameService(const TPIDFilterData& a, const TPIDFilterData& b)
 int OutputValue(const TPIDFilterData& e)
 {
     switch (e.Mode) {
-    case modePass:
+    case PIDMode::Pass:
         return e.GetEffectivePID();
-    case modeRemap:
-    case modeShared:
-    case modeSharedSelected:
+    case PIDMode::Remap:
+    case PIDMode::Shared:
+    case PIDMode::SharedSelected:
         return e.TargetPID;
     default:
         return -1;
@@ -51,7 +51,7 @@ bool Matches(int32_t slotIndex, int32_t channel, int32_t s, int32_t c)
     return s == slotIndex && c == channel;
 }
 
-bool IsServiceRowKind(uint8_t kind) { return kind == kindServiceHeading || kind == kindServiceId; }
+bool IsServiceRowKind(uint8_t kind) { return kind == PIDKind::ServiceHeading || kind == PIDKind::ServiceId; }
 
 void SortPIDs(std::vector<uint16_t>& list)
 {
@@ -121,30 +121,30 @@ int TPIDRemapper::FindEntry(uint8_t kind, const std::string& moduleName, int fro
 
 TPIDFilterData* TPIDRemapper::FindPCRRow(const TPIDFilterData* e) const
 {
-    return Entry(FindEntry(kindPCR, e->ModuleName, e->Parent, e->PCRPID, e->SlotIndex, e->Channel));
+    return Entry(FindEntry(PIDKind::PCR, e->ModuleName, e->Parent, e->PCRPID, e->SlotIndex, e->Channel));
 }
 
 int TPIDRemapper::CountRoutedStreams(const TPIDFilterData* e) const
 {
     if (!e) return 0;
-    const int idRow = FindEntry(kindServiceId, e->ModuleName, e->Parent, e->ServiceID, e->SlotIndex, e->Channel);
+    const int idRow = FindEntry(PIDKind::ServiceId, e->ModuleName, e->Parent, e->ServiceID, e->SlotIndex, e->Channel);
     if (idRow < 0) return 0;
     int n = 0;
     for (int i = idRow; i < Count() && SameService(*Entries[static_cast<size_t>(i)], *e); ++i) {
         const TPIDFilterData& s = *Entries[static_cast<size_t>(i)];
-        if (s.Kind == kindStream && s.Mode != modeDrop && s.Mode != modeShared && s.Mode != modeSharedSelected) ++n;
+        if (s.Kind == PIDKind::Stream && s.Mode != PIDMode::Drop && s.Mode != PIDMode::Shared && s.Mode != PIDMode::SharedSelected) ++n;
     }
     return n;
 }
 
 bool TPIDRemapper::IsPCRInStream(const TPIDFilterData* pcrRow) const
 {
-    if (!pcrRow || pcrRow->Kind != kindPCR) return false;
+    if (!pcrRow || pcrRow->Kind != PIDKind::PCR) return false;
     const int64_t first = static_cast<int64_t>(pcrRow->Parent) + 4;
     if (first < 0) return false;
     for (int64_t i = first; i < Count() && SameService(*Entries[static_cast<size_t>(i)], *pcrRow); ++i) {
         const TPIDFilterData& s = *Entries[static_cast<size_t>(i)];
-        if (s.Kind == kindStream && s.ESPID == pcrRow->PCRPID) return true;
+        if (s.Kind == PIDKind::Stream && s.ESPID == pcrRow->PCRPID) return true;
     }
     return false;
 }
@@ -178,41 +178,41 @@ int TPIDRemapper::AddEntry(const TPIDData& r, uint8_t kind, int parent)
     e->PCRPID = r.PCRPID;
     e->CASystemID = r.CASystemID;
     e->Rate = r.Rate;
-    if (kind == kindPCR) e->PCRShareCount = r.PCRShareCount;
-    if (kind >= kindStream && kind <= kindUnreferenced) {
+    if (kind == PIDKind::PCR) e->PCRShareCount = r.PCRShareCount;
+    if (kind >= PIDKind::Stream && kind <= PIDKind::Unreferenced) {
         e->ESPID = r.ESPID;
         e->ESShareCount = r.ESShareCount;
     }
-    if (kind == kindStream) e->StreamType = r.StreamType;
+    if (kind == PIDKind::Stream) e->StreamType = r.StreamType;
     e->Parent = parent;
-    e->Mode = modeDrop;
+    e->Mode = PIDMode::Drop;
 
     // The PCR is carried in this stream: the PCR row is shared with it.
-    if (kind == kindStream && e->ESPID == e->PCRPID)
-        if (TPIDFilterData* pcr = FindPCRRow(e.get())) pcr->Mode = modeShared;
+    if (kind == PIDKind::Stream && e->ESPID == e->PCRPID)
+        if (TPIDFilterData* pcr = FindPCRRow(e.get())) pcr->Mode = PIDMode::Shared;
 
     int index = Count();
-    if (kind >= kindStream && kind <= kindUnreferenced && parent >= 0) {
+    if (kind >= PIDKind::Stream && kind <= PIDKind::Unreferenced && parent >= 0) {
         // Right after the last entry of the service's block.
         index = parent + 1;
         while (index < Count() && SameService(*Entries[static_cast<size_t>(index)], *e)) ++index;
     }
     TPIDFilterData* raw = e.get();
     InsertEntry(index, std::move(e));
-    if (kind == kindServiceHeading) raw->Parent = index;
+    if (kind == PIDKind::ServiceHeading) raw->Parent = index;
     Fire(OnEntryAdded, raw);
     return index;
 }
 
 int TPIDRemapper::AddServiceEntry(const TPIDData& r)
 {
-    int heading = FindEntry(kindServiceHeading, r.ModuleName, 0, r.ServiceID, r.SlotIndex, r.Channel);
+    int heading = FindEntry(PIDKind::ServiceHeading, r.ModuleName, 0, r.ServiceID, r.SlotIndex, r.Channel);
     if (heading < 0) {
-        heading = AddEntry(r, kindServiceHeading, -1);
+        heading = AddEntry(r, PIDKind::ServiceHeading, -1);
         if (r.ServiceID != kNone) {
-            AddEntry(r, kindServiceId, heading);
-            AddEntry(r, kindPMT, heading);
-            AddEntry(r, kindPCR, heading);
+            AddEntry(r, PIDKind::ServiceId, heading);
+            AddEntry(r, PIDKind::PMT, heading);
+            AddEntry(r, PIDKind::PCR, heading);
         }
     }
     AddEntry(r, r.Kind, heading);
@@ -230,8 +230,8 @@ int TPIDRemapper::RemoveModuleEntries(const std::string& moduleNameArg, int32_t 
     for (int i = Count() - 1; i >= 0; --i) {
         TPIDFilterData* e = Entries[static_cast<size_t>(i)].get();
         if (e->ModuleName != moduleName || e->SlotIndex != slotIndex || e->Channel != channel) continue;
-        if (e->Kind == kindServiceHeading && !lastHeading) lastHeading = std::make_unique<TPIDFilterData>(*e);
-        if (e->Mode == modeRemap) ReleasePID(e->TargetPID);
+        if (e->Kind == PIDKind::ServiceHeading && !lastHeading) lastHeading = std::make_unique<TPIDFilterData>(*e);
+        if (e->Mode == PIDMode::Remap) ReleasePID(e->TargetPID);
         Fire(OnEntryRemoved, e);
         RemoveEntryAt(i);
         lowest = i;
@@ -247,17 +247,17 @@ int TPIDRemapper::RemoveModuleEntries(const std::string& moduleNameArg, int32_t 
 int TPIDRemapper::AddExtraPID(const std::string& moduleName, int32_t slotIndex, int32_t channel, uint16_t pid)
 {
     auto e = std::make_unique<TPIDFilterData>(moduleName, slotIndex, channel);
-    e->Kind = kindExtra;
+    e->Kind = PIDKind::Extra;
     e->ESPID = pid;
     e->ESShareCount = 1;
-    e->Mode = modePass;
+    e->Mode = PIDMode::Pass;
     Entries.push_back(std::move(e));
     return Count() - 1;
 }
 
 int TPIDRemapper::RemoveExtraPID(const std::string& moduleName, int32_t slotIndex, int32_t channel, uint16_t pid)
 {
-    const int i = FindEntry(kindExtra, moduleName, 0, pid, slotIndex, channel);
+    const int i = FindEntry(PIDKind::Extra, moduleName, 0, pid, slotIndex, channel);
     if (i >= 0) RemoveEntryAt(i);
     return i;
 }
@@ -274,7 +274,7 @@ int TPIDRemapper::FindCollision(const TPIDFilterData* e, int from) const
     for (int i = from; i < Count(); ++i) {
         const TPIDFilterData& b = *Entries[static_cast<size_t>(i)];
         if (b.SlotIndex == e->SlotIndex && b.Channel == e->Channel) continue;
-        if (b.Kind == kindServiceHeading) continue;
+        if (b.Kind == PIDKind::ServiceHeading) continue;
         if (OutputValue(b) == p) return i;
     }
     return -1;
@@ -284,8 +284,8 @@ uint16_t TPIDRemapper::AllocateFreePID()
 {
     std::sort(Allocated.begin(), Allocated.end());
     TPIDFilterData probe("", -1, -1);
-    probe.Kind = kindStream;
-    probe.Mode = modePass;
+    probe.Kind = PIDKind::Stream;
+    probe.Mode = PIDMode::Pass;
     for (uint32_t c = StartPID; c <= MaxAllocPID; ++c) {
         const auto pid = static_cast<uint16_t>(c);
         if (std::binary_search(Allocated.begin(), Allocated.end(), pid)) continue;
@@ -312,44 +312,44 @@ bool TPIDRemapper::SetMode(TPIDFilterData* e, uint8_t mode, uint16_t target)
 {
     if (!e) return false;
     bool ok = true;
-    if (e->Kind == kindServiceHeading && mode == modeDrop) {
+    if (e->Kind == PIDKind::ServiceHeading && mode == PIDMode::Drop) {
         e->NewServiceName.clear();
         e->NewProviderName.clear();
     }
     uint16_t newTarget = target;
     uint8_t newMode = mode;
-    if (AutoRemap && e->Kind != kindServiceHeading) {
-        if (mode == modePass) {
+    if (AutoRemap && e->Kind != PIDKind::ServiceHeading) {
+        if (mode == PIDMode::Pass) {
             // An entry routed again gives its old target back first, so it is not lost.
-            if (e->Mode == modeRemap && ReleasePID(e->TargetPID)) e->TargetPID = kNone;
+            if (e->Mode == PIDMode::Remap && ReleasePID(e->TargetPID)) e->TargetPID = kNone;
             if (FindCollision(e, 0) >= 0) {
                 newTarget = AllocateFreePID();
-                newMode = modeRemap;
+                newMode = PIDMode::Remap;
                 if (newTarget == kNone) {
-                    newMode = modeDrop;
+                    newMode = PIDMode::Drop;
                     ok = false;
                     Report(DFormat(RemapperClass_Texts::sNoFreePID, StartPID, e->GetEffectivePID(),
                                    e->SlotIndex + 1, e->Channel));
                 }
             } else {
                 newTarget = kNone;
-                newMode = modePass;
+                newMode = PIDMode::Pass;
             }
-        } else if (mode == modeDrop) {
+        } else if (mode == PIDMode::Drop) {
             ReleasePID(e->TargetPID);
         }
     }
     e->TargetPID = newTarget;
-    if (!(newMode == modeShared && e->Mode == modeSharedSelected)) e->Mode = newMode;
+    if (!(newMode == PIDMode::Shared && e->Mode == PIDMode::SharedSelected)) e->Mode = newMode;
     Fire(OnEntryChanged, e);
     return ok;
 }
 
 void TPIDRemapper::SetServiceRows(TPIDFilterData* e, uint8_t mode)
 {
-    SetMode(Entry(FindEntry(kindServiceId, e->ModuleName, e->Parent, e->ServiceID, e->SlotIndex, e->Channel)), mode,
+    SetMode(Entry(FindEntry(PIDKind::ServiceId, e->ModuleName, e->Parent, e->ServiceID, e->SlotIndex, e->Channel)), mode,
             kNone);
-    SetMode(Entry(FindEntry(kindPMT, e->ModuleName, e->Parent, e->PMTPID, e->SlotIndex, e->Channel)), mode, kNone);
+    SetMode(Entry(FindEntry(PIDKind::PMT, e->ModuleName, e->Parent, e->PMTPID, e->SlotIndex, e->Channel)), mode, kNone);
     if (TPIDFilterData* pcr = FindPCRRow(e)) Fire(OnEntryChanged, pcr);
     SetMode(Entry(e->Parent), mode, kNone);
 }
@@ -358,21 +358,21 @@ bool TPIDRemapper::SetRouted(TPIDFilterData* e, int how)
 {
     if (!e) return false;
     e->Conflict = 0;
-    if (e->Kind == kindServiceHeading) return false;
+    if (e->Kind == PIDKind::ServiceHeading) return false;
 
     if (how == 1) {
-        if (CountRoutedStreams(e) == 0) SetServiceRows(e, modePass);
-        if (e->Mode == modeShared) {
-            e->Mode = modeSharedSelected;
-            ApplyModeChange(e, modeSharedSelected);
+        if (CountRoutedStreams(e) == 0) SetServiceRows(e, PIDMode::Pass);
+        if (e->Mode == PIDMode::Shared) {
+            e->Mode = PIDMode::SharedSelected;
+            ApplyModeChange(e, PIDMode::SharedSelected);
             return true;
         }
-        const bool result = SetMode(e, modePass, kNone);
+        const bool result = SetMode(e, PIDMode::Pass, kNone);
         if (!result) {
             // No free PID: the entry stays dropped, and so does the rest of the service when nothing else
             // of it is routed.
-            ApplyModeChange(e, modeDrop);
-            if (CountRoutedStreams(e) == 0) SetServiceRows(e, modeDrop);
+            ApplyModeChange(e, PIDMode::Drop);
+            if (CountRoutedStreams(e) == 0) SetServiceRows(e, PIDMode::Drop);
             return false;
         }
         ApplyModeChange(e, e->Mode);
@@ -382,9 +382,9 @@ bool TPIDRemapper::SetRouted(TPIDFilterData* e, int how)
     if (how != 2) return false;
 
     if (e->ESShareCount < 2) {
-        const bool result = SetMode(e, modeDrop, kNone);
-        ApplyModeChange(e, modeDrop);
-        if (CountRoutedStreams(e) == 0) SetServiceRows(e, modeDrop);
+        const bool result = SetMode(e, PIDMode::Drop, kNone);
+        ApplyModeChange(e, PIDMode::Drop);
+        if (CountRoutedStreams(e) == 0) SetServiceRows(e, PIDMode::Drop);
         return result;
     }
 
@@ -394,27 +394,27 @@ bool TPIDRemapper::SetRouted(TPIDFilterData* e, int how)
         return false;
     }
     if (item->Count <= 1) {
-        const bool result = SetMode(e, modeDrop, kNone);
-        ApplyModeChange(e, modeDrop);
-        if (CountRoutedStreams(e) == 0) SetServiceRows(e, modeDrop);
+        const bool result = SetMode(e, PIDMode::Drop, kNone);
+        ApplyModeChange(e, PIDMode::Drop);
+        if (CountRoutedStreams(e) == 0) SetServiceRows(e, PIDMode::Drop);
         PropagateMode(e, 2);
         return result;
     }
-    if (e->Mode == modeSharedSelected) e->Mode = modeShared;
-    if (e->Mode != modeShared) {
+    if (e->Mode == PIDMode::SharedSelected) e->Mode = PIDMode::Shared;
+    if (e->Mode != PIDMode::Shared) {
         // This entry carries the PID: hand the carrying over to another service that routes it.
         for (uint16_t other : item->Members) {
             if (other == e->ServiceID) continue;
-            const int idRow = FindEntry(kindServiceId, e->ModuleName, 0, other, e->SlotIndex, e->Channel);
+            const int idRow = FindEntry(PIDKind::ServiceId, e->ModuleName, 0, other, e->SlotIndex, e->Channel);
             if (idRow >= 0)
                 SetMode(Entry(FindEntry(e->Kind, e->ModuleName, idRow, e->ESPID, e->SlotIndex, e->Channel)), e->Mode,
                         e->TargetPID);
             break;
         }
     }
-    const bool result = SetMode(e, modeShared, e->TargetPID);
-    if (CountRoutedStreams(e) == 0) SetServiceRows(e, modeDrop);
-    ApplyModeChange(e, modeShared);
+    const bool result = SetMode(e, PIDMode::Shared, e->TargetPID);
+    if (CountRoutedStreams(e) == 0) SetServiceRows(e, PIDMode::Drop);
+    ApplyModeChange(e, PIDMode::Shared);
     return result;
 }
 
@@ -423,13 +423,13 @@ void TPIDRemapper::RouteServicePCR(TPIDFilterData* e)
     TPIDFilterData* pcr = FindPCRRow(e);
     if (!pcr) return;
     const bool shared = pcr->PCRShareCount >= 2;
-    if (pcr->Mode == modeDrop) {
-        if (!SetMode(pcr, modePass, kNone)) return;
+    if (pcr->Mode == PIDMode::Drop) {
+        if (!SetMode(pcr, PIDMode::Pass, kNone)) return;
         if (shared) {
             PCRShares.AddPID(pcr->SlotIndex, pcr->Channel, pcr->PCRPID, pcr->ServiceID);
             PropagateMode(pcr, 1);
         }
-    } else if (pcr->Mode == modeShared) {
+    } else if (pcr->Mode == PIDMode::Shared) {
         Fire(OnEntryChanged, pcr);
         if (shared) PCRShares.AddPID(pcr->SlotIndex, pcr->Channel, pcr->PCRPID, pcr->ServiceID);
     }
@@ -439,51 +439,51 @@ void TPIDRemapper::ApplyModeChange(TPIDFilterData* e, uint8_t mode)
 {
     if (!e) return;
     switch (mode) {
-    case modePass:
-    case modeSharedSelected:
+    case PIDMode::Pass:
+    case PIDMode::SharedSelected:
         RouteServicePCR(e);
         break;
-    case modeRemap:
+    case PIDMode::Remap:
         // A remapped stream takes its service's PCR along just as a passed one does.
         RouteServicePCR(e);
-        if (e->Kind == kindPCR && e->PCRShareCount > 1) PropagateMode(e, 1);
-        if (e->Kind == kindStream && e->ESPID == e->PCRPID) PropagateMode(e, 1);
+        if (e->Kind == PIDKind::PCR && e->PCRShareCount > 1) PropagateMode(e, 1);
+        if (e->Kind == PIDKind::Stream && e->ESPID == e->PCRPID) PropagateMode(e, 1);
         break;
-    case modeDrop:
-    case modeShared: {
+    case PIDMode::Drop:
+    case PIDMode::Shared: {
         TPIDFilterData* pcr = FindPCRRow(e);
         if (!pcr) break;
         const bool inStream = IsPCRInStream(pcr);
         const bool shared = pcr->PCRShareCount > 1;
         const int left = CountRoutedStreams(e);
         if (inStream && !shared) {
-            if (e->ESPID == pcr->PCRPID || left == 0) SetMode(pcr, modeShared, kNone);
+            if (e->ESPID == pcr->PCRPID || left == 0) SetMode(pcr, PIDMode::Shared, kNone);
         } else if (inStream && shared) {
             Fire(OnEntryChanged, pcr);
             PCRShares.RemovePID(pcr->SlotIndex, pcr->Channel, pcr->PCRPID, pcr->ServiceID);
         } else if (shared) {
             if (left != 0) break;
             PCRShares.RemovePID(pcr->SlotIndex, pcr->Channel, pcr->PCRPID, pcr->ServiceID);
-            if (pcr->Mode != modePass && pcr->Mode != modeRemap) break;
+            if (pcr->Mode != PIDMode::Pass && pcr->Mode != PIDMode::Remap) break;
             TEPIDInfo* item = PCRShares.GetItem(PCRShares.Find(pcr->SlotIndex, pcr->Channel, pcr->PCRPID));
             if (item && item->Count > 0) {
                 for (uint16_t other : item->Members) {
                     if (other == pcr->ServiceID) continue;
-                    const int idRow = FindEntry(kindServiceId, pcr->ModuleName, 0, other, pcr->SlotIndex, pcr->Channel);
+                    const int idRow = FindEntry(PIDKind::ServiceId, pcr->ModuleName, 0, other, pcr->SlotIndex, pcr->Channel);
                     if (idRow >= 0) {
                         TPIDFilterData* o =
-                            Entry(FindEntry(kindPCR, pcr->ModuleName, idRow, pcr->PCRPID, pcr->SlotIndex, pcr->Channel));
+                            Entry(FindEntry(PIDKind::PCR, pcr->ModuleName, idRow, pcr->PCRPID, pcr->SlotIndex, pcr->Channel));
                         if (o) SetMode(o, pcr->Mode, o->TargetPID);
                     }
                     break;
                 }
-                SetMode(pcr, modeShared, pcr->TargetPID);
+                SetMode(pcr, PIDMode::Shared, pcr->TargetPID);
             } else {
-                SetMode(pcr, modeDrop, kNone);
+                SetMode(pcr, PIDMode::Drop, kNone);
                 PropagateMode(pcr, 2);
             }
         } else if (left == 0) {
-            SetMode(pcr, modeDrop, kNone);
+            SetMode(pcr, PIDMode::Drop, kNone);
         }
         break;
     }
@@ -496,7 +496,7 @@ bool TPIDRemapper::PropagateMode(TPIDFilterData* e, int how)
 {
     if (!e || how == 0) return false;
     const int self = IndexOf(e);
-    const uint8_t newMode = how == 1 ? modeShared : modeDrop;
+    const uint8_t newMode = how == 1 ? PIDMode::Shared : PIDMode::Drop;
     const uint16_t newTarget = how == 1 ? e->TargetPID : kNone;
     const uint16_t pid = e->GetEffectivePID();
     bool reached = false;
@@ -510,8 +510,8 @@ bool TPIDRemapper::PropagateMode(TPIDFilterData* e, int how)
         // Headings and id rows hold service ids, not PIDs: they share nothing with a PID.
         if (IsServiceRowKind(b->Kind)) continue;
         b->TargetPID = newTarget;
-        const bool keep = (newMode == modeShared && b->Mode == modeSharedSelected) ||
-                          (b->Mode == modeShared && b->Kind == kindPCR && e->ESPID == b->PCRPID);
+        const bool keep = (newMode == PIDMode::Shared && b->Mode == PIDMode::SharedSelected) ||
+                          (b->Mode == PIDMode::Shared && b->Kind == PIDKind::PCR && e->ESPID == b->PCRPID);
         if (!keep) b->Mode = newMode;
         Fire(OnEntryChanged, b);
         reached = true;
@@ -522,9 +522,9 @@ bool TPIDRemapper::PropagateMode(TPIDFilterData* e, int how)
 int TPIDRemapper::RouteOrUnroute(const std::string& moduleName, int32_t slotIndex, int32_t channel, uint16_t serviceID,
                                  uint16_t pid, uint8_t kind, int how)
 {
-    int from = FindEntry(kindServiceId, moduleName, 0, serviceID, slotIndex, channel);
-    if (from < 0 && serviceID == kNone && kind == kindUnreferenced)
-        from = FindEntry(kindServiceHeading, moduleName, 0, kNone, slotIndex, channel);
+    int from = FindEntry(PIDKind::ServiceId, moduleName, 0, serviceID, slotIndex, channel);
+    if (from < 0 && serviceID == kNone && kind == PIDKind::Unreferenced)
+        from = FindEntry(PIDKind::ServiceHeading, moduleName, 0, kNone, slotIndex, channel);
     if (from < 0) return -1;
     const int index = FindEntry(kind, moduleName, from, pid, slotIndex, channel);
     if (index < 0) return -1;
@@ -562,14 +562,14 @@ void TPIDRemapper::ReapplyRouting()
     std::vector<TPIDFilterData*> marked;
     for (int i = 0; i < Count(); ++i) {
         TPIDFilterData* e = Entries[static_cast<size_t>(i)].get();
-        if (e->Kind != kindStream || e->Mode == modeDrop || e->Mode == modeShared) continue;
-        UnroutePID(e->ModuleName, e->SlotIndex, e->Channel, e->ServiceID, e->ESPID, kindStream);
+        if (e->Kind != PIDKind::Stream || e->Mode == PIDMode::Drop || e->Mode == PIDMode::Shared) continue;
+        UnroutePID(e->ModuleName, e->SlotIndex, e->Channel, e->ServiceID, e->ESPID, PIDKind::Stream);
         marked.push_back(e);
     }
     // Routing changes modes only, never the entry list, so the marks stay valid.
     for (TPIDFilterData* e : marked)
-        if (e->Mode == modeDrop || e->Mode == modeShared)
-            RoutePID(e->ModuleName, e->SlotIndex, e->Channel, e->ServiceID, e->ESPID, kindStream);
+        if (e->Mode == PIDMode::Drop || e->Mode == PIDMode::Shared)
+            RoutePID(e->ModuleName, e->SlotIndex, e->Channel, e->ServiceID, e->ESPID, PIDKind::Stream);
     --m_batchDepth;
     if (m_batchDepth == 0 && !m_batchMessage.empty()) {
         const std::string text = std::move(m_batchMessage);
@@ -600,7 +600,7 @@ int TPIDRemapper::CountOutputPIDs(int32_t slotIndex, int32_t channel) const
     int n = 0;
     for (const auto& e : Entries) {
         if (!Matches(slotIndex, channel, e->SlotIndex, e->Channel) || IsServiceRowKind(e->Kind)) continue;
-        if (e->Kind == kindPCR && IsPCRInStream(e.get())) continue;
+        if (e->Kind == PIDKind::PCR && IsPCRInStream(e.get())) continue;
         ++n;
     }
     for (const auto& item : ESShares.Items)
@@ -612,7 +612,7 @@ int TPIDRemapper::CountPassPIDs(int32_t slotIndex, int32_t channel) const
 {
     int n = 0;
     for (const auto& e : Entries)
-        if (Matches(slotIndex, channel, e->SlotIndex, e->Channel) && !IsServiceRowKind(e->Kind) && e->Mode == modePass)
+        if (Matches(slotIndex, channel, e->SlotIndex, e->Channel) && !IsServiceRowKind(e->Kind) && e->Mode == PIDMode::Pass)
             ++n;
     return n;
 }
@@ -621,7 +621,7 @@ int TPIDRemapper::CountRemapPIDs(int32_t slotIndex, int32_t channel) const
 {
     int n = 0;
     for (const auto& e : Entries)
-        if (Matches(slotIndex, channel, e->SlotIndex, e->Channel) && !IsServiceRowKind(e->Kind) && e->Mode == modeRemap)
+        if (Matches(slotIndex, channel, e->SlotIndex, e->Channel) && !IsServiceRowKind(e->Kind) && e->Mode == PIDMode::Remap)
             ++n;
     return n;
 }
@@ -630,7 +630,7 @@ int TPIDRemapper::CountDroppedPIDs(int32_t slotIndex, int32_t channel) const
 {
     int n = 0;
     for (const auto& e : Entries)
-        if (Matches(slotIndex, channel, e->SlotIndex, e->Channel) && !IsServiceRowKind(e->Kind) && e->Mode == modeDrop)
+        if (Matches(slotIndex, channel, e->SlotIndex, e->Channel) && !IsServiceRowKind(e->Kind) && e->Mode == PIDMode::Drop)
             ++n;
     for (const auto& item : ESShares.Items)
         if (Matches(slotIndex, channel, item->KeyA, item->KeyB) && item->Count == 0) n -= item->MaxCount - 1;
@@ -641,8 +641,8 @@ int TPIDRemapper::CountRoutedPIDs(int32_t slotIndex, int32_t channel) const
 {
     int n = 0;
     for (const auto& e : Entries)
-        if (e->SlotIndex == slotIndex && e->Channel == channel && !IsServiceRowKind(e->Kind) && e->Kind != kindPMT &&
-            (e->Mode == modePass || e->Mode == modeRemap))
+        if (e->SlotIndex == slotIndex && e->Channel == channel && !IsServiceRowKind(e->Kind) && e->Kind != PIDKind::PMT &&
+            (e->Mode == PIDMode::Pass || e->Mode == PIDMode::Remap))
             ++n;
     return n;
 }
@@ -651,7 +651,7 @@ const std::vector<uint16_t>& TPIDRemapper::GetPassList(int32_t slotIndex, int32_
 {
     PassList.clear();
     for (const auto& e : Entries)
-        if (e->SlotIndex == slotIndex && e->Channel == channel && !IsServiceRowKind(e->Kind) && e->Mode == modePass)
+        if (e->SlotIndex == slotIndex && e->Channel == channel && !IsServiceRowKind(e->Kind) && e->Mode == PIDMode::Pass)
             PassList.push_back(e->GetEffectivePID());
     if (sorted) SortPIDs(PassList);
     return PassList;
@@ -661,8 +661,8 @@ const std::vector<TRemapPair>& TPIDRemapper::GetRemapList(int32_t slotIndex, int
 {
     RemapList.clear();
     for (const auto& e : Entries)
-        if (e->SlotIndex == slotIndex && e->Channel == channel && !IsServiceRowKind(e->Kind) && e->Kind != kindPMT &&
-            e->Mode == modeRemap)
+        if (e->SlotIndex == slotIndex && e->Channel == channel && !IsServiceRowKind(e->Kind) && e->Kind != PIDKind::PMT &&
+            e->Mode == PIDMode::Remap)
             RemapList.push_back({e->GetEffectivePID(), e->TargetPID});
     if (sorted && RemapList.size() >= 2)
         std::stable_sort(RemapList.begin(), RemapList.end(),
@@ -674,7 +674,7 @@ const std::vector<uint16_t>& TPIDRemapper::GetDroppedList(int32_t slotIndex, int
 {
     DroppedList.clear();
     for (const auto& e : Entries) {
-        if (e->SlotIndex != slotIndex || e->Channel != channel || IsServiceRowKind(e->Kind) || e->Mode != modeDrop)
+        if (e->SlotIndex != slotIndex || e->Channel != channel || IsServiceRowKind(e->Kind) || e->Mode != PIDMode::Drop)
             continue;
         const uint16_t pid = e->GetEffectivePID();
         if (e->ESShareCount >= 2 && std::find(DroppedList.begin(), DroppedList.end(), pid) != DroppedList.end())
@@ -689,8 +689,8 @@ const std::vector<uint16_t>& TPIDRemapper::GetRoutedList(int32_t slotIndex, int3
 {
     RoutedList.clear();
     for (const auto& e : Entries)
-        if (e->SlotIndex == slotIndex && e->Channel == channel && !IsServiceRowKind(e->Kind) && e->Kind != kindPMT &&
-            (e->Mode == modePass || e->Mode == modeRemap))
+        if (e->SlotIndex == slotIndex && e->Channel == channel && !IsServiceRowKind(e->Kind) && e->Kind != PIDKind::PMT &&
+            (e->Mode == PIDMode::Pass || e->Mode == PIDMode::Remap))
             RoutedList.push_back(e->GetEffectivePID());
     if (sorted) SortPIDs(RoutedList);
     return RoutedList;
@@ -722,21 +722,21 @@ int TPIDRemapper::EntryCheck(TPIDFilterData* e, const TPIDConflictEvent& handler
     const uint16_t t = e->TargetPID;
     for (const auto& up : Entries) {
         TPIDFilterData* o = up.get();
-        if (o == e || o->Kind == kindServiceHeading || (o->Mode != modePass && o->Mode != modeRemap)) continue;
+        if (o == e || o->Kind == PIDKind::ServiceHeading || (o->Mode != PIDMode::Pass && o->Mode != PIDMode::Remap)) continue;
         const uint16_t q = o->GetEffectivePID();
         const uint16_t u = o->TargetPID;
-        const bool exempt = SameService(*e, *o) && (e->Kind == kindServiceId || o->Kind == kindServiceId);
+        const bool exempt = SameService(*e, *o) && (e->Kind == PIDKind::ServiceId || o->Kind == PIDKind::ServiceId);
         uint8_t code = 0;
-        if (e->Mode == modePass) {
-            if (o->Mode == modeRemap && u == p && !exempt)
+        if (e->Mode == PIDMode::Pass) {
+            if (o->Mode == PIDMode::Remap && u == p && !exempt)
                 code = 2;
-            else if (o->Mode == modePass && q == p && !exempt &&
-                     !(SameChannel(*e, *o) && !SameService(*e, *o) && e->Kind == kindPMT && o->Kind == kindPMT))
+            else if (o->Mode == PIDMode::Pass && q == p && !exempt &&
+                     !(SameChannel(*e, *o) && !SameService(*e, *o) && e->Kind == PIDKind::PMT && o->Kind == PIDKind::PMT))
                 code = 1;
         } else {
-            if (o->Mode == modePass && q == t && !exempt)
+            if (o->Mode == PIDMode::Pass && q == t && !exempt)
                 code = 3;
-            else if (o->Mode == modeRemap && u == t && !exempt)
+            else if (o->Mode == PIDMode::Remap && u == t && !exempt)
                 code = 4;
         }
         if (code == 0) continue;
@@ -755,7 +755,7 @@ int TPIDRemapper::CheckConflicts(const TPIDConflictEvent& handler)
     for (int i = 0; i < Count(); ++i) {
         TPIDFilterData* e = Entries[static_cast<size_t>(i)].get();
         e->Conflict = 0;
-        if (e->Kind != kindServiceHeading && (e->Mode == modePass || e->Mode == modeRemap)) n += EntryCheck(e, handler);
+        if (e->Kind != PIDKind::ServiceHeading && (e->Mode == PIDMode::Pass || e->Mode == PIDMode::Remap)) n += EntryCheck(e, handler);
     }
     return n;
 }

@@ -97,18 +97,18 @@ bool TPIDFilterData::SaveToStream(TStream* stream) const
 uint16_t TPIDFilterData::GetEffectivePID() const
 {
     switch (Kind) {
-    case kindServiceHeading:
-    case kindServiceId:
+    case PIDKind::ServiceHeading:
+    case PIDKind::ServiceId:
         return ServiceID;
-    case kindPMT:
+    case PIDKind::PMT:
         return PMTPID;
-    case kindPCR:
+    case PIDKind::PCR:
         return PCRPID;
-    case kindStream:
-    case kindEMM:
-    case kindECM:
-    case kindUnreferenced:
-    case kindExtra:
+    case PIDKind::Stream:
+    case PIDKind::EMM:
+    case PIDKind::ECM:
+    case PIDKind::Unreferenced:
+    case PIDKind::Extra:
         return ESPID;
     default:
         return 0xFFFF;

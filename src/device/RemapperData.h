@@ -10,26 +10,30 @@
 #include <string>
 
 // Record kinds (TPIDData::Kind).
+namespace PIDKind {
 enum : uint8_t {
-    kindServiceHeading = 1, // heading of one service, or of the group "Unreferenced PIDs" (ServiceID 0xFFFF)
-    kindServiceId = 2,      // the service's id row
-    kindPMT = 3,            // the service's PMT PID row
-    kindPCR = 4,            // the service's PCR PID row
-    kindStream = 5,         // an elementary stream
-    kindEMM = 6,            // an EMM PID listed by the CAT
-    kindECM = 7,            // an ECM PID of the service
-    kindUnreferenced = 8,   // a PID that no table references
-    kindExtra = 9,          // an extra PID passed while the filters are programmed (EIT, TDT/TOT)
+    ServiceHeading = 1, // heading of one service, or of the group "Unreferenced PIDs" (ServiceID 0xFFFF)
+    ServiceId = 2,      // the service's id row
+    PMT = 3,            // the service's PMT PID row
+    PCR = 4,            // the service's PCR PID row
+    Stream = 5,         // an elementary stream
+    EMM = 6,            // an EMM PID listed by the CAT
+    ECM = 7,            // an ECM PID of the service
+    Unreferenced = 8,   // a PID that no table references
+    Extra = 9,          // an extra PID passed while the filters are programmed (EIT, TDT/TOT)
 };
+}
 
 // Routing modes (TPIDFilterData::Mode).
+namespace PIDMode {
 enum : uint8_t {
-    modePass = 1,
-    modeRemap = 2,
-    modeDrop = 3,
-    modeShared = 4,         // another entry with the same PID carries it
-    modeSharedSelected = 5, // selected as well, while another entry carries it
+    Pass = 1,
+    Remap = 2,
+    Drop = 3,
+    Shared = 4,         // another entry with the same PID carries it
+    SharedSelected = 5, // selected as well, while another entry carries it
 };
+}
 
 class TBasicData {
 public:

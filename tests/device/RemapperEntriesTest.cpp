@@ -30,13 +30,13 @@ TEST(RemapperEntries, ServicesFormBlocksAndParentsFollowInsertions)
                                                   "added 0 k3 s10 p20 m3", "added 0 k4 s10 p100 m3",
                                                   "added 0 k5 s10 p100 m3"}));
     // The stream carries the PCR: the PCR row is shared with it from the start.
-    EXPECT_EQ(g.Find(X, kindPCR, 0x100)->Mode, modeShared);
+    EXPECT_EQ(g.Find(X, PIDKind::PCR, 0x100)->Mode, PIDMode::Shared);
 
     g.Add(Y, 0x200);
-    g.Add(U, 0x555, kindUnreferenced);
+    g.Add(U, 0x555, PIDKind::Unreferenced);
     g.Mark();
-    EXPECT_EQ(g.r.AddServiceEntry(Rec(X, kindStream, 0x101)), 13); // inserted into X's block
-    g.Add(U, 0x556, kindUnreferenced);
+    EXPECT_EQ(g.r.AddServiceEntry(Rec(X, PIDKind::Stream, 0x101)), 13); // inserted into X's block
+    g.Add(U, 0x556, PIDKind::Unreferenced);
     EXPECT_EQ(g.events, (std::vector<std::string>{"added 0 k5 s10 p101 m3", "added 0 k8 sFFFF p556 m3"}));
     EXPECT_EQ(g.r.AddExtraPID("DVB-T", 1, 1, 0x12), 14);
     EXPECT_EQ(g.events.size(), 2u); // extra PIDs fire nothing
@@ -58,9 +58,9 @@ TEST(RemapperEntries, ShareItemsAreMadeOnceFromTheRecords)
 {
     Rig g;
     Svc s{0, 2, 1, 0x20, 0x150, 2};
-    g.Add(s, 0x300, kindStream, 3);
+    g.Add(s, 0x300, PIDKind::Stream, 3);
     s.pcrShare = 5;
-    g.Add(s, 0x300, kindECM, 4); // existing items are left as they are
+    g.Add(s, 0x300, PIDKind::ECM, 4); // existing items are left as they are
     ASSERT_EQ(g.r.PCRShares.Size(), 1);
     EXPECT_EQ(g.r.PCRShares.GetItem(0)->MaxCount, 2);
     EXPECT_EQ(g.r.PCRShares.GetItem(0)->KeyB, 2);
@@ -78,7 +78,7 @@ TEST(RemapperEntries, RemovingAChannelKeepsTheOthersWorking)
     g.Add(X2, 0x102);
     g.Route(Y, 0x100);
     g.Route(X, 0x100); // remapped to 5000
-    ASSERT_EQ(g.Find(X, kindStream, 0x100)->TargetPID, 5000);
+    ASSERT_EQ(g.Find(X, PIDKind::Stream, 0x100)->TargetPID, 5000);
     g.Mark();
 
     EXPECT_EQ(g.r.RemoveModuleEntries("DVB-S", 0, 1), 0);
@@ -94,11 +94,11 @@ TEST(RemapperEntries, RemovingAChannelKeepsTheOthersWorking)
 
     // The remaining channel still finds and changes its own rows and heading.
     g.Unroute(Y, 0x100);
-    EXPECT_EQ(g.Heading(Y)->Mode, modeDrop);
-    EXPECT_EQ(g.Find(Y, kindServiceId, 0x11)->Mode, modeDrop);
+    EXPECT_EQ(g.Heading(Y)->Mode, PIDMode::Drop);
+    EXPECT_EQ(g.Find(Y, PIDKind::ServiceId, 0x11)->Mode, PIDMode::Drop);
     g.Route(Y, 0x100);
-    EXPECT_EQ(g.Heading(Y)->Mode, modePass);
-    EXPECT_EQ(g.Find(Y, kindPMT, 0x21)->Mode, modePass);
+    EXPECT_EQ(g.Heading(Y)->Mode, PIDMode::Pass);
+    EXPECT_EQ(g.Find(Y, PIDKind::PMT, 0x21)->Mode, PIDMode::Pass);
 
     g.Mark();
     EXPECT_EQ(g.r.RemoveModuleEntries("DVB-S", 0, 1), -1);
@@ -119,7 +119,7 @@ TEST(RemapperEntries, ShareItemsSurviveTheRemovalOfQAMChannelsOnly)
     for (const Case& c : cases) {
         Rig g;
         TPIDData r(c.module, 3, 2);
-        r.Kind = kindStream;
+        r.Kind = PIDKind::Stream;
         r.ServiceID = 1;
         r.PMTPID = 0x20;
         r.PCRPID = 0x150;
@@ -140,22 +140,22 @@ TEST(RemapperEntries, RoutingCallsThatFindNothing)
 {
     Rig g;
     g.Add(X, 0x100);
-    g.Add(U, 0x555, kindUnreferenced);
+    g.Add(U, 0x555, PIDKind::Unreferenced);
     g.Mark();
     EXPECT_EQ(g.Route(X, 0x999), -1);                      // no such PID
     EXPECT_EQ(g.Route(Y, 0x100), -1);                      // no such service
-    EXPECT_EQ(g.Route(X, 0x100, kindECM), -1);             // no such kind
-    EXPECT_EQ(g.r.RoutePID("DVB-T", 0, 1, 0x10, 0x100, kindStream), -1); // other module name
+    EXPECT_EQ(g.Route(X, 0x100, PIDKind::ECM), -1);             // no such kind
+    EXPECT_EQ(g.r.RoutePID("DVB-T", 0, 1, 0x10, 0x100, PIDKind::Stream), -1); // other module name
     EXPECT_TRUE(g.events.empty());
     EXPECT_FALSE(g.r.SetRouted(nullptr, 1));
     EXPECT_FALSE(g.r.SetRouted(g.Heading(X), 1)); // headings are not routed themselves
     EXPECT_FALSE(g.r.PropagateMode(nullptr, 1));
-    EXPECT_FALSE(g.r.PropagateMode(g.Find(X, kindStream, 0x100), 0));
+    EXPECT_FALSE(g.r.PropagateMode(g.Find(X, PIDKind::Stream, 0x100), 0));
 
     // Unreferenced PIDs are found through their group heading.
-    EXPECT_EQ(g.Route(U, 0x555, kindUnreferenced), 6);
-    EXPECT_EQ(g.Find(U, kindUnreferenced, 0x555)->Mode, modePass);
-    EXPECT_EQ(g.Heading(U)->Mode, modePass);
+    EXPECT_EQ(g.Route(U, 0x555, PIDKind::Unreferenced), 6);
+    EXPECT_EQ(g.Find(U, PIDKind::Unreferenced, 0x555)->Mode, PIDMode::Pass);
+    EXPECT_EQ(g.Heading(U)->Mode, PIDMode::Pass);
     EXPECT_TRUE(g.messages.empty());
 }
 
@@ -163,13 +163,13 @@ TEST(RemapperEntries, MissingShareItemOfADroppedSharedStream)
 {
     Rig g;
     const Svc s{0, 1, 1, 0x20, 0x100};
-    g.Add(s, 0x300, kindStream, 2);
+    g.Add(s, 0x300, PIDKind::Stream, 2);
     g.Route(s, 0x300);
     g.r.ESShares.Clear();
     g.Mark();
     EXPECT_EQ(g.Unroute(s, 0x300), 4);
     EXPECT_EQ(g.messages, (std::vector<std::string>{"DEBUG: Check for ASI-Loop Bug like QAM!"}));
-    EXPECT_EQ(g.Find(s, kindStream, 0x300)->Mode, modePass); // nothing else changed
+    EXPECT_EQ(g.Find(s, PIDKind::Stream, 0x300)->Mode, PIDMode::Pass); // nothing else changed
     EXPECT_EQ(g.events, (std::vector<std::string>{"routed 0 k5 s1 p300 m1"}));
 }
 
@@ -180,14 +180,14 @@ TEST(RemapperEntries, SharingReachesPIDsButNotServiceIds)
     Rig g;
     const Svc s1{0, 1, 1, 0x20, 0x100};
     const Svc s3{0, 1, 0x300, 0x22, 0x400};
-    g.Add(s1, 0x300, kindStream, 2);
-    g.Add(s3, 0x300, kindStream, 2);
+    g.Add(s1, 0x300, PIDKind::Stream, 2);
+    g.Add(s3, 0x300, PIDKind::Stream, 2);
     g.Route(s1, 0x300);
-    EXPECT_EQ(g.Find(s3, kindStream, 0x300)->Mode, modeShared);
-    EXPECT_EQ(g.Heading(s3)->Mode, modeDrop);
-    EXPECT_EQ(g.Find(s3, kindServiceId, 0x300)->Mode, modeDrop);
+    EXPECT_EQ(g.Find(s3, PIDKind::Stream, 0x300)->Mode, PIDMode::Shared);
+    EXPECT_EQ(g.Heading(s3)->Mode, PIDMode::Drop);
+    EXPECT_EQ(g.Find(s3, PIDKind::ServiceId, 0x300)->Mode, PIDMode::Drop);
     g.Unroute(s1, 0x300);
-    EXPECT_EQ(g.Find(s3, kindStream, 0x300)->Mode, modeDrop);
+    EXPECT_EQ(g.Find(s3, PIDKind::Stream, 0x300)->Mode, PIDMode::Drop);
 }
 
 TEST(RemapperEntries, RoutingTwiceKeepsOneTarget)
@@ -199,7 +199,7 @@ TEST(RemapperEntries, RoutingTwiceKeepsOneTarget)
     g.Route(Y, 0x101);
     g.Route(X, 0x101);
     g.Route(X, 0x101);
-    EXPECT_EQ(g.Find(X, kindStream, 0x101)->TargetPID, 5000);
+    EXPECT_EQ(g.Find(X, PIDKind::Stream, 0x101)->TargetPID, 5000);
     EXPECT_EQ(g.r.Allocated, (std::vector<uint16_t>{5000}));
     g.Unroute(X, 0x101);
     EXPECT_TRUE(g.r.Allocated.empty());
@@ -233,7 +233,7 @@ TEST(RemapperEntries, ClearEmptiesEverythingWithoutEvents)
 {
     Rig g;
     g.Add(X, 0x100);
-    g.Add(Svc{0, 1, 1, 0x20, 0x150, 2}, 0x300, kindStream, 2);
+    g.Add(Svc{0, 1, 1, 0x20, 0x150, 2}, 0x300, PIDKind::Stream, 2);
     g.r.Allocated.push_back(5000);
     g.r.GetDroppedList(0, 1, false);
     g.Mark();

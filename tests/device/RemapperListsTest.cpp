@@ -22,9 +22,9 @@ void TwoChannels(Rig& g)
 {
     g.r.SetStartPID(5000);
     g.Add(V1, 0x100);
-    g.Add(V1, 0x101, kindStream, 2);
+    g.Add(V1, 0x101, PIDKind::Stream, 2);
     g.Add(V2, 0x200);
-    g.Add(V2, 0x101, kindStream, 2);
+    g.Add(V2, 0x101, PIDKind::Stream, 2);
     g.AddStreams(W, {0x101, 0x100, 0x050});
     g.Route(V1, 0x100);
     g.Route(V1, 0x101);
@@ -44,9 +44,9 @@ TEST(RemapperLists, OutputCountTakesSharedPIDsOnce)
     // A new analysis finds a second service that lists the same audio.
     g.r.RemoveModuleEntries(ModName(0), 0, 1);
     g.Add(V1, 0x100);
-    g.Add(V1, 0x101, kindStream, 2);
+    g.Add(V1, 0x101, PIDKind::Stream, 2);
     g.Add(V2, 0x200);
-    g.Add(V2, 0x101, kindStream, 2);
+    g.Add(V2, 0x101, PIDKind::Stream, 2);
     EXPECT_EQ(g.r.CountOutputPIDs(0, 1), 5);
     EXPECT_EQ(g.r.CountOutputPIDs(0, -1), 5);
     EXPECT_EQ(g.r.CountOutputPIDs(-1, -1), 5);
@@ -58,9 +58,9 @@ TEST(RemapperLists, CountsPerChannel)
 {
     Rig g;
     g.Add(V1, 0x100);
-    g.Add(V1, 0x101, kindStream, 2);
+    g.Add(V1, 0x101, PIDKind::Stream, 2);
     g.Add(V2, 0x200);
-    g.Add(V2, 0x101, kindStream, 2);
+    g.Add(V2, 0x101, PIDKind::Stream, 2);
     g.AddStreams(W, {0x101, 0x100, 0x050});
     // Nothing routed: the unselected shared audio counts as one dropped PID.
     EXPECT_EQ(g.r.CountDroppedPIDs(0, 1), 5);
@@ -151,7 +151,7 @@ TEST(RemapperLists, OneTSInputHoldsAtMost254PIDsAnd128Pairs)
         for (int i = 0; i < c.streams; ++i) g.Add(s, static_cast<uint16_t>(0x100 + i));
         for (int i = 0; i < c.streams; ++i) g.Route(s, static_cast<uint16_t>(0x100 + i));
         for (int i = 0; i < c.remapped; ++i)
-            g.r.SetMode(g.Find(s, kindStream, static_cast<uint16_t>(0x100 + i)), modeRemap,
+            g.r.SetMode(g.Find(s, PIDKind::Stream, static_cast<uint16_t>(0x100 + i)), PIDMode::Remap,
                         static_cast<uint16_t>(0x1000 + i));
         EXPECT_EQ(g.r.CountRoutedPIDs(3, 2), c.streams);
 
@@ -213,7 +213,7 @@ TEST(RemapperConflicts, CodesBetweenModuleChannels)
              g.Add(CY, 0x200);
              g.Route(CX, 0x100);
              g.Route(CY, 0x200);
-             g.r.SetMode(g.Find(CY, kindStream, 0x200), modeRemap, 0x100);
+             g.r.SetMode(g.Find(CY, PIDKind::Stream, 0x200), PIDMode::Remap, 0x100);
          },
          {"2: 0 k5 s10 p100 m1 / 1 k5 s11 p200 m2 t100", "3: 1 k5 s11 p200 m2 t100 / 0 k5 s10 p100 m1"},
          {0x10, 0x11}},
@@ -223,8 +223,8 @@ TEST(RemapperConflicts, CodesBetweenModuleChannels)
              g.Add(CY, 0x200);
              g.Route(CX, 0x100);
              g.Route(CY, 0x200);
-             g.r.SetMode(g.Find(CX, kindStream, 0x100), modeRemap, 0x700);
-             g.r.SetMode(g.Find(CY, kindStream, 0x200), modeRemap, 0x700);
+             g.r.SetMode(g.Find(CX, PIDKind::Stream, 0x100), PIDMode::Remap, 0x700);
+             g.r.SetMode(g.Find(CY, PIDKind::Stream, 0x200), PIDMode::Remap, 0x700);
          },
          {"4: 0 k5 s10 p100 m2 t700 / 1 k5 s11 p200 m2 t700", "4: 1 k5 s11 p200 m2 t700 / 0 k5 s10 p100 m2 t700"},
          {0x10, 0x11}},
@@ -285,7 +285,7 @@ TEST(RemapperConflicts, CodesBetweenModuleChannels)
         EXPECT_EQ(n, static_cast<int>(c.calls.size()));
         std::vector<uint16_t> marked;
         for (int i = 0; i < g.r.Count(); ++i)
-            if (g.r.Entry(i)->Kind == kindServiceHeading && g.r.Entry(i)->Conflict == 1)
+            if (g.r.Entry(i)->Kind == PIDKind::ServiceHeading && g.r.Entry(i)->Conflict == 1)
                 marked.push_back(g.r.Entry(i)->ServiceID);
         EXPECT_EQ(marked, c.markedHeadings);
         EXPECT_EQ(g.r.CheckConflicts(nullptr), n); // no handler: same result
@@ -301,13 +301,13 @@ TEST(RemapperConflicts, RemappingClearsTheConflictAtTheNextCheck)
     g.Route(CX, 0x100);
     g.Route(CY, 0x100);
     ASSERT_EQ(g.r.CheckConflicts(nullptr), 2);
-    TPIDFilterData* y = g.Find(CY, kindStream, 0x100);
+    TPIDFilterData* y = g.Find(CY, PIDKind::Stream, 0x100);
     EXPECT_EQ(y->Conflict, 1);
-    g.r.SetMode(y, modeRemap, 0x1388);
+    g.r.SetMode(y, PIDMode::Remap, 0x1388);
     EXPECT_EQ(g.r.CheckConflicts(nullptr), 0);
     for (int i = 0; i < g.r.Count(); ++i) EXPECT_EQ(g.r.Entry(i)->Conflict, 0) << Desc(g.r.Entry(i));
     // Routing an entry clears its own mark at once.
-    g.r.SetMode(y, modePass, 0xFFFF);
+    g.r.SetMode(y, PIDMode::Pass, 0xFFFF);
     ASSERT_EQ(g.r.CheckConflicts(nullptr), 2);
     g.Route(CY, 0x100);
     EXPECT_EQ(y->Conflict, 0);

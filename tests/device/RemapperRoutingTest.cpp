@@ -45,9 +45,9 @@ void AddSharedAudio(Rig& g)
     g.Add(C, 0x300);
     g.Route(C, 0x300);
     g.Add(S1, 0x100);
-    g.Add(S1, 0x300, kindStream, 2);
+    g.Add(S1, 0x300, PIDKind::Stream, 2);
     g.Add(S2, 0x200);
-    g.Add(S2, 0x300, kindStream, 2);
+    g.Add(S2, 0x300, PIDKind::Stream, 2);
     g.Route(S1, 0x300);
     g.Route(S2, 0x300);
 }
@@ -135,9 +135,9 @@ const std::vector<Scenario>& Scenarios()
              g.Add(C, 0x300);
              g.Route(C, 0x300);
              g.Add(S1, 0x100);
-             g.Add(S1, 0x300, kindStream, 2);
+             g.Add(S1, 0x300, PIDKind::Stream, 2);
              g.Add(S2, 0x200);
-             g.Add(S2, 0x300, kindStream, 2);
+             g.Add(S2, 0x300, PIDKind::Stream, 2);
              g.Route(S1, 0x300);
          },
          {{S1, 5, 0x300, 2, 5000}, {S2, 5, 0x300, 4, 5000}, {C, 5, 0x300, 1}, {S2, 2, 2, 3}},
@@ -287,9 +287,9 @@ const std::vector<Scenario>& Scenarios()
              g.Add(C, 0x300);
              g.Route(C, 0x300);
              g.Add(S1, 0x100);
-             g.Add(S1, 0x300, kindStream, 2);
+             g.Add(S1, 0x300, PIDKind::Stream, 2);
              g.Add(S2, 0x200);
-             g.Add(S2, 0x300, kindStream, 2);
+             g.Add(S2, 0x300, PIDKind::Stream, 2);
              g.Route(S2, 0x300); // S2 carries it, S1 (earlier in the list) does not select it
              g.r.SetStartPID(6000);
          },
@@ -366,9 +366,9 @@ TEST(RemapperRouting, Scenarios)
         // Every block's entries point at their heading, and every heading at itself.
         for (int i = 0; i < g.r.Count(); ++i) {
             const TPIDFilterData* e = g.r.Entry(i);
-            if (e->Kind == kindServiceHeading) {
+            if (e->Kind == PIDKind::ServiceHeading) {
                 EXPECT_EQ(e->Parent, i);
-            } else if (e->Kind != kindExtra) {
+            } else if (e->Kind != PIDKind::Extra) {
                 ASSERT_NE(g.r.Entry(e->Parent), nullptr);
                 EXPECT_EQ(g.r.Entry(e->Parent)->ServiceID, e->ServiceID);
             }

@@ -25,11 +25,11 @@ void Populate(Rig& g)
     const Svc b{0, 1, 2, 0x21, 0x150, 2};
     const Svc c{1, 2, 0x11, 0x31, 0x100};
     g.Add(a, 0x100);
-    g.Add(a, 0x300, kindStream, 2);
+    g.Add(a, 0x300, PIDKind::Stream, 2);
     g.Add(b, 0x200);
-    g.Add(b, 0x300, kindStream, 2);
+    g.Add(b, 0x300, PIDKind::Stream, 2);
     g.AddStreams(c, {0x100, 0x300});
-    g.Add(Svc{1, 2, 0xFFFF, 0xFFFF, 0xFFFF}, 0x777, kindUnreferenced);
+    g.Add(Svc{1, 2, 0xFFFF, 0xFFFF, 0xFFFF}, 0x777, PIDKind::Unreferenced);
     g.Route(a, 0x100);
     g.Route(a, 0x300);
     g.Route(b, 0x300);
@@ -90,7 +90,7 @@ TEST(RemapperStream, RoundTripRestoresEverythingByteForByte)
 
     // The loaded remapper routes on: dropping the shared stream in its carrying service hands it over.
     h.Unroute(Svc{0, 1, 1, 0x20, 0x150, 2}, 0x300);
-    EXPECT_EQ(h.Find(Svc{0, 1, 2, 0x21, 0x150, 2}, kindStream, 0x300)->Mode, modePass);
+    EXPECT_EQ(h.Find(Svc{0, 1, 2, 0x21, 0x150, 2}, PIDKind::Stream, 0x300)->Mode, PIDMode::Pass);
 }
 
 TEST(RemapperStream, DamagedBlocksAreRefusedWithoutChange)

@@ -41,7 +41,7 @@ inline TPIDData Rec(const Svc& s, uint8_t kind, uint16_t pid, int esShare = 1)
     r.PCRShareCount = s.pcrShare;
     r.ESPID = pid;
     r.ESShareCount = esShare;
-    r.StreamType = kind == kindStream ? 2 : 0;
+    r.StreamType = kind == PIDKind::Stream ? 2 : 0;
     r.ServiceName = "Programm";
     return r;
 }
@@ -79,7 +79,7 @@ public:
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
 
-    void Add(const Svc& s, uint16_t pid, uint8_t kind = kindStream, int esShare = 1)
+    void Add(const Svc& s, uint16_t pid, uint8_t kind = PIDKind::Stream, int esShare = 1)
     {
         r.AddServiceEntry(Rec(s, kind, pid, esShare));
     }
@@ -87,22 +87,22 @@ public:
     {
         for (uint16_t p : pids) Add(s, p);
     }
-    int Route(const Svc& s, uint16_t pid, uint8_t kind = kindStream)
+    int Route(const Svc& s, uint16_t pid, uint8_t kind = PIDKind::Stream)
     {
         return r.RoutePID(ModName(s.slot), s.slot, s.ch, s.sid, pid, kind);
     }
-    int Unroute(const Svc& s, uint16_t pid, uint8_t kind = kindStream)
+    int Unroute(const Svc& s, uint16_t pid, uint8_t kind = PIDKind::Stream)
     {
         return r.UnroutePID(ModName(s.slot), s.slot, s.ch, s.sid, pid, kind);
     }
     // The service's entry of a kind with an effective PID (for the heading and the id row: the id).
     TPIDFilterData* Find(const Svc& s, uint8_t kind, uint16_t pid) const
     {
-        const int h = r.FindEntry(kindServiceHeading, ModName(s.slot), 0, s.sid, s.slot, s.ch);
+        const int h = r.FindEntry(PIDKind::ServiceHeading, ModName(s.slot), 0, s.sid, s.slot, s.ch);
         if (h < 0) return nullptr;
         return r.Entry(r.FindEntry(kind, ModName(s.slot), h, pid, s.slot, s.ch));
     }
-    TPIDFilterData* Heading(const Svc& s) const { return Find(s, kindServiceHeading, s.sid); }
+    TPIDFilterData* Heading(const Svc& s) const { return Find(s, PIDKind::ServiceHeading, s.sid); }
     // Forget the events so far: the next steps' events are checked.
     void Mark() { events.clear(); }
 };

@@ -13,7 +13,7 @@ namespace {
 TPIDData Record(const char* module, int slot, uint16_t sid, uint16_t pmt, uint16_t pcr, uint16_t pid, int share)
 {
     TPIDData r(module, slot, 1);
-    r.Kind = kindStream;
+    r.Kind = PIDKind::Stream;
     r.ServiceID = sid;
     r.PMTPID = pmt;
     r.PCRPID = pcr;
@@ -35,9 +35,9 @@ const std::string& SeedBlock()
         r.AddServiceEntry(Record("DVB-S", 0, 1, 0x20, 0x100, 0x300, 2));
         r.AddServiceEntry(Record("DVB-S", 0, 2, 0x21, 0x100, 0x300, 2));
         r.AddServiceEntry(Record("QAM", 1, 3, 0x22, 0x150, 0x100, 1));
-        r.RoutePID("DVB-S", 0, 1, 1, 0x300, kindStream);
-        r.RoutePID("DVB-S", 0, 1, 1, 0x100, kindStream);
-        r.RoutePID("QAM", 1, 1, 3, 0x100, kindStream);
+        r.RoutePID("DVB-S", 0, 1, 1, 0x300, PIDKind::Stream);
+        r.RoutePID("DVB-S", 0, 1, 1, 0x100, PIDKind::Stream);
+        r.RoutePID("QAM", 1, 1, 3, 0x100, PIDKind::Stream);
         r.AddExtraPID("QAM", 1, 1, 0x12);
         TMemoryStream s;
         r.SaveToStream(&s);
