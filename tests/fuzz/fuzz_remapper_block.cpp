@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string bytes(reinterpret_cast<const char*>(data), size);
     if (size > 0 && (data[0] & 1)) {
         bytes = SeedBlock();
-        for (size_t i = 1; i + 2 < size && i < 25; i += 3) {
+        const size_t edits = size > 1 ? 1 + data[1] % 4 : 0;
+        for (size_t i = 2; i + 2 < size && i < 2 + 3 * edits; i += 3) {
             const size_t pos = (static_cast<size_t>(data[i]) << 8 | data[i + 1]) % bytes.size();
             bytes[pos] = static_cast<char>(data[i + 2]);
         }
