@@ -91,6 +91,16 @@ void TPIDRemapper::Report(const std::string& text)
     CoreHooks::ShowPlainMessage(text);
 }
 
+void TPIDRemapper::BeginMessages() { ++m_batchDepth; }
+
+void TPIDRemapper::EndMessages()
+{
+    if (--m_batchDepth > 0 || m_batchMessage.empty()) return;
+    const std::string text = std::move(m_batchMessage);
+    m_batchMessage.clear();
+    CoreHooks::ShowPlainMessage(text);
+}
+
 void TPIDRemapper::InsertEntry(int index, std::unique_ptr<TPIDFilterData> entry)
 {
     // Headings at or after the insertion point move up by one.
@@ -529,7 +539,9 @@ int TPIDRemapper::RouteOrUnroute(const std::string& moduleName, int32_t slotInde
     const int index = FindEntry(kind, moduleName, from, pid, slotIndex, channel);
     if (index < 0) return -1;
     TPIDFilterData* e = Entries[static_cast<size_t>(index)].get();
+    BeginMessages();
     SetRouted(e, how);
+    EndMessages();
     if (e->ESShareCount > 1) {
         if (how == 1)
             ESShares.AddPID(slotIndex, channel, pid, serviceID);
@@ -554,7 +566,7 @@ int TPIDRemapper::UnroutePID(const std::string& moduleName, int32_t slotIndex, i
 
 void TPIDRemapper::ReapplyRouting()
 {
-    ++m_batchDepth;
+    BeginMessages();
     Allocated.clear();
     // Only the streams that their services selected take part: a shared stream in mode 4 is carried for
     // another service and follows that one. A selected stream that comes back in mode 4 (another
@@ -570,12 +582,7 @@ void TPIDRemapper::ReapplyRouting()
     for (TPIDFilterData* e : marked)
         if (e->Mode == PIDMode::Drop || e->Mode == PIDMode::Shared)
             RoutePID(e->ModuleName, e->SlotIndex, e->Channel, e->ServiceID, e->ESPID, PIDKind::Stream);
-    --m_batchDepth;
-    if (m_batchDepth == 0 && !m_batchMessage.empty()) {
-        const std::string text = std::move(m_batchMessage);
-        m_batchMessage.clear();
-        CoreHooks::ShowPlainMessage(text);
-    }
+    EndMessages();
 }
 
 void TPIDRemapper::SetStartPID(uint16_t pid)

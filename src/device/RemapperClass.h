@@ -128,8 +128,12 @@ private:
                        uint16_t pid, uint8_t kind, int how);
     int EntryCheck(TPIDFilterData* entry, const TPIDConflictEvent& handler);
     void Fire(const TPIDEntryEvent& event, TPIDFilterData* entry);
+    // Messages to the operator: one per routing call or re-routing run (the first; the others have the
+    // same cause), shown when the outermost call ends.
     void Report(const std::string& text);
+    void BeginMessages();
+    void EndMessages();
 
-    int m_batchDepth = 0;       // inside ReapplyRouting: one message for the whole run
-    std::string m_batchMessage; // first message of the run
+    int m_batchDepth = 0;
+    std::string m_batchMessage;
 };

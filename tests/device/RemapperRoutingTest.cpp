@@ -262,6 +262,52 @@ const std::vector<Scenario>& Scenarios()
           "changed 1 k4 s11 p31 m3", "changed 1 k1 s11 p11 m3", "routed 1 k5 s11 p100 m3"},
          [](Rig& g) { EXPECT_EQ(g.messages.size(), 1u); }},
 
+        {"one message per routing call and per re-routing run",
+         [](Rig& g) {
+             g.r.SetStartPID(5000);
+             const Svc samePMT{1, 1, 0x11, 0x20, 0x31};
+             g.AddStreams(A2, {0x100, 0x101});
+             g.AddStreams(samePMT, {0x100, 0x101});
+             g.Route(A2, 0x100);
+             g.Route(A2, 0x101);
+             g.Route(samePMT, 0x100); // PMT row 5000, stream 5001
+             g.Route(samePMT, 0x101); // 5002
+             g.r.SetStartPID(0x1FFF); // nothing is free: PMT row and both streams fail
+         },
+         {{Svc{1, 1, 0x11, 0x20, 0x31}, 5, 0x100, 3}, {Svc{1, 1, 0x11, 0x20, 0x31}, 5, 0x101, 3},
+          {Svc{1, 1, 0x11, 0x20, 0x31}, 3, 0x20, 3}, {Svc{1, 1, 0x11, 0x20, 0x31}, 1, 0x11, 3}, {A2, 5, 0x100, 1}},
+         {},
+         {},
+         [](Rig& g) {
+             EXPECT_EQ(g.messages.size(), 1u);
+             g.messages.clear();
+             g.Route(Svc{1, 1, 0x11, 0x20, 0x31}, 0x100);
+             EXPECT_EQ(g.messages.size(), 1u);
+         }},
+
+        {"a PCR carried in a video that two services share stays with the video",
+         [](Rig& g) {
+             const Svc t1{0, 1, 1, 0x20, 0x100, 2};
+             const Svc t2{0, 1, 2, 0x21, 0x100, 2};
+             g.Add(t1, 0x100, PIDKind::Stream, 2);
+             g.Add(t1, 0x101);
+             g.Add(t2, 0x100, PIDKind::Stream, 2);
+             g.Add(t2, 0x102);
+             g.Route(t1, 0x100);
+             EXPECT_EQ(g.Find(t2, 5, 0x100)->Mode, PIDMode::Shared);
+             EXPECT_EQ(Members(g.r.PCRShares, 0, 1, 0x100), (std::vector<uint16_t>{1}));
+             g.Mark();
+             g.Unroute(t1, 0x100);
+         },
+         {{Svc{0, 1, 1, 0x20, 0x100, 2}, 5, 0x100, 3}, {Svc{0, 1, 2, 0x21, 0x100, 2}, 5, 0x100, 3},
+          {Svc{0, 1, 1, 0x20, 0x100, 2}, 4, 0x100, 4}, {Svc{0, 1, 2, 0x21, 0x100, 2}, 4, 0x100, 4},
+          {Svc{0, 1, 1, 0x20, 0x100, 2}, 1, 1, 3}},
+         {},
+         {"changed 0 k5 s1 p100 m3", "changed 0 k4 s1 p100 m4", "changed 0 k2 s1 p1 m3", "changed 0 k3 s1 p20 m3",
+          "changed 0 k4 s1 p100 m4", "changed 0 k1 s1 p1 m3", "changed 0 k4 s1 p100 m4", "changed 0 k4 s2 p100 m4",
+          "changed 0 k5 s2 p100 m3", "routed 0 k5 s1 p100 m3"},
+         [](Rig& g) { EXPECT_TRUE(Members(g.r.PCRShares, 0, 1, 0x100).empty()); }},
+
         {"changing StartPID re-routes the streams with new targets",
          [](Rig& g) {
              g.r.SetStartPID(5000);
