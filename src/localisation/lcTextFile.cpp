@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "IniFile.h"
 #include "MemIni.h"
 #include "Stream.h"
 #include "lcApply.h"
@@ -212,6 +213,294 @@ void LoadAllFromFileNoApply(TlcCustomLang& lang, const std::string& fileName, bo
     TMemIniFile ini;
     if (!ReadIniFile(fileName, ini)) return;
     LoadAllFromIni(lang, ini, clearFirst, false);
+}
+
+// ---- merging ------------------------------------------------------------------------------------
+
+namespace {
+
+TStringVec FileNames(const TMemIniFile& ini)
+{
+    TStringVec names;
+    TStringVec keys;
+    ini.ReadSection(kNamesSection, keys);
+    for (size_t k = 1; k <= keys.size(); ++k) {
+        const std::string n = ini.ReadString(kNamesSection, "Language_" + std::to_string(k), std::string());
+        if (n.empty()) break;
+        names.push_back(n);
+    }
+    return names;
+}
+
+bool MergeLoaded(TlcCustomLang& lang, int type, const TStringVec& kept, const TStringVec& ownNames,
+                 const TStringVec& fileNames)
+{
+    TStringVec* list = lang.GetListOfType(type);
+    const char d = lang.LangDelim();
+    // Bring the file's columns into the component's language order.
+    if (!fileNames.empty() && AnsiCompareText(TrimText(JoinLines(ownNames)), TrimText(JoinLines(fileNames))) != 0) {
+        TStringVec order = fileNames; // current column order of the loaded rows
+        for (int i = static_cast<int>(fileNames.size()) - 1; i >= 0; --i) {
+            const std::string& name = fileNames[static_cast<size_t>(i)];
+            const auto cur = std::find(order.begin(), order.end(), name);
+            const int from = static_cast<int>(cur - order.begin()) + 1;
+            int to = 0;
+            for (size_t k = 0; k < ownNames.size(); ++k)
+                if (AnsiSameText(ownNames[k], name)) to = static_cast<int>(k) + 1;
+            if (to == 0) {
+                lang.DeleteColumn(*list, from);
+                order.erase(cur);
+            } else if (to != from) {
+                lang.MoveColumn(*list, from, to);
+                const std::string moved = *cur;
+                order.erase(cur);
+                order.insert(order.begin() + std::min<long>(to - 1, static_cast<long>(order.size())), moved);
+            }
+        }
+    }
+    for (const auto& row : kept) {
+        const std::string key = TextBefore(row, d);
+        bool present = false;
+        for (const auto& r : *list)
+            if (AnsiSameText(TextBefore(r, d), key)) present = true;
+        if (!present) list->push_back(row);
+    }
+    if (!lang.NoApply) {
+        PruneRows(lang, *list, type);
+        if (type == stStrings) lang.RebuildStringTables();
+        lang.ApplyLanguage();
+    }
+    return true;
+}
+
+} // namespace
+
+bool MergeTypeFromIni(TlcCustomLang& lang, int type, const TMemIniFile& ini)
+{
+    TStringVec* list = lang.GetListOfType(type);
+    if (!list) return true;
+    const TStringVec kept = *list;
+    const TStringVec ownNames = lang.LangNames();
+    const bool noApply = lang.NoApply;
+    lang.NoApply = true;
+    try {
+        LoadTypeFromIni(lang, type, ini, true);
+    } catch (...) {
+        *list = kept;
+        lang.NoApply = noApply;
+        return false;
+    }
+    lang.NoApply = noApply;
+    lang.SetLangNames(ownNames); // the component keeps its languages
+    return MergeLoaded(lang, type, kept, ownNames, FileNames(ini));
+}
+
+bool MergeTypeFromIniStream(TlcCustomLang& lang, int type, TStream& stream)
+{
+    TMemIniFile ini;
+    if (!ReadIni(stream, ini)) return false;
+    return MergeTypeFromIni(lang, type, ini);
+}
+
+bool MergeTypeFromFile(TlcCustomLang& lang, int type, const std::string& fileName)
+{
+    TMemIniFile ini;
+    if (!ReadIniFile(fileName, ini)) return false;
+    return MergeTypeFromIni(lang, type, ini);
+}
+
+static bool MergeAll(TlcCustomLang& lang, const TMemIniFile& ini, bool apply)
+{
+    const bool noApply = lang.NoApply;
+    lang.NoApply = true;
+    bool ok = true;
+    for (int t = 0; t < kStringsTypeCount && ok; ++t) {
+        ok = MergeTypeFromIni(lang, t, ini);
+        if (ok && lang.GetListOfType(t)) PruneRows(lang, *lang.GetListOfType(t), t);
+    }
+    lang.RebuildStringTables();
+    lang.NoApply = noApply;
+    if (ok && apply) lang.ApplyLanguage();
+    return ok;
+}
+
+bool MergeAllFromIniStreamNoApply(TlcCustomLang& lang, TStream& stream)
+{
+    TMemIniFile ini;
+    return ReadIni(stream, ini) && MergeAll(lang, ini, false);
+}
+
+bool MergeAllFromIniStream(TlcCustomLang& lang, TStream& stream)
+{
+    TMemIniFile ini;
+    return ReadIni(stream, ini) && MergeAll(lang, ini, true);
+}
+
+bool MergeAllFromFileNoApply(TlcCustomLang& lang, const std::string& fileName)
+{
+    TMemIniFile ini;
+    return ReadIniFile(fileName, ini) && MergeAll(lang, ini, false);
+}
+
+bool MergeAllFromFile(TlcCustomLang& lang, const std::string& fileName)
+{
+    TMemIniFile ini;
+    return ReadIniFile(fileName, ini) && MergeAll(lang, ini, true);
+}
+
+// ---- one language -----------------------------------------------------------------------------------
+
+namespace {
+
+// Position j of the language in the file (1-based), 0 when absent; raises with DoRaiseExceptions.
+int FileLanguage(TlcCustomLang& lang, const TMemIniFile& ini, const std::string& fileName, const std::string& name)
+{
+    const TStringVec names = FileNames(ini);
+    for (size_t k = 0; k < names.size(); ++k)
+        if (names[k] == name) return static_cast<int>(k) + 1;
+    if (lang.DoRaiseExceptions) throw ELanguageError(name + " not found in " + fileName);
+    return 0;
+}
+
+// The component's column of the language, appended when missing.
+int TargetColumn(TlcCustomLang& lang, const std::string& name)
+{
+    for (size_t k = 0; k < lang.LangNames().size(); ++k)
+        if (AnsiSameText(lang.LangNames()[k], name)) return static_cast<int>(k) + 1;
+    const int n = lang.NumOfLanguages() + 1;
+    lang.SetNumOfLanguages(n);
+    TStringVec names = lang.LangNames();
+    names.resize(static_cast<size_t>(n));
+    names[static_cast<size_t>(n - 1)] = name;
+    lang.SetLangNames(names);
+    return n;
+}
+
+std::string FieldJ(const std::string& value, const std::string& delim, int j)
+{
+    size_t pos = 0;
+    for (int k = 1; k < j; ++k) {
+        const size_t p = value.find(delim, pos);
+        if (p == std::string::npos) return {};
+        pos = p + delim.size();
+    }
+    const size_t end = value.find(delim, pos);
+    return value.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+}
+
+std::string ValuesWith(const TlcCustomLang& lang, int column, const std::string& text, const std::string& old)
+{
+    const char d = lang.LangDelim();
+    std::string r;
+    for (int k = 1; k <= lang.NumOfLanguages(); ++k)
+        r += (k == column ? text : DelimitedField(std::string("x") + d + old, d, k)) + d;
+    return r;
+}
+
+void LoadLanguageTypeFromIni(TlcCustomLang& lang, int type, const TMemIniFile& ini, const std::string& fileName,
+                             const std::string& languageName)
+{
+    TStringVec* list = lang.GetListOfType(type);
+    if (!list || languageName.empty()) return;
+    const int j = FileLanguage(lang, ini, fileName, languageName);
+    if (j == 0) return;
+    const int col = TargetColumn(lang, languageName);
+    const std::string delim = DelimiterOf(ini);
+    const std::string prefix = lang.OwnerClassName() + ".";
+    const char d = lang.LangDelim();
+    TStringVec keys, values;
+    const std::string section = StringsTypeSection(type);
+    ini.ReadSection(section, keys);
+    ini.ReadSectionValues(section, values);
+    for (size_t i = 0; i < keys.size() && i < values.size(); ++i) {
+        std::string key = keys[i];
+        if (!StartsStr(prefix, key)) continue;
+        if (BracketSection(type)) {
+            const size_t a = key.find('-');
+            if (a != std::string::npos) key[a] = '[';
+            const size_t b = key.find('+');
+            if (b != std::string::npos) key[b] = ']';
+        }
+        key = key.substr(prefix.size());
+        const std::string field = ReplaceByte(ReplaceByte(FieldJ(values[i], delim, j), '\x19', '\r'), '\x1A', '\n');
+        bool found = false;
+        for (const auto& row : *list)
+            if (StartsStr(key + d, row)) found = true;
+        if (found) lang.SetRowValue(*list, field, col, key);
+        else list->push_back(key + d + ValuesWith(lang, col, field, std::string()));
+    }
+    if (!lang.NoApply) {
+        PruneRows(lang, *list, type);
+        if (type == stStrings) lang.RebuildStringTables();
+        lang.ApplyLanguage();
+    }
+}
+
+void LoadLanguageExtendedFromIni(TlcCustomLang& lang, const TMemIniFile& ini, const std::string& fileName,
+                                 const std::string& languageName)
+{
+    if (languageName.empty()) return;
+    const int j = FileLanguage(lang, ini, fileName, languageName);
+    if (j == 0) return;
+    const int col = TargetColumn(lang, languageName);
+    const std::string delim = DelimiterOf(ini);
+    const std::string prefix = lang.OwnerClassName() + ".";
+    const std::string suffix = "_TypeKind";
+    TStringVec keys, values;
+    ini.ReadSection("Extended", keys);
+    ini.ReadSectionValues("Extended", values);
+    for (size_t i = 0; i < keys.size() && i < values.size(); ++i) {
+        const std::string& key = keys[i];
+        if (!StartsStr(prefix, key)) continue;
+        if (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0) continue;
+        const std::string id = key.substr(prefix.size());
+        const std::string field = FieldJ(values[i], delim, j);
+        if (TlcExtendedItem* it = lang.ExtendedTranslations.Find(id)) {
+            it->Values = ValuesWith(lang, col, field, it->Values);
+        } else {
+            TlcExtendedItem& n = lang.ExtendedTranslations.Add();
+            n.Identifier = id;
+            n.Values = ValuesWith(lang, col, field, std::string());
+            n.PropertyType = TypeKindOfName(TextBefore(ini.ReadString("Extended", key + suffix, "tkUnknown"), delim[0]));
+        }
+    }
+}
+
+} // namespace
+
+void LoadLanguageTypeFromFile(TlcCustomLang& lang, int type, const std::string& fileName, const std::string& languageName)
+{
+    TMemIniFile ini;
+    if (!ReadIniFile(fileName, ini)) return;
+    LoadLanguageTypeFromIni(lang, type, ini, fileName, languageName);
+}
+
+void LoadLanguageExtendedFromFile(TlcCustomLang& lang, const std::string& fileName, const std::string& languageName)
+{
+    TMemIniFile ini;
+    if (!ReadIniFile(fileName, ini)) return;
+    LoadLanguageExtendedFromIni(lang, ini, fileName, languageName);
+}
+
+void LoadLanguageFromFile(TlcCustomLang& lang, const std::string& fileName, const std::string& languageName)
+{
+    TMemIniFile ini;
+    if (!ReadIniFile(fileName, ini) || languageName.empty()) return;
+    const bool noApply = lang.NoApply;
+    lang.NoApply = true;
+    try {
+        for (int t = 0; t < kStringsTypeCount; ++t) {
+            LoadLanguageTypeFromIni(lang, t, ini, fileName, languageName);
+            if (lang.GetListOfType(t)) PruneRows(lang, *lang.GetListOfType(t), t);
+        }
+        LoadLanguageExtendedFromIni(lang, ini, fileName, languageName);
+    } catch (...) {
+        lang.NoApply = noApply;
+        throw;
+    }
+    lang.RebuildStringTables();
+    lang.NoApply = noApply;
+    lang.ApplyLanguage();
 }
 
 // ---- writers --------------------------------------------------------------------------------------

@@ -28,6 +28,24 @@ void LoadAllFromFile(TlcCustomLang& lang, const std::string& fileName, bool clea
 void LoadAllFromFileNoApply(TlcCustomLang& lang, const std::string& fileName, bool clearFirst);
 int LoadStringsFromFile(TlcCustomLang& lang, const std::string& fileName, bool clearFirst);
 
+// Merging: the file's rows of a kind replace the list, the rows the file does not have are kept.
+// With the component's own language names kept, the file's columns are moved to the positions of
+// those names (a language the component does not have is dropped). False on failure (list restored).
+bool MergeTypeFromIni(TlcCustomLang& lang, int type, const TMemIniFile& ini);
+bool MergeTypeFromIniStream(TlcCustomLang& lang, int type, TStream& stream);
+bool MergeTypeFromFile(TlcCustomLang& lang, int type, const std::string& fileName);
+bool MergeAllFromIniStreamNoApply(TlcCustomLang& lang, TStream& stream);
+bool MergeAllFromIniStream(TlcCustomLang& lang, TStream& stream);
+bool MergeAllFromFileNoApply(TlcCustomLang& lang, const std::string& fileName);
+bool MergeAllFromFile(TlcCustomLang& lang, const std::string& fileName);
+
+// Loading one language of a file into its column of the component (appended when the component does
+// not have that language yet). A language the file does not name raises ELanguageError
+// (name + " not found in " + file) when DoRaiseExceptions is set, else nothing happens.
+void LoadLanguageTypeFromFile(TlcCustomLang& lang, int type, const std::string& fileName, const std::string& languageName);
+void LoadLanguageExtendedFromFile(TlcCustomLang& lang, const std::string& fileName, const std::string& languageName);
+void LoadLanguageFromFile(TlcCustomLang& lang, const std::string& fileName, const std::string& languageName);
+
 // Writers: the rows of a kind (or all kinds and the extended items) into ini text that may already
 // hold other windows' rows. Returns the number of rows written.
 int SaveTypeToIniText(TlcCustomLang& lang, int type, std::string& text, const std::string& delimiter);

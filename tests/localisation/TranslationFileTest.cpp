@@ -247,3 +247,59 @@ TEST(SibFile, LoadFromSibFileAppliesTheActiveLanguage)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextFile, MergeKeepsRowsTheFileLacksAndOrdersColumnsByTheComponentsNames)
+{
+    MainWindow w;
+    w.lang->SetNumOfLanguages(2);
+    w.lang->SetLangNames({"German", "English"});
+    w.lang->Captions = {Row("lblTitle", {"Titel", "Title"}), Row("lblOld", {"Alt", "Old"})};
+    w.owner.Add("lblOld", "TLabel").Str("Caption", "Alt");
+    // The file has the languages the other way round and one the component does not know.
+    TMemoryStream s(Sil({"[Language names - for internal use only!]", "Language_1=English", "Language_2=French",
+                         "Language_3=German", "[Captions]", "TMainForm.lblTitle=Heading~!@#Titre~!@#\xDC" "berschrift~!@#"}));
+    ASSERT_TRUE(lcTextFile::MergeTypeFromIniStream(*w.lang, stCaptions, s));
+    EXPECT_EQ(w.lang->LangNames(), (TStringVec{"German", "English"}));
+    EXPECT_EQ(w.lang->Captions, (TStringVec{Row("lblTitle", {"\xDC" "berschrift", "Heading"}), Row("lblOld", {"Alt", "Old"})}));
+    TMemoryStream none(Sil({"[Strings]"}));
+    EXPECT_TRUE(lcTextFile::MergeTypeFromIniStream(*w.lang, stListView_TreeView_Items, none));
+}
+
+TEST(TextFile, OneLanguageIntoItsColumnOrANewOne)
+{
+    const std::string dir = qztest::MakeTempDir();
+    const std::string path = dir + "/t.sil";
+    ASSERT_TRUE(WriteFileAtomic(path, Sil({"[Language names - for internal use only!]", "Language_1=German",
+                                           "Language_2=English", "Language_3=French", "[Captions]",
+                                           "TMainForm.lblTitle=Titel~!@#Title~!@#Titre~!@#",
+                                           "TMainForm.lblNew=Neu~!@#New~!@#Nouveau~!@#", "TOther.lblTitle=x~!@#y~!@#z~!@#",
+                                           "[Extended]", "TMainForm.vt.Header.Columns[0].Text=S~!@#C~!@#Col~!@#",
+                                           "TMainForm.vt.Header.Columns[0].Text_TypeKind=tkWString"})));
+    MainWindow w;
+    w.lang->SetLangNames({"German"});
+    w.owner.Add("lblNew", "TLabel").Str("Caption", "");
+    lcTextFile::LoadLanguageFromFile(*w.lang, path, "French");
+    EXPECT_EQ(w.lang->NumOfLanguages(), 2);
+    EXPECT_EQ(w.lang->LangNames(), (TStringVec{"German", "French"}));
+    EXPECT_EQ(w.lang->Captions, (TStringVec{Row("lblTitle", {"Titel", "Titre"}), Row("lblNew", {"", "Nouveau"})}));
+    ASSERT_EQ(w.lang->ExtendedTranslations.Count(), 1);
+    EXPECT_EQ(w.lang->ExtendedTranslations.Items(0).Values, Row("x", {"", "Col"}).substr(2));
+    // An existing column is overwritten in place.
+    lcTextFile::LoadLanguageTypeFromFile(*w.lang, stCaptions, path, "German");
+    EXPECT_EQ(w.lang->Captions[1], Row("lblNew", {"Neu", "Nouveau"}));
+    // A language the file does not name: nothing, or the error when asked for.
+    lcTextFile::LoadLanguageFromFile(*w.lang, path, "Klingon");
+    EXPECT_EQ(w.lang->NumOfLanguages(), 2);
+    w.lang->DoRaiseExceptions = true;
+    try {
+        lcTextFile::LoadLanguageFromFile(*w.lang, path, "Klingon");
+        FAIL();
+    } catch (const ELanguageError& e) {
+        EXPECT_EQ(std::string(e.what()), "Klingon not found in " + path);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
