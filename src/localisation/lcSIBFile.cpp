@@ -6,6 +6,7 @@
 #include "lcCompStream.h"
 #include "lcComp.h"
 #include "lcFormData.h"
+#include "lcTextFile.h"
 
 const std::string& SibHeader()
 {
@@ -33,11 +34,11 @@ bool ApplyStoredComponent(TlcCustomLang& temp, const TCsObject& obj, std::string
         } else if (p.Name == "IsInheritedOwner" && (v.Type == vaTrue || v.Type == vaFalse)) {
             temp.IsInheritedOwner = v.Int != 0;
         } else if (p.Name == "NumOfLanguages" && v.IsInt()) {
-            if (v.Int >= 1 && v.Int <= 1000) temp.SetNumOfLanguages(static_cast<int>(v.Int));
+            if (v.Int >= 1 && v.Int <= static_cast<int64_t>(lcTextFile::kMaxLanguages)) temp.SetNumOfLanguages(static_cast<int>(v.Int));
         } else if (p.Name == "LangNames.Strings" && v.Type == vaList) {
             TStringVec names;
             for (const auto& item : v.List)
-                if (item.IsString()) names.push_back(item.Bytes);
+                if (item.IsString() && names.size() < lcTextFile::kMaxLanguages) names.push_back(item.Bytes);
             if (!names.empty()) temp.SetLangNames(names);
         } else if (p.Name == "Language" && v.IsString()) {
             temp.SetLanguage(v.Bytes);

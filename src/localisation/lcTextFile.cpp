@@ -55,8 +55,8 @@ void ReadNames(TlcCustomLang& lang, const TMemIniFile& ini)
     ini.ReadSection(kNamesSection, keys);
     if (!keys.empty()) {
         TStringVec names;
-        // Bounded by the section's key count.
-        for (size_t k = 1; k <= keys.size(); ++k) {
+        // Bounded by the section's key count and by a sane number of languages.
+        for (size_t k = 1; k <= keys.size() && k <= kMaxLanguages; ++k) {
             const std::string n = ini.ReadString(kNamesSection, "Language_" + std::to_string(k), std::string());
             if (n.empty()) break;
             names.push_back(n);
@@ -182,11 +182,26 @@ void LoadExtendedFromFile(TlcCustomLang& lang, const std::string& fileName, bool
     if (ReadIniFile(fileName, ini)) LoadExtendedFromIni(lang, ini, clearFirst);
 }
 
+// Whether a section holds at least one key of the component's window.
+static bool HasKeysOf(TlcCustomLang& lang, const TMemIniFile& ini, const std::string& section)
+{
+    const std::string name = lang.Owner() ? lang.Owner()->Name() + "." : std::string();
+    const std::string cls = lang.OwnerClassName() + ".";
+    TStringVec keys;
+    ini.ReadSection(section, keys);
+    for (const auto& k : keys)
+        if ((name.size() > 1 && StartsText(name, k)) || StartsText(cls, k)) return true;
+    return false;
+}
+
 static void LoadAllFromIni(TlcCustomLang& lang, const TMemIniFile& ini, bool clearFirst, bool apply)
 {
     lang.NoApply = true;
     for (int t = 0; t < kStringsTypeCount; ++t) {
-        if (LoadTypeFromIni(lang, t, ini, clearFirst) >= 0) PruneRows(lang, *lang.GetListOfType(t), t);
+        // A kind the file carries no rows of this window for keeps the rows the window has (its
+        // German form data), so an incomplete file does not leave the window without texts.
+        const bool clear = clearFirst && HasKeysOf(lang, ini, StringsTypeSection(t));
+        if (LoadTypeFromIni(lang, t, ini, clear) >= 0) PruneRows(lang, *lang.GetListOfType(t), t);
     }
     LoadExtendedFromIni(lang, ini, clearFirst);
     lang.RebuildStringTables();

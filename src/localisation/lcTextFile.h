@@ -2,6 +2,7 @@
 // The translation text file (".sil"): ini text with one section per list kind, keys "owner.rowkey",
 // values with one text per language each followed by the file's DELIMITER string ("~!@#" by default),
 // the language names, the fixed-language flags and the extended translations.
+#include <cstddef>
 #include <string>
 
 class TlcCustomLang;
@@ -11,6 +12,8 @@ class TMemIniFile;
 namespace lcTextFile {
 
 constexpr const char* kDefaultDelimiter = "~!@#";
+// More language columns than this are not taken from a file (each costs work on every row).
+constexpr size_t kMaxLanguages = 256;
 constexpr const char* kNamesSection = "Language names - for internal use only!";
 
 // One list kind from a whole file's text; the number of keys of the kind's section (of all windows),

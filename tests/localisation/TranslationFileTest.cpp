@@ -303,3 +303,25 @@ TEST(TextFile, OneLanguageIntoItsColumnOrANewOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextFile, WholeFileLoadKeepsTheKindsTheFileHasNoRowsForTheWindow)
+{
+    MainWindow w;
+    w.lang->Strings = {Row("strsSaved", {"Gespeichert"})};
+    w.lang->RebuildStringTables();
+    TMemoryStream s(Sil({"[Language names - for internal use only!]", "Language_1=German", "Language_2=English",
+                         "[Captions]", "TMainForm.lblTitle=Titel~!@#Title~!@#", "[Strings]", "TOther.strsX=x~!@#y~!@#"}));
+    w.lang->LoadAllFromIniStream(s, true);
+    EXPECT_EQ(w.lang->Captions, (TStringVec{Row("lblTitle", {"Titel", "Title"})}));
+    EXPECT_EQ(w.lang->DlgsCaptions.size(), 15u); // the file has no dialog rows at all
+    w.lang->SetActiveLanguage(2);
+    EXPECT_EQ(w.owner.Prop("lblTitle", "Caption"), "Title");
+    EXPECT_EQ(w.lang->TranslatedString("strsSaved"), "Gespeichert");
+    std::string ok;
+    EXPECT_TRUE(w.lang->FindText(w.lang->DlgsCaptions, "OK", ok, true));
+    EXPECT_EQ(ok, "OK");
+}
+
+} // namespace
