@@ -24,8 +24,15 @@ TQtLang::TQtLang(QWidget* window, const std::string& className, const std::vecto
     m_lang->SetNeedAllDlgs(needAllDlgs);
     std::vector<TFormDataLevel> blocks;
     for (const auto& l : levels) blocks.push_back({ReadBlock(l.Resource), l.InheritedOwner});
+    // Without levels the window's own block is looked up under its class name.
+    if (levels.empty()) blocks.push_back({ReadBlock(DefaultResource(className)), false});
     LoadFormTranslationData(*m_lang, blocks);
     m_lang->Loaded();
+}
+
+QString TQtLang::DefaultResource(const std::string& className)
+{
+    return QStringLiteral(":/lang/") + QString::fromStdString(className) + QStringLiteral(".lcd");
 }
 
 TQtLang::~TQtLang() { m_lang.reset(); }

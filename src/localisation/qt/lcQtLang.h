@@ -39,6 +39,8 @@ public:
                           TMsgDlgBtn defaultButton = mbOK, TMsgDlgBtn cancelButton = mbCancel);
     int ShowTextMessage(const QString& msg);
 
+    // The resource of a window's own block: ":/lang/<class name>.lcd" (used when no levels are given).
+    static QString DefaultResource(const std::string& className);
     // Reads a form-data block from a resource or file ("" when absent).
     static std::string ReadBlock(const QString& resource);
 
