@@ -87,9 +87,10 @@ std::string ChangeFileExt(const std::string& fileName, const std::string& ext)
 
 TLangDataModule* LangDataModule() { return Instance().get(); }
 
-void CreateLangDataModule(const std::string& exePath)
+void CreateLangDataModule(const std::string& exePath, const std::string& settingsFile)
 {
-    if (!Instance()) Instance() = std::make_unique<TLangDataModule>(exePath.empty() ? CurrentExecutablePath() : exePath);
+    if (!Instance())
+        Instance() = std::make_unique<TLangDataModule>(exePath.empty() ? CurrentExecutablePath() : exePath, settingsFile);
 }
 
 void FreeLangDataModule() { Instance().reset(); }
@@ -116,9 +117,9 @@ std::string TLangDataModule::FormData()
     return block;
 }
 
-TLangDataModule::TLangDataModule(const std::string& exePath) : m_exePath(exePath)
+TLangDataModule::TLangDataModule(const std::string& exePath, const std::string& settingsFile) : m_exePath(exePath)
 {
-    m_settingsFile = ChangeFileExt(exePath, ".dat");
+    m_settingsFile = settingsFile.empty() ? ChangeFileExt(exePath, ".dat") : settingsFile;
     // The dispatcher's stored values.
     LangDispatcher.Streaming = true;
     LangDispatcher.SetLangNames({"German"});

@@ -24,8 +24,9 @@ public:
 class TLangDataModule {
 public:
     // Creates the dispatcher and the component, then runs DataModuleCreate. exePath names the program
-    // file; the translation file (".sib", else ".sil") and the settings file (".dat") sit beside it.
-    explicit TLangDataModule(const std::string& exePath);
+    // file; the translation file (".sib", else ".sil") sits beside it. settingsFile is the program's
+    // settings file (empty: exePath with ".dat"; the program passes the one its other units use).
+    explicit TLangDataModule(const std::string& exePath, const std::string& settingsFile = std::string());
     // Runs DataModuleDestroy (saves "ActiveIdx" unless the program's folder is read-only).
     ~TLangDataModule();
     TLangDataModule(const TLangDataModule&) = delete;
@@ -62,7 +63,7 @@ private:
 
 // The program's one instance (none before CreateLangDataModule and after FreeLangDataModule).
 TLangDataModule* LangDataModule();
-void CreateLangDataModule(const std::string& exePath = std::string());
+void CreateLangDataModule(const std::string& exePath = std::string(), const std::string& settingsFile = std::string());
 void FreeLangDataModule();
 
 // The running program's file (/proc/self/exe).

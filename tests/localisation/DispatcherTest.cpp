@@ -385,3 +385,24 @@ TEST(Dispatcher, CharsetOfTheLastLinkedFormServesWindowsWithoutOwnRow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LangFiles, SettingsFileOfTheProgramAndTheGlobalInstance)
+{
+    const std::string settings = dir + "/elsewhere.dat";
+    ASSERT_TRUE(WriteFileAtomic(exe + ".sil", SilFile({"TMainForm"})));
+    TIniFile(settings).WriteInteger("LANGUAGE", "ActiveIdx", 3);
+    EXPECT_EQ(LangDataModule(), nullptr);
+    CreateLangDataModule(exe, settings);
+    ASSERT_NE(LangDataModule(), nullptr);
+    EXPECT_EQ(LangDataModule()->SettingsFileName(), settings);
+    EXPECT_EQ(LangDataModule()->LangDispatcher.ActiveLanguage(), 3);
+    LangDataModule()->LangDispatcher.SetActiveLanguage(2);
+    FreeLangDataModule();
+    EXPECT_EQ(LangDataModule(), nullptr);
+    EXPECT_EQ(TIniFile(settings).ReadInteger("LANGUAGE", "ActiveIdx", 0), 2);
+    EXPECT_EQ(sPacketTooBig, "WARNING: packet may be too big (%d bytes)"); // the last language stays
+}
+
+} // namespace

@@ -109,7 +109,7 @@ std::string EnglishSil()
            "[Hints]\r\nTSettingsForm.btnLoad=Liest die Einstellungen~!@#Reads the settings~!@#\r\n"
            "[Multilines]\r\nTSettingsForm.cbMode.Items=Aus,Ein~!@#Off,On~!@#\r\nTSettingsForm.mmNotes.Lines=Zeile~!@#\"Line 1\",\"Line 2\"~!@#\r\n"
            "[Strings]\r\nTSettingsForm.strsSaved=Gespeichert~!@#Saved~!@#\r\n"
-           "[Other]\r\nTSettingsForm.edName.text=Name~!@#Name (en)~!@#\r\nTSettingsForm.ieIPAddress.Text=10.0.0.1~!@#1.2.3.4~!@#\r\n"
+           "[Other]\r\nTSettingsForm.edName.text=Name~!@#Name (en)~!@#\r\nTSettingsForm.edName.objectName=a~!@#b~!@#\r\nTSettingsForm.ieIPAddress.Text=10.0.0.1~!@#1.2.3.4~!@#\r\n"
            "[Collections]\r\nTSettingsForm.AdvStatusBar1.Panels-0+.Text=Bereit~!@#Ready~!@#\r\n"
            "TSettingsForm.AdvStatusBar1.Panels-1+.Text=~!@#Idle~!@#\r\n"
            "[Extended]\r\nTSettingsForm.vtList.Header.Columns[0].Text=Steckplatz~!@#Slot~!@#\r\n"
@@ -149,6 +149,7 @@ TEST(QtLang, WindowFollowsTheDispatchersLanguage)
     EXPECT_EQ(w.mmNotes->toPlainText(), "Line 1\nLine 2");
     EXPECT_EQ(w.edName->text(), "Name (en)");
     EXPECT_EQ(w.ieIPAddress->text(), "10.0.0.1"); // excluded, although the file has a row for it
+    EXPECT_EQ(w.edName->objectName(), "edName");  // a row for the object's name never renames it
     auto panels = w.sb->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_EQ(panels.size(), 2);
     EXPECT_EQ(panels[0]->text(), "Ready");

@@ -370,7 +370,8 @@ std::vector<TLcPropInfo> TQtComponent::GetPropList()
     const QMetaObject* mo = o->metaObject();
     for (int i = 0; i < mo->propertyCount(); ++i) {
         const QMetaProperty p = mo->property(i);
-        if (p.typeId() != QMetaType::QString) continue;
+        // The object's name is its identity for the engine, never a translated text.
+        if (p.typeId() != QMetaType::QString || qstrcmp(p.name(), "objectName") == 0) continue;
         r.push_back({p.name(), TTypeKind::tkWString, "", p.isReadable(), p.isWritable()});
     }
     for (const QByteArray& n : o->dynamicPropertyNames())
@@ -452,6 +453,7 @@ bool TQtComponent::SetPropText(const std::string& name, const std::string& utf8)
         else if (auto* t = qobject_cast<QTextEdit*>(o)) t->setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
         else return false;
     } else {
+        if (AnsiSameText(name, "objectName")) return false;
         const QMetaObject* mo = o->metaObject();
         for (int i = 0; i < mo->propertyCount(); ++i) {
             const QMetaProperty p = mo->property(i);
