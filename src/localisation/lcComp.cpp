@@ -682,19 +682,19 @@ std::string TlcCustomLang::Utf8ToRow(const std::string& utf8) const
 
 // ---- message dialogs ------------------------------------------------------------------------------
 
-TlcMessageDialogSpec TlcCustomLang::CreateMessageDialog(const std::string& msg, TMsgDlgType kind,
+TlcMessageDialogInfo TlcCustomLang::CreateMessageDialog(const std::string& msg, TMsgDlgType kind,
                                                         TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
                                                         TMsgDlgBtn cancelButton)
 {
-    TlcMessageDialogSpec spec;
-    spec.Kind = kind;
-    spec.Message = msg;
+    TlcMessageDialogInfo dlg;
+    dlg.Kind = kind;
+    dlg.Message = msg;
     std::string text;
     if (kind == mtCustom) {
-        spec.Caption = LcApplicationTitle();
+        dlg.Caption = LcApplicationTitle();
     } else if (kind >= mtWarning && kind <= mtConfirmation) {
         FindText(DlgsCaptions, kKindCaptions[kind], text, true);
-        spec.Caption = RowToUtf8(text);
+        dlg.Caption = RowToUtf8(text);
     }
     auto has = [buttons](TMsgDlgBtn b) { return (buttons & MsgBtn(b)) != 0; };
     TMsgDlgBtn def = defaultButton, cancel = cancelButton;
@@ -702,7 +702,7 @@ TlcMessageDialogSpec TlcCustomLang::CreateMessageDialog(const std::string& msg, 
     if (cancel == mbCancel) cancel = has(mbCancel) ? mbCancel : has(mbNo) ? mbNo : mbOK;
     for (int b = 0; b < kMsgDlgBtnCount; ++b) {
         if (!has(static_cast<TMsgDlgBtn>(b))) continue;
-        TlcMessageDialogSpec::TButton btn;
+        TlcMessageDialogInfo::TButton btn;
         btn.Name = kBtnNames[b];
         std::string key = btn.Name;
         std::replace(key.begin(), key.end(), '_', ' ');
@@ -711,9 +711,9 @@ TlcMessageDialogSpec TlcCustomLang::CreateMessageDialog(const std::string& msg, 
         btn.ModalResult = kBtnResults[b];
         btn.Default = b == def;
         btn.Cancel = b == cancel;
-        spec.Buttons.push_back(btn);
+        dlg.Buttons.push_back(btn);
     }
-    return spec;
+    return dlg;
 }
 
 int TlcCustomLang::ShowMessageDialog(const std::string& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
@@ -733,14 +733,14 @@ int TlcCustomLang::ShowMessageDialogAt(const std::string& msg, TMsgDlgType kind,
                                        int helpContext, int x, int y, const std::string& helpFile,
                                        TMsgDlgBtn defaultButton, TMsgDlgBtn cancelButton)
 {
-    TlcMessageDialogSpec spec = CreateMessageDialog(msg, kind, buttons, defaultButton, cancelButton);
-    spec.HelpContext = helpContext;
-    spec.HelpFile = helpFile;
-    spec.X = x;
-    spec.Y = y;
-    if (DialogHook()) return DialogHook()(spec);
-    CoreHooks::ShowPlainMessage(spec.Caption.empty() ? spec.Message : spec.Caption + ": " + spec.Message);
-    for (const auto& b : spec.Buttons)
+    TlcMessageDialogInfo dlg = CreateMessageDialog(msg, kind, buttons, defaultButton, cancelButton);
+    dlg.HelpContext = helpContext;
+    dlg.HelpFile = helpFile;
+    dlg.X = x;
+    dlg.Y = y;
+    if (DialogHook()) return DialogHook()(dlg);
+    CoreHooks::ShowPlainMessage(dlg.Caption.empty() ? dlg.Message : dlg.Caption + ": " + dlg.Message);
+    for (const auto& b : dlg.Buttons)
         if (b.Default) return b.ModalResult;
     return mrNone;
 }

@@ -52,7 +52,7 @@ const char* MsgDlgButtonName(int btn);
 int MsgDlgButtonResult(int btn);
 
 // What a translated message dialog shows; the GUI builds and runs it (see SetMessageDialogHook).
-struct TlcMessageDialogSpec {
+struct TlcMessageDialogInfo {
     struct TButton {
         std::string Name;    // "Yes", "No_To_All" ...
         std::string Caption; // UTF-8, from the dialog-caption rows
@@ -68,7 +68,7 @@ struct TlcMessageDialogSpec {
     std::string HelpFile;
     int X = -1, Y = -1;
 };
-using TlcMessageDialogHook = std::function<int(const TlcMessageDialogSpec&)>;
+using TlcMessageDialogHook = std::function<int(const TlcMessageDialogInfo&)>;
 // Installs the dialog runner (the Qt part installs its dialog). Default: the plain message hook, and the
 // default button's modal result.
 void SetMessageDialogHook(TlcMessageDialogHook hook);
@@ -229,7 +229,7 @@ public:
     std::string Utf8ToRow(const std::string& utf8) const;
 
     // ---- message dialogs --------------------------------------------------------------------------
-    TlcMessageDialogSpec CreateMessageDialog(const std::string& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
+    TlcMessageDialogInfo CreateMessageDialog(const std::string& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
                                              TMsgDlgBtn defaultButton = mbOK, TMsgDlgBtn cancelButton = mbCancel);
     int ShowMessageDialog(const std::string& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext = 0,
                           TMsgDlgBtn defaultButton = mbOK, TMsgDlgBtn cancelButton = mbCancel);

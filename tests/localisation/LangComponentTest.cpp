@@ -239,16 +239,16 @@ TEST(MessageDialog, DefaultAndCancelButtonsFromTheButtonSet)
         {MsgBtn(mbOK), "OK", "OK"},
     };
     for (const auto& c : cases) {
-        const TlcMessageDialogSpec spec = lang.CreateMessageDialog("m", mtConfirmation, c.buttons);
+        const TlcMessageDialogInfo dlg = lang.CreateMessageDialog("m", mtConfirmation, c.buttons);
         std::string def, cancel;
-        for (const auto& b : spec.Buttons) {
+        for (const auto& b : dlg.Buttons) {
             if (b.Default) def = b.Name;
             if (b.Cancel) cancel = b.Name;
         }
         EXPECT_EQ(def, c.def);
         EXPECT_EQ(cancel, c.cancel);
     }
-    const TlcMessageDialogSpec all = lang.CreateMessageDialog("m", mtWarning, 0x7FF);
+    const TlcMessageDialogInfo all = lang.CreateMessageDialog("m", mtWarning, 0x7FF);
     ASSERT_EQ(all.Buttons.size(), 11u);
     const char* names[] = {"Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "No_To_All", "Yes_To_All", "Help"};
     const int results[] = {6, 7, 1, 2, 3, 4, 5, 8, 9, 10, 0};

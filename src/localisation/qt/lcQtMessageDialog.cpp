@@ -14,10 +14,10 @@ QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast
 int MulDiv(int a, int b, int c) { return c == 0 ? 0 : static_cast<int>((static_cast<long long>(a) * b + c / 2) / c); }
 } // namespace
 
-TlcQtMessageDialog::TlcQtMessageDialog(const TlcMessageDialogSpec& spec, QWidget* parent) : QDialog(parent)
+TlcQtMessageDialog::TlcQtMessageDialog(const TlcMessageDialogInfo& dlg, QWidget* parent) : QDialog(parent)
 {
     setObjectName("MessageDialog");
-    setWindowTitle(spec.Kind == mtCustom ? QApplication::applicationDisplayName() : Q(spec.Caption));
+    setWindowTitle(dlg.Kind == mtCustom ? QApplication::applicationDisplayName() : Q(dlg.Caption));
     setLayoutDirection(QApplication::layoutDirection());
 
     const QFontMetrics fm(font());
@@ -28,15 +28,15 @@ TlcQtMessageDialog::TlcQtMessageDialog(const TlcMessageDialogSpec& spec, QWidget
     int btnW = MulDiv(50, avgW, 4);
     const int btnH = std::max(MulDiv(14, avgH, 8), fm.height() + 8);
     const int btnSpacing = MulDiv(4, avgW, 4);
-    for (const auto& b : spec.Buttons) btnW = std::max(btnW, fm.horizontalAdvance(Q(b.Caption)) + 8 + 16);
+    for (const auto& b : dlg.Buttons) btnW = std::max(btnW, fm.horizontalAdvance(Q(b.Caption)) + 8 + 16);
 
     QScreen* screen = QApplication::primaryScreen();
     const QRect screenRect = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const QRect textRect =
-        fm.boundingRect(QRect(0, 0, screenRect.width() / 2, 0), Qt::TextWordWrap | Qt::TextExpandTabs, Q(spec.Message));
+        fm.boundingRect(QRect(0, 0, screenRect.width() / 2, 0), Qt::TextWordWrap | Qt::TextExpandTabs, Q(dlg.Message));
 
     QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
-    switch (spec.Kind) {
+    switch (dlg.Kind) {
     case mtWarning: icon = QStyle::SP_MessageBoxWarning; break;
     case mtError: icon = QStyle::SP_MessageBoxCritical; break;
     case mtInformation: icon = QStyle::SP_MessageBoxInformation; break;
@@ -46,7 +46,7 @@ TlcQtMessageDialog::TlcQtMessageDialog(const TlcMessageDialogSpec& spec, QWidget
     const bool hasIcon = icon != QStyle::SP_CustomBase;
     const int itW = hasIcon ? textRect.width() + hSpacing + 32 : textRect.width();
     const int itH = hasIcon ? std::max(textRect.height(), 32) : textRect.height();
-    const int n = static_cast<int>(spec.Buttons.size());
+    const int n = static_cast<int>(dlg.Buttons.size());
     const int groupW = n > 0 ? btnW * n + btnSpacing * (n - 1) : 0;
     const int clientW = std::max(itW, groupW) + 2 * hMargin;
     const int clientH = itH + btnH + vSpacing + 2 * vMargin;
@@ -58,14 +58,14 @@ TlcQtMessageDialog::TlcQtMessageDialog(const TlcMessageDialogSpec& spec, QWidget
         image->setGeometry(hMargin, vMargin, 32, 32);
         image->setPixmap(style()->standardIcon(icon).pixmap(32, 32));
     }
-    auto* message = new QLabel(Q(spec.Message), this);
+    auto* message = new QLabel(Q(dlg.Message), this);
     message->setObjectName("Message");
     message->setWordWrap(true);
     message->setTextFormat(Qt::PlainText);
     message->setGeometry(itW - textRect.width() + hMargin, vMargin, textRect.width(), textRect.height());
 
     int x = (clientW - groupW) / 2;
-    for (const auto& b : spec.Buttons) {
+    for (const auto& b : dlg.Buttons) {
         auto* btn = new QPushButton(Q(b.Caption), this);
         btn->setObjectName(Q(b.Name));
         btn->setGeometry(x, itH + vMargin + vSpacing, btnW, btnH);
@@ -84,10 +84,10 @@ TlcQtMessageDialog::TlcQtMessageDialog(const TlcMessageDialogSpec& spec, QWidget
             });
         }
     }
-    if (spec.X >= 0 || spec.Y >= 0) {
+    if (dlg.X >= 0 || dlg.Y >= 0) {
         QRect g = geometry();
-        if (spec.X >= 0) g.moveLeft(spec.X);
-        if (spec.Y >= 0) g.moveTop(spec.Y);
+        if (dlg.X >= 0) g.moveLeft(dlg.X);
+        if (dlg.Y >= 0) g.moveTop(dlg.Y);
         setGeometry(g);
     } else {
         move(screenRect.center() - QPoint(clientW / 2, clientH / 2));
@@ -111,10 +111,10 @@ void TlcQtMessageDialog::closeEvent(QCloseEvent* e)
 
 void InstallQtLocalisationHooks()
 {
-    SetMessageDialogHook([](const TlcMessageDialogSpec& spec) {
-        TlcQtMessageDialog dlg(spec, QApplication::activeWindow());
-        dlg.exec();
-        return dlg.Result();
+    SetMessageDialogHook([](const TlcMessageDialogInfo& info) {
+        TlcQtMessageDialog box(info, QApplication::activeWindow());
+        box.exec();
+        return box.Result();
     });
     SetLcApplicationTitle(QApplication::applicationDisplayName().toStdString());
     SetLcTextWidthHook([](const std::string& text) {

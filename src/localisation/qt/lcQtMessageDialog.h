@@ -1,14 +1,14 @@
 #pragma once
 // The translated message dialog: caption, icon, word-wrapped message and one push button per button
 // kind, with the texts of the language component's dialog-caption rows, the default and cancel buttons
-// and the modal results the engine computed (TlcMessageDialogSpec).
+// and the modal results the engine computed (TlcMessageDialogInfo).
 #include <QDialog>
 
 #include "lcComp.h"
 
 class TlcQtMessageDialog : public QDialog {
 public:
-    explicit TlcQtMessageDialog(const TlcMessageDialogSpec& spec, QWidget* parent = nullptr);
+    explicit TlcQtMessageDialog(const TlcMessageDialogInfo& dlg, QWidget* parent = nullptr);
     // The modal result of the button pressed (mrCancel when closed from the title bar).
     int Result() const { return m_result; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The translation engine's owner/component/property view of Qt windows.
 //
-// Component name = objectName(). Delphi-style property names map onto Qt:
+// Component name = objectName(). The property names of the translation rows map onto Qt:
 //   "Caption"   window title, button/label/action text, group-box and menu title, tab page text
 //   "Hint"      tool tip
 //   "Font"      the widget's font (name and charset)
