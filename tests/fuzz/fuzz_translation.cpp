@@ -94,6 +94,114 @@ std::string Mutate(std::string base, const uint8_t* data, size_t size)
     return base;
 }
 
+// A small window for the apply paths: one component "c" with a caption, a string list, a font and a
+// collection of two items, each with "Text".
+class TItem : public ILcObject {
+public:
+    std::string Text;
+    std::string ClassName() const override { return "TItem"; }
+    std::vector<TLcPropInfo> GetPropList() override { return {{"Text", TTypeKind::tkLString, "", true, true}}; }
+    bool GetPropText(const std::string& n, std::string& v) override { return n == "Text" && (v = Text, true); }
+    bool SetPropText(const std::string& n, const std::string& v) override { return n == "Text" && (Text = v, true); }
+};
+
+class TColl : public ILcObject, public ILcCollection {
+public:
+    TItem Items[2];
+    std::string ClassName() const override { return "TColl"; }
+    std::vector<TLcPropInfo> GetPropList() override { return {}; }
+    bool GetPropText(const std::string&, std::string&) override { return false; }
+    bool SetPropText(const std::string&, const std::string&) override { return false; }
+    ILcCollection* AsCollection() override { return this; }
+    int Count() override { return 2; }
+    ILcObject* Item(int i) override { return i >= 0 && i < 2 ? &Items[i] : nullptr; }
+};
+
+class TList : public ILcObject, public ILcStrings {
+public:
+    std::vector<std::string> Lines;
+    std::string ClassName() const override { return "TStrings"; }
+    std::vector<TLcPropInfo> GetPropList() override { return {}; }
+    bool GetPropText(const std::string&, std::string&) override { return false; }
+    bool SetPropText(const std::string&, const std::string&) override { return false; }
+    ILcStrings* AsStrings() override { return this; }
+    int Count() override { return static_cast<int>(Lines.size()); }
+    std::string Get(int i) override { return Lines.at(static_cast<size_t>(i)); }
+    void Put(int i, const std::string& v) override { Lines.at(static_cast<size_t>(i)) = v; }
+    void Add(const std::string& v) override { Lines.push_back(v); }
+    void Delete(int i) override { Lines.erase(Lines.begin() + i); }
+};
+
+class TFontObj : public ILcObject, public ILcFont {
+public:
+    std::string N;
+    int C = 1;
+    std::string ClassName() const override { return "TFont"; }
+    std::vector<TLcPropInfo> GetPropList() override { return {}; }
+    bool GetPropText(const std::string&, std::string&) override { return false; }
+    bool SetPropText(const std::string&, const std::string&) override { return false; }
+    ILcFont* AsFont() override { return this; }
+    std::string Name() override { return N; }
+    void SetName(const std::string& n) override { N = n; }
+    int Charset() override { return C; }
+    void SetCharset(int c) override { C = c; }
+};
+
+class TComp : public ILcComponent {
+public:
+    std::string Caption;
+    TList Items;
+    TColl Panels;
+    TFontObj Font;
+    std::string ClassName() const override { return "TComp"; }
+    std::string Name() const override { return "c"; }
+    bool IsControl() const override { return true; }
+    std::vector<TLcPropInfo> GetPropList() override
+    {
+        return {{"Caption", TTypeKind::tkWString, "", true, true},
+                {"Items", TTypeKind::tkClass, "TStrings", true, true},
+                {"Panels", TTypeKind::tkClass, "TCollection", true, true},
+                {"Font", TTypeKind::tkClass, "TFont", true, true}};
+    }
+    bool GetPropText(const std::string& n, std::string& v) override { return n == "Caption" && (v = Caption, true); }
+    bool SetPropText(const std::string& n, const std::string& v) override { return n == "Caption" && (Caption = v, true); }
+    ILcObject* GetObjectProp(const std::string& n) override
+    {
+        if (n == "Items") return &Items;
+        if (n == "Panels") return &Panels;
+        if (n == "Font") return &Font;
+        return nullptr;
+    }
+};
+
+class TWin : public TLangDataModuleOwner {
+public:
+    TComp C;
+    std::string ClassName() const override { return "TWin"; }
+    std::vector<ILcComponent*> Components() override { return {&C}; }
+    bool IsForm() const override { return true; }
+};
+
+void ApplyRows(const std::string& text)
+{
+    TWin win;
+    TlcLang lang(&win);
+    lang.SetNumOfLanguages(3);
+    TStringVec lines = SplitLines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        TStringVec* list = lang.GetListOfType(static_cast<int>(i % kStringsTypeCount));
+        if (list && list != &lang.DlgsCaptions) list->push_back(lines[i]);
+    }
+    auto& it = lang.ExtendedTranslations.Add();
+    it.Identifier = lines.empty() ? std::string("c.Panels[1].Text") : lines[0];
+    it.Values = text.substr(0, 40);
+    lang.RebuildStringTables();
+    lang.SetChangeLocales(true);
+    for (int l : {2, 3, 1}) lang.SetActiveLanguage(l);
+    lang.AutoSkipEmpties = true;
+    lang.ApplyLanguage();
+}
+
 void LoadSib(const std::string& file)
 {
     TLangDataModuleOwner owner;
@@ -115,7 +223,7 @@ void LoadSib(const std::string& file)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
-    const uint8_t mode = data[0] % 6;
+    const uint8_t mode = data[0] % 7;
     const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
     switch (mode) {
     case 0:
@@ -140,6 +248,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         lang.SetNumOfLanguages(3);
         lang.SetActiveLanguage(2);
         (void)WriteTranslationData(lang);
+        break;
+    }
+    case 6: {
+        const TLcFormatSettings saved = LcFormatSettings();
+        ApplyRows(rest);
+        LcFormatSettings() = saved;
         break;
     }
     default: {
