@@ -261,3 +261,35 @@ TEST(QtMessageDialog, CaptionsButtonsDefaultsAndResults)
 }
 
 } // namespace
+
+namespace {
+
+TEST(QtLang, EmbeddedFrameKeepsItsOwnComponents)
+{
+    QWidget form;
+    form.setObjectName("MainForm");
+    auto* lbl = new QLabel("Titel", &form);
+    lbl->setObjectName("lblTitle");
+    auto* frame = new QWidget(&form);
+    frame->setObjectName("Frame1");
+    auto* inner = new QLabel("Titel", frame);
+    inner->setObjectName("lblTitle");
+    auto* innerOnly = new QLabel("x", frame);
+    innerOnly->setObjectName("lblInner");
+    TQtLang frameLang(frame, "TFrame1", {}, false, false);
+    TQtLang formLang(&form, "TMainForm");
+    EXPECT_EQ(formLang.Owner().FindComponent("lblInner"), nullptr);
+    ASSERT_NE(formLang.Owner().FindComponent("frame1"), nullptr);
+    formLang.Lang().SetNumOfLanguages(2);
+    formLang.Lang().Captions = {std::string("lblTitle\x01Titel\x01Title\x01")};
+    frameLang.Lang().SetNumOfLanguages(2);
+    frameLang.Lang().Captions = {std::string("lblTitle\x01Titel\x01Heading\x01")};
+    formLang.Lang().SetActiveLanguage(2);
+    EXPECT_EQ(lbl->text(), "Title");
+    EXPECT_EQ(inner->text(), "Titel");
+    frameLang.Lang().SetActiveLanguage(2);
+    EXPECT_EQ(inner->text(), "Heading");
+    EXPECT_EQ(lbl->text(), "Title");
+}
+
+} // namespace

@@ -17,6 +17,7 @@ TQtLang::TQtLang(QWidget* window, const std::string& className, const std::vecto
                  bool needAllDlgs, bool isForm)
     : m_owner(window, className, isForm)
 {
+    if (window) window->setProperty(TQtLangOwner::kOwnerMark, true);
     m_lang = std::make_unique<TlcLang>(&m_owner);
     m_lang->Streaming = true;
     m_lang->SetLangNames({"German"});

@@ -511,6 +511,28 @@ TQtComponent* TQtLangOwner::AdapterFor(QObject* obj)
     return a.get();
 }
 
+const char* const TQtLangOwner::kOwnerMark = "lcLangOwner";
+
+std::vector<QObject*> TQtLangOwner::OwnedObjects() const
+{
+    // Depth-first in creation order; an embedded window with its own language component (a frame) is
+    // a component itself, but its contents belong to it.
+    std::vector<QObject*> r;
+    if (!m_window) return r;
+    std::vector<QObject*> stack;
+    const QObjectList& top = m_window->children();
+    for (auto it = top.rbegin(); it != top.rend(); ++it) stack.push_back(*it);
+    while (!stack.empty()) {
+        QObject* o = stack.back();
+        stack.pop_back();
+        r.push_back(o);
+        if (o->property(kOwnerMark).toBool()) continue;
+        const QObjectList& ch = o->children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
+    }
+    return r;
+}
+
 std::vector<ILcComponent*> TQtLangOwner::Components()
 {
     std::vector<ILcComponent*> r;
@@ -520,7 +542,7 @@ std::vector<ILcComponent*> TQtLangOwner::Components()
         if (!it->second->Object()) it = m_adapters.erase(it);
         else ++it;
     }
-    for (QObject* o : m_window->findChildren<QObject*>()) {
+    for (QObject* o : OwnedObjects()) {
         const QString n = o->objectName();
         if (n.isEmpty() || n.startsWith(QLatin1String("qt_"))) continue;
         r.push_back(AdapterFor(o));
@@ -531,8 +553,12 @@ std::vector<ILcComponent*> TQtLangOwner::Components()
 ILcComponent* TQtLangOwner::FindComponent(const std::string& name)
 {
     if (!m_window || name.empty()) return nullptr;
-    if (QObject* o = m_window->findChild<QObject*>(Q(name))) return AdapterFor(o);
-    for (QObject* o : m_window->findChildren<QObject*>())
-        if (AnsiSameText(S(o->objectName()), name)) return AdapterFor(o);
-    return nullptr;
+    const QString qn = Q(name);
+    QObject* caseless = nullptr;
+    for (QObject* o : OwnedObjects()) {
+        const QString n = o->objectName();
+        if (n == qn) return AdapterFor(o);
+        if (!caseless && !n.isEmpty() && AnsiSameText(S(n), name)) caseless = o;
+    }
+    return caseless ? AdapterFor(caseless) : nullptr;
 }

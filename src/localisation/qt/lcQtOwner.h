@@ -65,8 +65,12 @@ public:
     ILcComponent* FindComponent(const std::string& name) override;
     bool IsForm() const override { return m_isForm; }
 
+    // Marks a widget whose contents belong to its own language component (set by TQtLang).
+    static const char* const kOwnerMark;
+
 private:
     TQtComponent* AdapterFor(QObject* obj);
+    std::vector<QObject*> OwnedObjects() const;
 
     QPointer<QWidget> m_window;
     std::string m_className;
