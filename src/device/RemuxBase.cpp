@@ -502,13 +502,13 @@ bool TQZBaseRemux::EraseWait(bool disableAfter, const TRemuxProgressEvent& progr
     TSequence seq(*this);
     if (!seq) return false;
     const auto start = std::chrono::steady_clock::now();
-    if (!Enable(true, tgtCarousel)) return false;
+    if (!Enable(true, RP::tgtTableMemory)) return false;
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
     const int step = WaitStepMs > 0 ? WaitStepMs : 1;
     const int n = static_cast<int>(std::nearbyint(double(EraseWaitMs - 1000 * seconds) / step));
     for (int i = 1; i <= n; ++i) ProgressStep(progress, i, n);
-    return disableAfter ? Enable(false, tgtCarousel) : true;
+    return disableAfter ? Enable(false, RP::tgtTableMemory) : true;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -549,7 +549,7 @@ bool TQZBaseRemux::ExecuteModuleBlock(const std::string& packet, std::string& re
     if (!seq) return false;
     if (!Connected) DoConnect(false);
     if (!Connected) return false;
-    if (!SendBlock(packet, tgtModuleBus, true)) return false;
+    if (!SendBlock(packet, RP::tgtModuleBus, true)) return false;
     reply = RP::BuildFetch();
     return ReadBlockReply(reply);
 }
