@@ -349,9 +349,35 @@ void EmulatorModules::FillDemoDevice(EmulatorModules& modules)
     modules.SetModule(3, 1, module("QAM", 30002, 30000, 30021));
 }
 
+namespace {
+bool NamespaceId(const char* path, dev_t& dev, ino_t& ino)
+{
+    struct stat st {};
+    if (::stat(path, &st) != 0) return false;
+    dev = st.st_dev;
+    ino = st.st_ino;
+    return true;
+}
+
+// The network namespace the program started in.
+struct TStartNamespace {
+    bool Known = false;
+    dev_t Dev = 0;
+    ino_t Ino = 0;
+    TStartNamespace() { Known = NamespaceId("/proc/self/ns/net", Dev, Ino); }
+};
+const TStartNamespace g_startNamespace;
+} // namespace
+
 bool InPrivateNetworkNamespace()
 {
-    struct stat self {}, init {};
-    if (::stat("/proc/self/ns/net", &self) != 0 || ::stat("/proc/1/ns/net", &init) != 0) return false;
-    return self.st_ino != init.st_ino || self.st_dev != init.st_dev;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    if (!NamespaceId("/proc/self/ns/net", dev, ino)) return false;
+    // Left the namespace we started in (unshare in a test's child process) ...
+    if (g_startNamespace.Known && (dev != g_startNamespace.Dev || ino != g_startNamespace.Ino)) return true;
+    // ... or started in another one than the system's first process (where that can be seen).
+    dev_t initDev = 0;
+    ino_t initIno = 0;
+    return NamespaceId("/proc/1/ns/net", initDev, initIno) && (dev != initDev || ino != initIno);
 }
