@@ -200,8 +200,8 @@ std::string DFormatV(std::string_view fmt, const std::vector<DArg>& args, const 
             ++i;
             continue;
         }
-        const size_t specStart = i;
-        auto fail = [&]() { return out + std::string(fmt.substr(specStart)); };
+        const size_t directiveStart = i;
+        auto fail = [&]() { return out + std::string(fmt.substr(directiveStart)); };
         ++i;
         if (i >= fmt.size()) return fail();
         if (fmt[i] == '%') {
