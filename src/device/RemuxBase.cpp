@@ -1,8 +1,10 @@
 #include "RemuxBase.h"
 
 #include "Layer_UDPIPBase.h"
+#include "NAVO_Network.h"
 #include "NAVO_CoreLib.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -13,61 +15,7 @@ namespace RP = RemuxProtocol;
 
 namespace {
 
-// A decimal field as Delphi's StrToIntDef reads it (optional sign, digits); def when it is not one.
-int64_t DecimalOr(const std::string& s, int64_t def)
-{
-    size_t i = 0;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
-    if (i >= s.size()) return def;
-    int64_t v = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9') return def;
-        v = v * 10 + (s[i] - '0');
-        if (v > 0xFFFFFFFFLL) return def;
-    }
-    return neg ? -v : v;
-}
-
-int64_t HexOr(const std::string& s, int64_t def)
-{
-    if (s.empty() || s.size() > 8) return def;
-    int64_t v = 0;
-    for (char c : s) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return def;
-        v = v * 16 + d;
-    }
-    return v;
-}
-
-// Cuts text at the first (n - 1) separators into n fields, the last being the rest.
-std::vector<std::string> CutFields(const std::string& text, char sep, size_t n)
-{
-    std::vector<std::string> f;
-    std::string rest = text;
-    for (size_t i = 0; i + 1 < n; ++i) {
-        const size_t p = rest.find(sep);
-        if (p == std::string::npos) {
-            f.push_back(rest);
-            rest.clear();
-        } else {
-            f.push_back(rest.substr(0, p));
-            rest.erase(0, p + 1);
-        }
-    }
-    f.push_back(rest);
-    return f;
-}
-
-uint32_t IPValue(const uint8_t b[4])
+uint32_t IPValue(const std::array<uint8_t, 4>& b)
 {
     return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
 }
@@ -245,7 +193,7 @@ bool TQZBaseRemux::ScanBroadcast(std::string& ipText)
     Transport->SetHost("255.255.255.255");
     TRemuxStatus st;
     const bool found = StatusExchange(RP::BuildStatusQuery(0), st);
-    if (found) ipText = RP::IPText(st.DeviceIP);
+    if (found) ipText = DWordToIPText(st.DeviceIP);
     Transport->SetHost(host);
     SetBroadcast(false);
     return found;
@@ -361,22 +309,19 @@ bool TQZBaseRemux::SetStreamDestination(TRemuxStatus& status, uint8_t command, u
         s.AddressingMode = addressingMode;
         s.PacketFormatX16 = packetFormat16;
         s.Port = port;
-        uint8_t b[6];
+        std::array<uint8_t, 4> b{};
         if (gatewayMarker == RP::kGatewayMarker) {
             s.GatewayMarker = RP::kGatewayMarker;
-            if (!ParseIPText(gatewayMask, b)) return false;
+            if (!ParseIP(gatewayMask, b)) return false;
             s.GatewayMask = IPValue(b);
-            if (!ParseIPText(gatewayIP, b)) return false;
+            if (!ParseIP(gatewayIP, b)) return false;
             s.GatewayIP = IPValue(b);
         }
         if (addressingMode == RP::amIPAddress || addressingMode == RP::amMulticast) {
-            if (!ParseIPText(destIP, b)) return false;
+            if (!ParseIP(destIP, b)) return false;
             s.DestIP = IPValue(b);
         }
-        if (addressingMode == RP::amMulticast) {
-            if (!ParseMACText(mac, b)) return false;
-            for (size_t i = 0; i < 6; ++i) s.DestMAC[i] = b[i];
-        }
+        if (addressingMode == RP::amMulticast && !ParseMAC(mac, s.DestMAC)) return false;
         frame = RP::BuildStartStream(s);
     }
     if (frame.empty()) return false;
@@ -439,8 +384,8 @@ int TQZBaseRemux::SetDeviceIP(const std::string& ipText)
     if (!seq || !Transport) return -1;
     TRemuxStatus st;
     if (!QueryStatus(st, 0)) return -2;
-    uint8_t b[4];
-    if (!ParseIPText(ipText, b)) return -3;
+    std::array<uint8_t, 4> b{};
+    if (!ParseIP(ipText, b)) return -3;
     const uint32_t wanted = IPValue(b);
     // The device confirms with its new address; compared as four bytes, so "192.168.001.020" and
     // "192.168.1.20" are the same address.
@@ -552,34 +497,4 @@ bool TQZBaseRemux::ExecuteModuleBlock(const std::string& packet, std::string& re
     if (!SendBlock(packet, RP::tgtModuleBus, true)) return false;
     reply = RP::BuildFetch();
     return ReadBlockReply(reply);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Address texts
-
-bool TQZBaseRemux::ParseIPText(const std::string& text, uint8_t bytes[4])
-{
-    const auto f = CutFields(text, '.', 4);
-    bool any = false;
-    for (size_t i = 0; i < 4; ++i) {
-        const int64_t v = DecimalOr(f[i], 0);
-        if (v < 0 || v > 255) return false;
-        bytes[i] = static_cast<uint8_t>(v);
-        any = any || v != 0;
-    }
-    return any;
-}
-
-bool TQZBaseRemux::ParseMACText(const std::string& text, uint8_t bytes[6])
-{
-    const char sep = text.find(':') != std::string::npos ? ':' : '-';
-    const auto f = CutFields(text, sep, 6);
-    bool any = false;
-    for (size_t i = 0; i < 6; ++i) {
-        const int64_t v = HexOr(f[i], 0);
-        if (v > 255) return false;
-        bytes[i] = static_cast<uint8_t>(v);
-        any = any || v != 0;
-    }
-    return any;
 }

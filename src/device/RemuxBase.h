@@ -124,12 +124,6 @@ public:
     bool ReadBlockReply(std::string& packet);
     bool ExecuteModuleBlock(const std::string& packet, std::string& reply);
 
-    // Address texts: four decimal fields ("10.0.0.1"); false for a field above 255 or 0.0.0.0.
-    static bool ParseIPText(const std::string& text, uint8_t bytes[4]);
-    // MAC texts: six hexadecimal fields separated by ":" or "-"; false for a field above 255 or an
-    // all-zero address.
-    static bool ParseMACText(const std::string& text, uint8_t bytes[6]);
-
     // True while a device sequence of this connection runs.
     bool InSequence() const { return m_depth > 0; }
 
