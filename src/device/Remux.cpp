@@ -86,6 +86,8 @@ bool TQZRemux::RunBlock(TI2CCommandBlock& block)
 
 void TQZRemux::ClearModules()
 {
+    // Not from inside a wait: the tiles may be in the middle of the sequence that waits.
+    if (InPumpedWait()) return;
     for (int i = 0; i < ModuleSlots; ++i) {
         if (!Modules[i]) continue;
         Modules[i].reset();

@@ -153,6 +153,8 @@ protected:
     // A status-type exchange: true when a valid 25-byte status reply came back.
     bool StatusExchange(const std::string& request, TRemuxStatus& status);
     void FireConnectionChanged();
+    // True while a wait processes window messages: nothing that changes the device's picture may run.
+    bool InPumpedWait() const { return m_pumping > 0; }
 
 private:
     bool DoConnect(bool detect);

@@ -673,6 +673,7 @@ TEST_F(RemuxDevice, NoSecondSequenceWhileAWaitProcessesMessages)
         Model->SetTestOutput(17);
         Model->SetOutputRate(1000000);
         if (!other.Connect(false)) refused.push_back("other model");
+        Model->ClearModules(); // the tiles stay while the sequence that waits may use them
         EXPECT_EQ(Emu.RequestCount(), requestsBefore);
     };
     std::vector<int> positions;
@@ -683,7 +684,8 @@ TEST_F(RemuxDevice, NoSecondSequenceWhileAWaitProcessesMessages)
     EXPECT_EQ(refused, (std::vector<std::string>{"ExecuteModuleBlock", "Connect", "Reset", "SetDeviceIP",
                                                  "QueryStatus", "other model"}));
     EXPECT_EQ(positions.size(), 60u);
-    EXPECT_NE(Tile(0), nullptr); // the refused Connect(true) removed nothing
+    EXPECT_NE(Tile(0), nullptr); // neither the refused Connect(true) nor ClearModules removed anything
+    EXPECT_NE(Model->MainFrame, nullptr);
     EXPECT_EQ(Model->OutputRate, 40000000);
     EXPECT_EQ(busyChanges, (std::vector<bool>{true, false}));
     EXPECT_FALSE(CoreHooks::IsDeviceBusy());
