@@ -5,7 +5,7 @@
 // device through a TDeviceViewFactory and tells the main window through events when tiles appear or
 // vanish and when the routing changed.
 #include "DeviceViews.h"
-#include "RemapperStandIn.h"
+#include "RemapperClass.h"
 #include "RemuxBase.h"
 
 #include <array>
