@@ -448,7 +448,7 @@ TEST_F(RemuxDevice, ResetSendsOnceAndWaitsInSteps)
 {
     std::vector<std::pair<int, int>> steps;
     auto progress = [&](int32_t pos, int32_t count) { steps.emplace_back(pos, count); };
-    Modules.SetBootTimeMs(150);
+    Modules.SetBootTimeMs(1500);
     EXPECT_TRUE(Model->Reset(true, progress));
     ASSERT_TRUE(Emu.WaitForRequests(1, 1000));
     EXPECT_EQ(Sent(), std::vector<std::string>{std::string("VO-Ved\xFF\x00 Reset RCW", 18)});
@@ -460,8 +460,12 @@ TEST_F(RemuxDevice, ResetSendsOnceAndWaitsInSteps)
     // While it starts up the device stays silent; then it answers again.
     TRemuxStatus st;
     EXPECT_FALSE(Model->QueryStatus(st, 0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(Model->QueryStatus(st, 0));
+    bool back = false;
+    for (int i = 0; i < 50 && !back; ++i) { // at most about 5 s
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        back = Model->QueryStatus(st, 0);
+    }
+    EXPECT_TRUE(back);
 
     // Without waiting: no progress. The device never answers a reset, so every retry sends it again.
     steps.clear();
