@@ -81,6 +81,8 @@ public:
     void SetTimeout(int ms);
 
     // ---- Connection and status
+    // True when the device answered; OnConnectionChanged fires either way (not when the sequence was
+    // refused: then nothing changes).
     bool Connect(bool detect);
     bool QueryStatus(TRemuxStatus& status, int kind);
     // The address of the first device that answers a broadcast status query; "0.0.0.0" and false
@@ -127,9 +129,10 @@ public:
     // True while a device sequence of this connection runs.
     bool InSequence() const { return m_depth > 0; }
 
-protected:
-    // Marks a device sequence: refused (false) when another sequence is busy or when it would start
-    // from inside a wait that processes window messages.
+    // A device sequence on this connection: refused (false) while another device sequence is busy
+    // (whoever holds the busy mark) or from inside a wait of this connection that processes window
+    // messages. Every operation opens one; code outside this class that runs several operations as one
+    // sequence opens one around them, so that the operations inside count as its steps.
     class TSequence {
     public:
         explicit TSequence(TQZBaseRemux& owner);
@@ -146,6 +149,8 @@ protected:
 
     // A wait that processes window messages (Delay); no sequence may start during it.
     void PumpingDelay(int ms);
+
+protected:
     // Progress(position, count) then a pumping wait of WaitStepMs.
     void ProgressStep(const TRemuxProgressEvent& progress, int32_t position, int32_t count);
     // One exchange; true for a reply (codes 4 and 1).

@@ -696,6 +696,18 @@ TEST_F(RemuxDevice, NoSecondSequenceWhileAWaitProcessesMessages)
     // Afterwards everything works again.
     EXPECT_TRUE(other.Connect(false));
     EXPECT_TRUE(Model->Connect(false));
+    // A sequence opened around several operations: they run as its steps; others wait their turn.
+    {
+        TQZBaseRemux::TSequence seq(*Model);
+        ASSERT_TRUE(seq);
+        EXPECT_TRUE(CoreHooks::IsDeviceBusy());
+        EXPECT_TRUE(Model->Connect(false));
+        EXPECT_EQ(Model->SetModel(0), 0);
+        EXPECT_FALSE(other.Connect(false));
+        TQZBaseRemux::TSequence second(other);
+        EXPECT_FALSE(second);
+    }
+    EXPECT_FALSE(CoreHooks::IsDeviceBusy());
 }
 
 } // namespace
