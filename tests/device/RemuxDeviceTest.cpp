@@ -650,7 +650,16 @@ TEST_F(RemuxDevice, NoSecondSequenceWhileAWaitProcessesMessages)
 {
     LoadTable(kTables[0]);
     ASSERT_TRUE(Model->Connect(true));
-    TQZRemux other(qztest::MakeTempDir() + "/other.dat", &Views);
+    const std::string otherDir = qztest::MakeTempDir();
+    struct TRemoveDir {
+        std::string Dir;
+        ~TRemoveDir()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(Dir, ec);
+        }
+    } removeOtherDir{otherDir};
+    TQZRemux other(otherDir + "/other.dat", &Views);
     other.Transport->SetHost(Emu.Address());
     other.Transport->SetPort(Emu.Port());
     other.Transport->SetTimeout(300);
