@@ -14,14 +14,39 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
+
+// SIGINT and SIGTERM end the event loop normally, so the settings are still written.
+int g_signalPipe[2] = {-1, -1};
+
+void OnQuitSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+void InstallQuitSignals(QApplication& app)
+{
+    if (::pipe(g_signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QApplication::quit(); });
+    struct sigaction sa {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+}
 
 struct TCommandLine {
     std::string Device;
@@ -96,6 +121,8 @@ int main(int argc, char** argv)
     hooks.ProcessMessages = [] { QApplication::processEvents(); };
     hooks.BeginWaitCursor = [] { QApplication::setOverrideCursor(Qt::WaitCursor); };
     hooks.EndWaitCursor = [] { QApplication::restoreOverrideCursor(); };
+
+    InstallQuitSignals(app);
 
     const TCommandLine cl = ParseCommandLine(QApplication::arguments());
     if (!cl.Ok) {

@@ -170,15 +170,17 @@ TUdpIpBaseLayer::TWait TUdpIpBaseLayer::ReceiveOne(int ms, std::string& data)
     // Each round either takes a datagram, ends at the deadline or fails; an error report that an
     // unconnected socket may still see (ICMP unreachable, interrupted call) only costs a round.
     for (int round = 0; round < 1000; ++round) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd pfd {m_socket, POLLIN, 0};
         const int ready = ::poll(&pfd, 1, static_cast<int>(std::max<int64_t>(left, 0)));
         if (ready < 0) {
             if (errno == EINTR) continue;
             return TWait::Failed;
         }
-        if (ready == 0) return TWait::TimedOut;
+        if (ready == 0) {
+            if (Clock::now() >= deadline) return TWait::TimedOut;
+            continue;
+        }
         const ssize_t n = ::recvfrom(m_socket, buf, sizeof buf, MSG_DONTWAIT, nullptr, nullptr);
         if (n >= 0) {
             data.assign(buf, static_cast<size_t>(n));

@@ -134,6 +134,12 @@ void DeviceEmulator::Modify(const std::function<void(TEmulatedDevice&)>& change)
     change(m_state);
 }
 
+void DeviceEmulator::SetHandler(uint8_t command, THandler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_handlers[command] = std::move(handler);
+}
+
 void DeviceEmulator::AddFault(const TEmulatorFault& fault)
 {
     std::lock_guard lock(m_mutex);
@@ -251,10 +257,10 @@ std::string DeviceEmulator::HandleRequest(const std::string& req, const TIPBytes
     if (req.size() < 8 || !HasMagic(req)) return {};
     const auto command = static_cast<uint8_t>(req[6]);
     const auto byte7 = static_cast<uint8_t>(req[7]);
-    if (req.size() != RequestSize(command)) return {};
-
     std::lock_guard lock(m_mutex);
     TEmulatedDevice& d = m_state;
+    if (m_handlers[command]) return m_handlers[command](req, d);
+    if (req.size() != RequestSize(command)) return {};
     if (m_handler) {
         std::string reply;
         if (m_handler(req, d, reply)) return reply;

@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // What the device reports and what the commands change.
@@ -73,6 +74,50 @@ struct TEmulatorFault {
     int SizeDelta = 0; // WrongSize
     uint8_t Value = 0; // WrongType, WrongMagic
     std::string Payload;
+
+    // Shorthands; count -1 = until cleared, command -1 = any request.
+    static TEmulatorFault Silent(int count = 1, int command = -1) { return Make(TFaultKind::Silence, count, command); }
+    static TEmulatorFault Late(int delayMs, int count = 1, int command = -1)
+    {
+        TEmulatorFault f = Make(TFaultKind::LateReply, count, command);
+        f.DelayMs = delayMs;
+        return f;
+    }
+    static TEmulatorFault StaleAfterReply(int count = 1, int command = -1) { return Make(TFaultKind::Stale, count, command); }
+    static TEmulatorFault Resized(int sizeDelta, int count = 1, int command = -1)
+    {
+        TEmulatorFault f = Make(TFaultKind::WrongSize, count, command);
+        f.SizeDelta = sizeDelta;
+        return f;
+    }
+    static TEmulatorFault TypeByte(uint8_t value, int count = 1, int command = -1)
+    {
+        TEmulatorFault f = Make(TFaultKind::WrongType, count, command);
+        f.Value = value;
+        return f;
+    }
+    static TEmulatorFault MagicByte(uint8_t value, int count = 1, int command = -1)
+    {
+        TEmulatorFault f = Make(TFaultKind::WrongMagic, count, command);
+        f.Value = value;
+        return f;
+    }
+    static TEmulatorFault ReplaceWith(std::string payload, int count = 1, int command = -1)
+    {
+        TEmulatorFault f = Make(TFaultKind::Replace, count, command);
+        f.Payload = std::move(payload);
+        return f;
+    }
+
+private:
+    static TEmulatorFault Make(TFaultKind kind, int count, int command)
+    {
+        TEmulatorFault f;
+        f.Kind = kind;
+        f.Count = count;
+        f.Command = command;
+        return f;
+    }
 };
 
 struct TRecordedRequest {
@@ -101,6 +146,11 @@ public:
     TEmulatedDevice State() const;
     void SetState(const TEmulatedDevice& state);
     void Modify(const std::function<void(TEmulatedDevice&)>& change);
+
+    // A handler that takes over one command: it gets the request and the state (under the lock) and
+    // returns the reply ("" = none). An empty function restores the built-in behaviour.
+    using THandler = std::function<std::string(const std::string& request, TEmulatedDevice& state)>;
+    void SetHandler(uint8_t command, THandler handler);
 
     // Faults, consumed in queue order by the requests they match.
     void AddFault(const TEmulatorFault& fault);
@@ -146,6 +196,7 @@ private:
     mutable std::condition_variable m_changed;
     TEmulatedDevice m_state;
     std::vector<TEmulatorFault> m_faults;
+    std::array<THandler, 256> m_handlers;
     std::vector<TRecordedRequest> m_requests;
     TRequestHandler m_handler;
 };
