@@ -399,7 +399,7 @@ int TQZBaseRemux::SetDeviceIP(const std::string& ipText)
 int TQZBaseRemux::SetModel(int32_t model)
 {
     TSequence seq(*this);
-    if (!seq || !Transport) return -1;
+    if (!seq) return -1;
     TRemuxStatus st;
     if (!QueryStatus(st, 0)) return -2;
     const uint16_t m = model == 0 ? st.Model : static_cast<uint16_t>(model);
@@ -415,7 +415,7 @@ int TQZBaseRemux::SetModel(int32_t model)
 int TQZBaseRemux::SetSerial(int32_t serial)
 {
     TSequence seq(*this);
-    if (!seq || !Transport) return -1;
+    if (!seq) return -1;
     TRemuxStatus st;
     if (!QueryStatus(st, 0)) return -2;
     const uint16_t m = st.Model;

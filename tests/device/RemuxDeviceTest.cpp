@@ -644,6 +644,38 @@ TEST_F(RemuxDevice, SetHostConnectsOnlyWhenAskedAndNotWhileLoading)
     EXPECT_EQ(Log.Lines.back(), "ConnectionChanged 1");
 }
 
+TEST_F(RemuxDevice, WithoutTransportEveryCommandFails)
+{
+    LoadTable(kTables[0]);
+    ASSERT_TRUE(Model->Connect(true));
+    Model->Transport.reset();
+    const size_t before = Emu.RequestCount();
+    Log.Lines.clear();
+    EXPECT_EQ(Model->GetHost(), "0.0.0.0");
+    EXPECT_FALSE(Model->Connect(true));
+    EXPECT_EQ(Log.Lines.back(), "ConnectionChanged 0");
+    EXPECT_EQ(Model->MainFrame, nullptr);
+    TRemuxStatus st;
+    EXPECT_FALSE(Model->QueryStatus(st, 0));
+    EXPECT_FALSE(Model->Reset(true, nullptr));
+    EXPECT_EQ(Model->SetDeviceIP("10.0.0.1"), -1);
+    EXPECT_EQ(Model->SetModel(6481), -2);
+    EXPECT_EQ(Model->SetSerial(1), -2);
+    EXPECT_FALSE(Model->EraseWait(true, nullptr));
+    EXPECT_FALSE(Model->Enable(true, 8));
+    EXPECT_FALSE(Model->SendBlock(std::string(1042, '\0'), 8, false));
+    std::string reply;
+    EXPECT_FALSE(Model->ExecuteModuleBlock(kFetch, reply));
+    EXPECT_FALSE(Model->SetStreaming(true));
+    std::string ip;
+    EXPECT_FALSE(Model->ScanBroadcast(ip));
+    EXPECT_EQ(ip, "0.0.0.0");
+    EXPECT_FALSE(Model->ProbeHost("127.0.0.2", 25));
+    Model->SetOutputRate(1000000);
+    EXPECT_EQ(Model->GetOutputRate(), 40000000);
+    EXPECT_EQ(Emu.RequestCount(), before); // nothing to send with
+}
+
 // While a wait processes window messages, no other device sequence starts: whatever the GUI tries from
 // inside the wait is refused and sends nothing.
 TEST_F(RemuxDevice, NoSecondSequenceWhileAWaitProcessesMessages)
