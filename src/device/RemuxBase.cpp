@@ -1,24 +1,18 @@
 #include "RemuxBase.h"
 
 #include "Layer_UDPIPBase.h"
-#include "NAVO_Network.h"
 #include "NAVO_CoreLib.h"
+#include "NAVO_Network.h"
 
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <thread>
-#include <vector>
 
 namespace RP = RemuxProtocol;
 
 namespace {
-
-uint32_t IPValue(const std::array<uint8_t, 4>& b)
-{
-    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
-}
 
 std::string MACText(const RP::TMACBytes& m)
 {
@@ -313,13 +307,13 @@ bool TQZBaseRemux::SetStreamDestination(TRemuxStatus& status, uint8_t command, u
         if (gatewayMarker == RP::kGatewayMarker) {
             s.GatewayMarker = RP::kGatewayMarker;
             if (!ParseIP(gatewayMask, b)) return false;
-            s.GatewayMask = IPValue(b);
+            s.GatewayMask = RP::IPFromBytes(b);
             if (!ParseIP(gatewayIP, b)) return false;
-            s.GatewayIP = IPValue(b);
+            s.GatewayIP = RP::IPFromBytes(b);
         }
         if (addressingMode == RP::amIPAddress || addressingMode == RP::amMulticast) {
             if (!ParseIP(destIP, b)) return false;
-            s.DestIP = IPValue(b);
+            s.DestIP = RP::IPFromBytes(b);
         }
         if (addressingMode == RP::amMulticast && !ParseMAC(mac, s.DestMAC)) return false;
         frame = RP::BuildStartStream(s);
@@ -386,7 +380,7 @@ int TQZBaseRemux::SetDeviceIP(const std::string& ipText)
     if (!QueryStatus(st, 0)) return -2;
     std::array<uint8_t, 4> b{};
     if (!ParseIP(ipText, b)) return -3;
-    const uint32_t wanted = IPValue(b);
+    const uint32_t wanted = RP::IPFromBytes(b);
     // The device confirms with its new address; compared as four bytes, so "192.168.001.020" and
     // "192.168.1.20" are the same address.
     TRemuxStatus reply;
