@@ -3,16 +3,25 @@
 // precision ("%4.4x" pads hex to four digits, "%.2d" pads decimals), indexed arguments ("%0:d").
 // Both %x and %X print upper-case digits, as Delphi does. A mismatched or missing argument gives the
 // text up to that point plus the remaining format unformatted (no exception).
-// Also Delphi's Round (half to even) and the German number texts we show.
+// Floating-point values (%f %n %e %g) round half away from zero on their 18 significant decimal digits
+// and use the German separators (decimal comma, thousands point for %n) unless other settings are given.
+// Also Delphi's Round (half to even).
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
 using DArg = std::variant<int64_t, double, std::string>;
 
+struct TDFormatSettings {
+    char DecimalSeparator = ',';
+    char ThousandSeparator = '.';
+};
+
 std::string DFormatV(std::string_view fmt, const std::vector<DArg>& args);
+std::string DFormatV(std::string_view fmt, const std::vector<DArg>& args, const TDFormatSettings& settings);
 
 namespace dformat_detail {
 inline DArg ToArg(const std::string& s) { return s; }

@@ -1,0 +1,583 @@
+// Address texts, adapter tables and static ARP entries. Everything that changes an ARP table or sends a
+// datagram runs in a forked child inside a network namespace of its own, with a veth pair whose far end
+// sits in a second namespace; the machine's own interfaces are only ever read.
+#include "NAVO_Network.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <net/if.h>
+#include <net/if_arp.h>
+#include <poll.h>
+#include <sched.h>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+uint32_t Addr(const char* dotted)
+{
+    in_addr a{};
+    inet_pton(AF_INET, dotted, &a);
+    return a.s_addr;
+}
+
+// ---- Child-process harness
+
+struct ChildOutcome {
+    bool skipped = false;
+    std::string text; // skip reason, or the failures of the child ("" when all checks held)
+};
+
+// Collects failed checks of a child.
+struct Checks {
+    std::ostringstream failures;
+    template <typename A, typename B>
+    void Eq(const A& got, const B& want, const char* what)
+    {
+        if (!(got == want)) failures << what << ": got '" << got << "', want '" << want << "'\n";
+    }
+    void True(bool v, const char* what)
+    {
+        if (!v) failures << what << ": false\n";
+    }
+};
+
+bool WriteFileText(const std::string& path, const std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return ok;
+}
+
+// Enters a new network namespace (directly with privilege, else inside a new user namespace). Returns
+// "" or the reason why it is not possible here.
+std::string EnterNewNetNs()
+{
+    if (::unshare(CLONE_NEWNET) == 0) return std::string();
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+        return std::string("network namespaces are not permitted here: ") + std::strerror(errno);
+    WriteFileText("/proc/self/setgroups", "deny");
+    if (!WriteFileText("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !WriteFileText("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+        return "cannot map the user into the new user namespace";
+    return std::string();
+}
+
+std::string IpTool()
+{
+    for (const char* p : {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"})
+        if (::access(p, X_OK) == 0) return p;
+    return std::string();
+}
+
+// Runs the ip tool with an argument list (no shell); true on exit code 0.
+bool RunIp(const std::vector<std::string>& args)
+{
+    const std::string tool = IpTool();
+    if (tool.empty()) return false;
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(tool.c_str()));
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+        }
+        ::execv(tool.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs body in a forked child inside a fresh network namespace and returns what it reported. The child
+// is killed when it does not finish within timeoutSeconds.
+ChildOutcome RunInNewNetNs(const std::function<std::string()>& body, int timeoutSeconds = 30)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return {false, "pipe failed"};
+    const pid_t pid = ::fork();
+    if (pid < 0) return {false, "fork failed"};
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        std::string report;
+        const std::string why = EnterNewNetNs();
+        if (!why.empty())
+            report = "SKIP:" + why;
+        else if (IpTool().empty())
+            report = "SKIP:the ip tool is not installed";
+        else if (!RunIp({"link", "set", "lo", "up"}))
+            report = "SKIP:cannot configure interfaces in the new namespace";
+        else
+            report = body();
+        size_t off = 0;
+        while (off < report.size()) {
+            const ssize_t n = ::write(fds[1], report.data() + off, report.size() - off);
+            if (n <= 0) break;
+            off += static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string text;
+    bool timedOut = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    if (timedOut) ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (timedOut) return {false, "child timed out\n" + text};
+    if (!WIFEXITED(status)) return {false, "child crashed\n" + text};
+    if (text.rfind("SKIP:", 0) == 0) return {true, text.substr(5)};
+    return {false, text};
+}
+
+#define RUN_CHILD_OR_SKIP(body)                                                                             \
+    do {                                                                                                    \
+        const ChildOutcome outcome_ = RunInNewNetNs(body);                                                  \
+        if (outcome_.skipped) GTEST_SKIP() << outcome_.text;                                                \
+        EXPECT_EQ(outcome_.text, "");                                                                       \
+    } while (0)
+
+bool DropNetAdmin()
+{
+    __user_cap_header_struct hdr{};
+    hdr.version = _LINUX_CAPABILITY_VERSION_3;
+    hdr.pid = 0;
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &hdr, data) != 0) return false;
+    data[0].effective &= ~(1u << CAP_NET_ADMIN);
+    data[0].permitted &= ~(1u << CAP_NET_ADMIN);
+    data[0].inheritable &= ~(1u << CAP_NET_ADMIN);
+    return ::syscall(SYS_capset, &hdr, data) == 0;
+}
+
+const TArpCacheEntry* FindArp(const std::vector<TArpCacheEntry>& cache, const char* ip)
+{
+    for (const auto& e : cache)
+        if (e.Addr == Addr(ip)) return &e;
+    return nullptr;
+}
+
+std::string MacText(const std::vector<uint8_t>& b, char sep)
+{
+    return FormatMAC(std::string(b.begin(), b.end()), sep);
+}
+
+// The test network: qzv0 10.213.0.1/24 here, its peer qzv1 10.213.0.2/24 in a second namespace held by
+// a grandchild process. Returns "" or a skip reason; peerMac receives the peer's MAC address.
+struct TestNet {
+    pid_t holder = -1;
+    int ctl = -1;
+    std::vector<uint8_t> peerMac;
+    std::vector<uint8_t> ownMac;
+    int ifIndex = -1;
+
+    std::string Setup()
+    {
+        if (!RunIp({"link", "add", "qzv0", "type", "veth", "peer", "name", "qzv1"}))
+            return "cannot create a veth pair in the test namespace";
+        std::vector<TAdapterInfo> ads;
+        GetAdaptersInfoBuf(ads);
+        for (const auto& a : ads) {
+            if (a.Name == "qzv1") peerMac = a.HwAddr;
+            if (a.Name == "qzv0") {
+                ownMac = a.HwAddr;
+                ifIndex = a.Index;
+            }
+        }
+        int toHolder[2], fromHolder[2];
+        if (::pipe(toHolder) != 0 || ::pipe(fromHolder) != 0) return "pipe failed";
+        holder = ::fork();
+        if (holder < 0) return "fork failed";
+        if (holder == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::close(toHolder[1]);
+            ::close(fromHolder[0]);
+            char c = ::unshare(CLONE_NEWNET) == 0 ? 'r' : 'x';
+            if (::write(fromHolder[1], &c, 1) != 1) ::_exit(1);
+            if (c != 'r' || ::read(toHolder[0], &c, 1) != 1) ::_exit(1);
+            const bool ok = RunIp({"link", "set", "lo", "up"}) &&
+                            RunIp({"addr", "add", "10.213.0.2/24", "dev", "qzv1"}) &&
+                            RunIp({"link", "set", "qzv1", "up"});
+            c = ok ? 'k' : 'x';
+            if (::write(fromHolder[1], &c, 1) != 1) ::_exit(1);
+            // Stay until the test closes the pipe (or dies).
+            while (::read(toHolder[0], &c, 1) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(toHolder[0]);
+        ::close(fromHolder[1]);
+        ctl = toHolder[1];
+        char c = 0;
+        if (::read(fromHolder[0], &c, 1) != 1 || c != 'r') return "cannot create the peer namespace";
+        if (!RunIp({"link", "set", "qzv1", "netns", std::to_string(holder)}) ||
+            !RunIp({"addr", "add", "10.213.0.1/24", "dev", "qzv0"}) || !RunIp({"link", "set", "qzv0", "up"}))
+            return "cannot configure the veth pair";
+        if (::write(ctl, "g", 1) != 1 || ::read(fromHolder[0], &c, 1) != 1 || c != 'k')
+            return "cannot configure the peer";
+        ::close(fromHolder[0]);
+        if (peerMac.size() != 6 || ownMac.size() != 6 || ifIndex <= 0) return "veth addresses not found";
+        // The link needs a moment to come up (carrier on both ends); bounded wait.
+        for (int i = 0; i < 200; ++i) {
+            std::vector<TAdapterInfo> now;
+            GetAdaptersInfoBuf(now);
+            bool running = false;
+            for (const auto& a : now)
+                if (a.Name == "qzv0" && (a.Flags & IFF_RUNNING)) running = true;
+            if (running) break;
+            ::usleep(10000);
+        }
+        return std::string();
+    }
+
+    ~TestNet()
+    {
+        if (ctl >= 0) ::close(ctl);
+        if (holder > 0) {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+        }
+    }
+};
+
+} // namespace
+
+// ---- Address texts
+
+TEST(Network, ParseIPIsStrict)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        std::array<uint8_t, 4> bytes;
+    };
+    const Case cases[] = {
+        {"10.0.0.1", true, {10, 0, 0, 1}},
+        {"192.168.1.255", true, {192, 168, 1, 255}},
+        {"255.255.255.255", true, {255, 255, 255, 255}},
+        {"010.001.0.1", true, {10, 1, 0, 1}},
+        {"0.0.0.0", false, {}},
+        {"300.1.1.1", false, {}},
+        {"1.1.1.256", false, {}},
+        {"abc", false, {}},
+        {"192.168.1", false, {}},
+        {"192.168.1.", false, {}},
+        {"192.168.1.1.", false, {}},
+        {"192.168.1.1.5", false, {}},
+        {"192.-1.1.1", false, {}},
+        {"192.168..1", false, {}},
+        {" 10.0.0.1", false, {}},
+        {"10.0.0.1 ", false, {}},
+        {"10.0.0.0x1", false, {}},
+        {"1000.0.0.1", false, {}},
+        {"", false, {}},
+    };
+    for (const auto& c : cases) {
+        std::array<uint8_t, 4> b{9, 9, 9, 9};
+        EXPECT_EQ(ParseIP(c.text, b), c.ok) << c.text;
+        EXPECT_EQ(b, c.bytes) << c.text;
+    }
+}
+
+TEST(Network, ParseMACAndMACTextAreStrict)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        std::array<uint8_t, 6> bytes;
+    };
+    const Case macCases[] = {
+        {"00:1a:2B:3c:4D:5e", true, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}},
+        {"00-1A-2B-3C-4D-5E", true, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}},
+        {"0:1:2:3:4:5", true, {0, 1, 2, 3, 4, 5}},
+        {"00:00:00:00:00:00", false, {}},
+        {"00-00-00-00-00-00", false, {}},
+        {"00:1a:2B:3c:4D", false, {}},
+        {"00:1a:2B:3c:4D:5e:6f", false, {}},
+        {"00:1a:2B:3c:4D:5g", false, {}},
+        {"00:1a:2B:3c:4D:", false, {}},
+        {"100:1a:2B:3c:4D:5e", false, {}},
+        {"00:1a-2B:3c:4D:5e", false, {}},
+        {"zz-zz-zz-zz-zz-zz", false, {}},
+        {"", false, {}},
+    };
+    for (const auto& c : macCases) {
+        std::array<uint8_t, 6> b{7, 7, 7, 7, 7, 7};
+        EXPECT_EQ(ParseMAC(c.text, b), c.ok) << c.text;
+        EXPECT_EQ(b, c.bytes) << c.text;
+    }
+    const Case textCases[] = {
+        {"00-1A-2B-3C-4D-5E", true, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}},
+        {"ff-ff-ff-ff-ff-ff", true, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"00-00-00-00-00-00", true, {}},
+        {"00:1A:2B:3C:4D:5E", false, {}},
+        {"GG-1A-2B-3C-4D-5E", false, {}},
+        {"0 -1A-2B-3C-4D-5E", false, {}},
+        {"00-1A-2B-3C-4D-5", false, {}},
+        {"00-1A-2B-3C-4D-5E-", false, {}},
+        {"001A-2B-3C-4D-5E-", false, {}},
+    };
+    for (const auto& c : textCases) {
+        std::array<uint8_t, 6> b{7, 7, 7, 7, 7, 7};
+        EXPECT_EQ(ParseMACText(c.text, b), c.ok) << c.text;
+        EXPECT_EQ(b, c.bytes) << c.text;
+    }
+    struct Digit {
+        char c;
+        int v;
+    };
+    const Digit digits[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'f', 15}, {'g', 255}, {' ', 255}, {'\0', 255}, {':', 255}};
+    for (const auto& d : digits) EXPECT_EQ(HexDigitValue(d.c), d.v) << d.c;
+}
+
+TEST(Network, MulticastAddresses)
+{
+    struct Case {
+        const char* ip;
+        bool multicast;
+        const char* macDash;
+        const char* macNone;
+    };
+    const Case cases[] = {
+        {"224.0.0.1", true, "01-00-5E-00-00-01", "01005E000001"},
+        {"239.255.255.255", true, "01-00-5E-7F-FF-FF", "01005E7FFFFF"},
+        {"239.129.2.3", true, "01-00-5E-01-02-03", "01005E010203"},
+        {"192.168.1.5", false, "00-00-00-00-00-00", "000000000000"},
+        {"223.255.255.255", false, "00-00-00-00-00-00", "000000000000"},
+        {"240.0.0.1", false, "00-00-00-00-00-00", "000000000000"},
+        {"10.0.0.1", false, "00-00-00-00-00-00", "000000000000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsMulticastIP(Addr(c.ip)), c.multicast) << c.ip;
+        EXPECT_EQ(MulticastMAC(Addr(c.ip), '-'), c.macDash) << c.ip;
+        EXPECT_EQ(MulticastMAC(Addr(c.ip), '\0'), c.macNone) << c.ip;
+        EXPECT_EQ(MulticastMACOfText(c.ip), c.macDash) << c.ip;
+    }
+    EXPECT_EQ(MulticastMAC(Addr("239.1.2.3"), ':'), "01:00:5E:01:02:03");
+    EXPECT_EQ(MulticastMACOfText("239.1.2"), "00-00-00-00-00-00");
+}
+
+TEST(Network, AddressTexts)
+{
+    EXPECT_EQ(DWordToIPText(0xC0A80105u), "192.168.1.5");
+    EXPECT_EQ(DWordToIPText(0), "0.0.0.0");
+    EXPECT_EQ(BytesToIPText(std::string("\x0A\x00\x00\xFF", 4)), "10.0.0.255");
+    EXPECT_EQ(BytesToIPText(std::string("\x0A\x00\x00", 3)), "0.0.0.0");
+    EXPECT_EQ(BytesToIPText(std::string("\x0A\x00\x00\x01\x02", 5)), "0.0.0.0");
+    const std::string mac("\x00\x1a\x2b\xfc\x4d\x5e", 6);
+    EXPECT_EQ(FormatMAC(mac, '-'), "00-1A-2B-FC-4D-5E");
+    EXPECT_EQ(FormatMAC(mac, ':'), "00:1A:2B:FC:4D:5E");
+    EXPECT_EQ(FormatMAC(mac, '\0'), "001A2BFC4D5E");
+    EXPECT_EQ(FormatMAC(mac.substr(0, 5), ':'), "00-00-00-00-00-00");
+}
+
+TEST(Network, ErrorTexts)
+{
+    EXPECT_EQ(IpHlpErrorText("GetAdaptersInfo", IPHLP_NOT_SUPPORTED),
+              "Function GetAdaptersInfo is not supported by the operating system.");
+    EXPECT_EQ(IpHlpErrorText("GetAdaptersInfo", IPHLP_INVALID_PARAMETER), "Function GetAdaptersInfo. Invalid parameter");
+    EXPECT_EQ(IpHlpErrorText("GetAdaptersInfo", IPHLP_NO_DATA),
+              "Function GetAdaptersInfo. No adapter information exists for the local computer.");
+    EXPECT_NE(IpHlpErrorText("SetIpNetEntry", EPERM).find(std::strerror(EPERM)), std::string::npos);
+    EXPECT_EQ(IpHlpCodeOfErrno(EINVAL), IPHLP_INVALID_PARAMETER);
+    EXPECT_EQ(IpHlpCodeOfErrno(EOPNOTSUPP), IPHLP_NOT_SUPPORTED);
+    EXPECT_EQ(IpHlpCodeOfErrno(EPERM), EPERM);
+    try {
+        RaiseIpHlpError("GetAdaptersInfo", IPHLP_NO_DATA);
+        ADD_FAILURE() << "no exception";
+    } catch (const EIpHlpError& e) {
+        EXPECT_EQ(std::string(e.what()), IpHlpErrorText("GetAdaptersInfo", IPHLP_NO_DATA));
+    }
+}
+
+// ---- This machine, read only
+
+TEST(Network, ReadsTheMachinesTablesWithoutTouchingThem)
+{
+    EXPECT_EQ(GetLocalIP("127.0.0.3"), "127.0.0.3");
+    const auto table = GetIPAddrTable();
+    ASSERT_TRUE(table.has_value());
+    bool loopback = false;
+    for (size_t i = 0; i < table->size(); ++i) {
+        const auto& r = (*table)[i];
+        if (r.Addr == Addr("127.0.0.1")) {
+            loopback = true;
+            EXPECT_EQ(r.IfType, IF_TYPE_SOFTWARE_LOOPBACK);
+            EXPECT_EQ(r.Mask, Addr("255.0.0.0"));
+            EXPECT_EQ(r.BCastAddr, Addr("127.255.255.255"));
+        }
+        if (i > 0) {
+            EXPECT_LE(ntohl((*table)[i - 1].Addr), ntohl(r.Addr));
+        }
+    }
+    EXPECT_TRUE(loopback);
+    // The loopback interface is no adapter.
+    TIpMaskPairArr list;
+    std::string err;
+    const int n = GetAdapterIPList(list, &err);
+    if (n < 0) {
+        EXPECT_EQ(err, IpHlpErrorText("GetAdaptersInfo", IPHLP_NO_DATA));
+    } else {
+        EXPECT_EQ(n, static_cast<int>(list.size()));
+        for (const auto& e : list) EXPECT_NE(e.IP, "127.0.0.1");
+    }
+    // Neither loopback nor multicast addresses are resolved, and nothing is sent for them.
+    EXPECT_EQ(GetMACOfIP("127.0.0.1", '-'), "00-00-00-00-00-00");
+    EXPECT_EQ(GetMACOfIP("224.0.0.1", ':'), "00:00:00:00:00:00");
+    EXPECT_EQ(GetMACOfIP("not an address", '\0'), "000000000000");
+    EXPECT_EQ(GetSubnetMaskOf("127.0.0.1"), "0.0.0.0");
+}
+
+TEST(Network, FindEthernetIfIndexTakesTheFirstEthernetRow)
+{
+    TIpAddrTable t(3);
+    t[0].IfType = IF_TYPE_SOFTWARE_LOOPBACK;
+    t[0].Index = 1;
+    t[1].IfType = IF_TYPE_OTHER;
+    t[1].Index = 2;
+    t[2].IfType = IF_TYPE_ETHERNET_CSMACD;
+    t[2].Index = 7;
+    EXPECT_EQ(FindEthernetIfIndex(t), 7);
+    t[1].IfType = IF_TYPE_ISO88025_TOKENRING;
+    EXPECT_EQ(FindEthernetIfIndex(t), 2);
+    EXPECT_EQ(FindEthernetIfIndex(TIpAddrTable{t[0]}), -1);
+    EXPECT_EQ(FindEthernetIfIndex(TIpAddrTable{}), -1);
+}
+
+// ---- In namespaces of the test's own
+
+TEST(NetworkNamespace, NoAdapterAtAll)
+{
+    RUN_CHILD_OR_SKIP([] {
+        Checks c;
+        TIpMaskPairArr list;
+        std::string err;
+        c.Eq(GetAdapterIPList(list, &err), -1, "adapter list without adapters");
+        c.Eq(err, "Function GetAdaptersInfo. No adapter information exists for the local computer.", "error text");
+        c.Eq(GetSubnetMaskOf("10.0.0.1"), "0.0.0.0", "mask");
+        std::string addErr;
+        c.True(!AddStaticARPEntry("10.1.1.1", "02-00-00-00-00-01", -1, &addErr), "add without Ethernet");
+        c.True(!addErr.empty(), "add error text");
+        c.True(!DeleteARPEntry("", -1), "flush without adapters");
+        const auto table = GetIPAddrTable();
+        c.True(table.has_value(), "address table");
+        if (table) c.Eq(FindEthernetIfIndex(*table), -1, "Ethernet index");
+        return c.failures.str();
+    });
+}
+
+TEST(NetworkNamespace, ArpLookupsAndStaticEntries)
+{
+    RUN_CHILD_OR_SKIP([] {
+        TestNet net;
+        const std::string why = net.Setup();
+        if (!why.empty()) return "SKIP:" + why;
+        Checks c;
+        const std::string idx = std::to_string(net.ifIndex);
+
+        TIpMaskPairArr list;
+        c.Eq(GetAdapterIPList(list), 1, "one adapter address");
+        if (list.size() == 1) {
+            c.Eq(list[0].IP, "10.213.0.1", "adapter IP");
+            c.Eq(list[0].Mask, "255.255.255.0", "adapter mask");
+            c.Eq(list[0].AdapterIndex, net.ifIndex, "adapter index");
+        }
+        c.Eq(GetSubnetMaskOf("10.213.0.1"), "255.255.255.0", "own mask");
+        c.Eq(GetSubnetMaskOf("10.213.0.9"), "0.0.0.0", "foreign mask");
+
+        // Real ARP resolution of the peer, the own address, nobody, and an off-link address.
+        c.Eq(GetMACOfIP("10.213.0.2", '-'), MacText(net.peerMac, '-'), "peer MAC");
+        c.Eq(GetMACOfIP("10.213.0.1", ':'), MacText(net.ownMac, ':'), "own MAC");
+        c.Eq(GetMACOfIP("10.213.0.77", '-'), "00-00-00-00-00-00", "nobody answers");
+        c.Eq(GetMACOfIP("10.213.0.255", '-'), "00-00-00-00-00-00", "subnet broadcast is not probed");
+        c.Eq(GetMACOfIP("10.99.1.1", '\0'), "000000000000", "off-link address");
+
+        // Static entries on the given interface and on the one found (-1).
+        std::string err;
+        c.True(AddStaticARPEntry("10.213.0.50", "02-AB-CD-EF-01-23", net.ifIndex, &err), "add static");
+        c.True(AddStaticARPEntry("10.213.0.51", "02-00-00-00-00-51", -1, &err), "add on the found interface");
+        auto cache = ReadArpCache();
+        const TArpCacheEntry* e = FindArp(cache, "10.213.0.50");
+        c.True(e != nullptr, "static entry present");
+        if (e) {
+            c.Eq(FormatMAC(std::string(e->HwAddr.begin(), e->HwAddr.end()), '-'), "02-AB-CD-EF-01-23", "static MAC");
+            c.True((e->Flags & ATF_PERM) != 0, "entry is static");
+            c.Eq(e->Device, "qzv0", "entry device");
+        }
+        e = FindArp(cache, "10.213.0.51");
+        c.True(e != nullptr && e->Device == "qzv0", "entry on the found interface");
+        c.Eq(GetMACOfIP("10.213.0.50", '-'), "02-AB-CD-EF-01-23", "lookup of a static entry");
+
+        // Invalid input changes nothing.
+        c.True(!AddStaticARPEntry("10.213.0.52", "02-AB-CD-EF-01-2G", net.ifIndex), "bad MAC text");
+        c.True(!AddStaticARPEntry("10.213.0.52", "02:AB:CD:EF:01:23", net.ifIndex), "MAC text with colons");
+        c.True(!AddStaticARPEntry("10.213.0", "02-AB-CD-EF-01-23", net.ifIndex), "short IP");
+        c.True(!AddStaticARPEntry("0.0.0.0", "02-AB-CD-EF-01-23", net.ifIndex), "zero IP");
+        c.True(!AddStaticARPEntry("10.213.0.52", "02-AB-CD-EF-01-23", -2), "negative interface");
+        c.True(!AddStaticARPEntry("10.213.0.52", "02-AB-CD-EF-01-23", 9999), "unknown interface");
+        c.True(FindArp(ReadArpCache(), "10.213.0.52") == nullptr, "no entry from invalid input");
+        c.True(!DeleteARPEntry("10.213.0", net.ifIndex), "delete with a short IP");
+
+        // Deleting one entry, the same again, one over every adapter, and a flush.
+        c.True(DeleteARPEntry("10.213.0.50", net.ifIndex), "delete");
+        c.True(FindArp(ReadArpCache(), "10.213.0.50") == nullptr, "entry deleted");
+        c.True(!DeleteARPEntry("10.213.0.50", net.ifIndex), "delete of a missing entry");
+        c.True(DeleteARPEntry("10.213.0.51", -1), "delete over every adapter");
+        c.True(FindArp(ReadArpCache(), "10.213.0.51") == nullptr, "entry deleted everywhere");
+        c.True(AddStaticARPEntry("10.213.0.60", "02-00-00-00-00-60", net.ifIndex), "add for flush");
+        c.True(DeleteARPEntry("", net.ifIndex), "flush");
+        int left = 0;
+        for (const auto& x : ReadArpCache())
+            if (x.Device == "qzv0") ++left;
+        c.Eq(left, 0, "entries left after the flush");
+
+        // Without the right to administer the network: clean failures with the system's reason.
+        c.True(AddStaticARPEntry("10.213.0.70", "02-00-00-00-00-70", net.ifIndex), "add before dropping");
+        if (!DropNetAdmin()) return c.failures.str() + "cannot drop CAP_NET_ADMIN\n";
+        err.clear();
+        c.True(!AddStaticARPEntry("10.213.0.71", "02-00-00-00-00-71", net.ifIndex, &err), "add without privilege");
+        c.Eq(err, IpHlpErrorText("SetIpNetEntry", EPERM), "add error text");
+        err.clear();
+        c.True(!DeleteARPEntry("10.213.0.70", net.ifIndex, &err), "delete without privilege");
+        c.Eq(err, IpHlpErrorText("DeleteIpNetEntry", EPERM), "delete error text");
+        c.True(!DeleteARPEntry("", -1, &err), "flush without privilege");
+        c.True(FindArp(ReadArpCache(), "10.213.0.70") != nullptr, "entry kept");
+        c.True(FindArp(ReadArpCache(), "10.213.0.71") == nullptr, "nothing added");
+        return c.failures.str();
+    });
+}
