@@ -83,20 +83,24 @@ TDescriptorTagKind GetDescriptorTagKind(uint8_t tag)
     return TDescriptorTagKind::Unassigned;
 }
 
-void RegisterDescriptorClass(uint8_t tag, TDescriptorCreateFn create)
+TDescriptorCreateFn RegisterDescriptorClass(uint8_t tag, TDescriptorCreateFn create)
 {
+    const TDescriptorCreateFn before = Classes().Ordinary[tag];
     Classes().Ordinary[tag] = create;
+    return before;
 }
 
-void RegisterPrivateDescriptorClass(int32_t specifier, uint8_t tag, TDescriptorCreateFn create)
+TDescriptorCreateFn RegisterPrivateDescriptorClass(int32_t specifier, uint8_t tag, TDescriptorCreateFn create)
 {
     auto& list = Classes().Private;
     for (auto& p : list)
         if (p.Specifier == specifier && p.Tag == tag) {
+            const TDescriptorCreateFn before = p.Create;
             p.Create = create;
-            return;
+            return before;
         }
     list.push_back({specifier, tag, create});
+    return nullptr;
 }
 
 namespace {

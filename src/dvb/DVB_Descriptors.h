@@ -88,8 +88,9 @@ TDescriptorTagKind GetDescriptorTagKind(uint8_t tag);
 // Classes register here. A catalogue tag without a registered class keeps its payload raw (as a
 // TUnknownDescriptor that is not reported). A private class applies to its tag only while its
 // specifier is in force; it takes precedence over the tag's ordinary class.
-void RegisterDescriptorClass(uint8_t tag, TDescriptorCreateFn create);
-void RegisterPrivateDescriptorClass(int32_t specifier, uint8_t tag, TDescriptorCreateFn create);
+// Both return the class registered before (nullptr: none); registering nullptr removes a class.
+TDescriptorCreateFn RegisterDescriptorClass(uint8_t tag, TDescriptorCreateFn create);
+TDescriptorCreateFn RegisterPrivateDescriptorClass(int32_t specifier, uint8_t tag, TDescriptorCreateFn create);
 
 // Creates the descriptor that starts at bytes[0] (the bytes may run on past it). On success slot
 // holds the new object and the result is Length + 2; -1 when fewer bytes remain than the descriptor

@@ -79,6 +79,17 @@ std::vector<std::string> PackSections(uint16_t pid, const std::vector<TDynByteAr
     return out;
 }
 
+std::vector<std::string> SeparateSections(uint16_t pid, const std::vector<TDynByteArray>& sections, uint8_t cc)
+{
+    std::vector<std::string> out;
+    for (const auto& s : sections) {
+        const auto part = PackSections(pid, {s}, cc);
+        out.insert(out.end(), part.begin(), part.end());
+        cc = static_cast<uint8_t>((cc + part.size()) & 0x0F);
+    }
+    return out;
+}
+
 TDynByteArray Desc(uint8_t tag, const TDynByteArray& payload)
 {
     TDynByteArray d{tag, static_cast<uint8_t>(payload.size())};

@@ -20,6 +20,8 @@ TDynByteArray MakeSection(uint8_t tableId, uint16_t ext, uint8_t version, uint8_
 // Sections cut into packets back to back: a new section starts right after the previous one, in the
 // same packet when there is room (pointer_field pointing at it), counters running on from cc + 1.
 std::vector<std::string> PackSections(uint16_t pid, const std::vector<TDynByteArray>& sections, uint8_t cc = 15);
+// Each section from a packet of its own (pointer_field 0), counters running on from cc + 1.
+std::vector<std::string> SeparateSections(uint16_t pid, const std::vector<TDynByteArray>& sections, uint8_t cc = 15);
 
 // A descriptor: tag, length, payload.
 TDynByteArray Desc(uint8_t tag, const TDynByteArray& payload);
