@@ -349,6 +349,8 @@ int32_t TBasicTable::Decode()
     if (ctx.CheckUnknownDescriptors) ctx.ClearUnknownDescriptorTags();
     const std::string& first = Packets[0][0];
     if (first.size() < 4) return -1;
+    // Packets in which no section of this sub-table starts hold nothing to decode.
+    if (LastSectionNo < 0) return -1;
     PID = static_cast<uint16_t>(((static_cast<uint8_t>(first[1]) & 0x1F) << 8) | static_cast<uint8_t>(first[2]));
     Header.ScramblingControl = (static_cast<uint8_t>(first[3]) >> 6) & 3;
     int32_t result = 0;
