@@ -129,7 +129,9 @@ bool TBasicSection::GetData(TDynByteArray& bytes) const
     if (total < 13) return false;
     TDynByteArray body;
     if (!WriteBody(body)) return false;
-    if (9 + body.size() + 4 > total) return false;
+    // A body may reach into the CRC's place (a programme loop that is not a multiple of four takes the
+    // last entry's missing bytes from there); the CRC is written over it.
+    if (9 + body.size() > total) return false;
     bytes.assign(total, 0);
     bytes[0] = 0x00;
     bytes[1] = table_id;
