@@ -855,3 +855,17 @@ TEST(FamilyBlock, StreamRoundTripAndDamagedBlocks)
     TMemoryStream huge(std::string("\x00\x00\x00\x40", 4) + std::string(100, '\0'));
     EXPECT_FALSE(back.LoadFromStream(&huge));
 }
+
+TEST(Builders, PatLoopNotAMultipleOfFourReadsIntoTheCrc)
+{
+    // Ten loop bytes: the third entry takes its last two bytes from the CRC; serialising gives the
+    // received bytes back because the CRC is written last.
+    const auto s = MakeSection(0x00, 0x0001, 0, 0, 0, {0x00, 0x00, 0xE0, 0x10, 0x00, 0x01, 0xE1, 0x00, 0x00, 0x02});
+    TPATTable t;
+    ASSERT_TRUE(t.LoadFromStrings(SeparateSections(0x0000, {s}), 0xFFFF));
+    const TPASection* sec = t.Section(0);
+    ASSERT_EQ(sec->Entries.size(), 3u);
+    EXPECT_EQ(sec->Entries[2]->program_number, 2);
+    EXPECT_EQ(sec->Entries[2]->PID, ((s[s.size() - 4] & 0x1F) << 8) | s[s.size() - 3]);
+    EXPECT_EQ(SectionOf(*sec), s);
+}
