@@ -1,12 +1,14 @@
 // The raw table-page file: names, keys and values as written, reading pages back by kind, and the
 // family operations on it.
 #include "DVB_CAT.h"
+#include "DVB_NIT.h"
 #include "DVB_PAT.h"
 #include "DVB_PMT.h"
 #include "DVB_SDT.h"
 #include "DVB_Utils.h"
 #include "DvbTestHelpers.h"
 #include "IniFile.h"
+#include "Stream.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -280,4 +282,80 @@ TEST_F(PageFile, FamiliesThroughThePageFile)
     EXPECT_FALSE(empty.SaveToPageFile(""));
     empty.SaveToPageFile(File + ".empty");
     EXPECT_FALSE(std::filesystem::exists(File + ".empty"));
+}
+
+namespace {
+
+struct TAllFamilies {
+    TPAT Pat;
+    TPMT Pmt;
+    TSDT Sdt;
+    TNIT Nit;
+    TCAT Cat;
+    std::vector<TSITable*> All() { return {&Pat, &Pmt, &Sdt, &Nit, &Cat}; }
+};
+
+// Every section of every family, with the sub-table identities.
+std::vector<std::string> Contents(TAllFamilies& f)
+{
+    std::vector<std::string> out;
+    for (TSITable* fam : f.All())
+        for (int i = 0; i < fam->GetTableCount(); ++i) {
+            const TBasicTable* t = fam->GetTable(i);
+            if (!t) continue;
+            std::string line = fam->GetTableName(i) + " " + std::to_string(t->PID) + "/" + std::to_string(t->TableId) +
+                               "/" + std::to_string(t->Ext) + ":";
+            for (int s = 0; s < t->GetSectionCount(); ++s) {
+                const TDynByteArray b = SectionOf(*t->GetSection(s));
+                line += " " + BytesToHexLine(std::string(b.begin(), b.end()));
+            }
+            out.push_back(line);
+        }
+    return out;
+}
+
+} // namespace
+
+TEST_F(PageFile, EveryFamilyThroughBlockAndPageFile)
+{
+    TRPageInfoArr pages;
+    auto page = [&](uint16_t pid, uint8_t tid, uint16_t ext, std::vector<std::string> packets) {
+        pages[static_cast<size_t>(AddPage({pid, tid, ext}, pages))]->Packets = std::move(packets);
+    };
+    page(0x0000, 0x00, 0x0437,
+         SeparateSections(0x0000, {MakeSection(0x00, 0x0437, 3, 0, 0, {0x00, 0x00, 0xE0, 0x10, 0x00, 0x01, 0xE1, 0x00})}));
+    page(0x0001, 0x01, 0xFFFF,
+         SeparateSections(0x0001, {MakeSection(0x01, 0xFFFF, 1, 0, 0, Desc(0x09, {0x05, 0x00, 0xE0, 0x30}))}));
+    const auto pmt1 = MakeSection(0x02, 1, 0, 0, 0, Cat({{0xE1, 0x01, 0xF0, 0x00, 0x02, 0xE1, 0x01, 0xF0, 0x03}, Desc(0x52, {1})}));
+    const auto pmt2 = MakeSection(0x02, 2, 0, 0, 0, {0xE1, 0x02, 0xF0, 0x00});
+    page(0x0100, 0x02, 1, PackSections(0x0100, {pmt1, pmt2}));
+    page(0x0100, 0x02, 2, PackSections(0x0100, {pmt1, pmt2}));
+    const TDynByteArray service = Cat({{0x00, 0x07, 0xFD, 0x80, 0x05}, Desc(0x48, {0x01, 0x00, 0x01})});
+    page(0x0011, 0x42, 0x0437,
+         SeparateSections(0x0011, {MakeSection(0x42, 0x0437, 2, 0, 1, Cat({{0x00, 0x85, 0xFF}, service})),
+                                   MakeSection(0x42, 0x0437, 2, 1, 1, {0x00, 0x85, 0xFF})}));
+    page(0x0011, 0x46, 0x0009, SeparateSections(0x0011, {MakeSection(0x46, 0x0009, 0, 0, 0, Cat({{0x00, 0x85, 0xFF}, service}))}));
+    const TDynByteArray ts = Cat({{0x04, 0x37, 0x00, 0x85, 0xF0, 0x06}, Desc(0x5F, {0, 0, 0, 0x29})});
+    page(0x0010, 0x40, 0x3001,
+         SeparateSections(0x0010, {MakeSection(0x40, 0x3001, 4, 0, 0, Cat({{0xF0, 0x03}, Desc(0x40, {'N'}), {0xF0, 0x0C}, ts, ts}))}));
+    page(0x0010, 0x41, 0x3002, SeparateSections(0x0010, {MakeSection(0x41, 0x3002, 4, 0, 0, {0xF0, 0x00, 0xF0, 0x00})}));
+
+    TAllFamilies f;
+    for (TSITable* fam : f.All()) ASSERT_TRUE(fam->LoadFromPages(pages));
+    const auto expected = Contents(f);
+    ASSERT_EQ(expected.size(), 8u);
+    for (TSITable* fam : f.All())
+        for (int i = 0; i < fam->GetTableCount(); ++i) EXPECT_GT(fam->GetTable(i)->GetSectionCount(), 0) << fam->GetTableName(i);
+
+    TMemoryStream block;
+    for (TSITable* fam : f.All()) ASSERT_TRUE(fam->SaveToStream(&block));
+    block.SetPosition(0);
+    TAllFamilies g;
+    for (TSITable* fam : g.All()) ASSERT_TRUE(fam->LoadFromStream(&block));
+    EXPECT_EQ(Contents(g), expected);
+
+    for (TSITable* fam : f.All()) ASSERT_TRUE(fam->SaveToPageFile(File));
+    TAllFamilies h;
+    for (TSITable* fam : h.All()) ASSERT_TRUE(fam->LoadFromPageFile(File));
+    EXPECT_EQ(Contents(h), expected);
 }
