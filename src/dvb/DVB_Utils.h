@@ -1,7 +1,10 @@
 #pragma once
-// Stateless routines on packets, sections and pages: the packet and section header readers, the
-// CRC-32 of the sections, cutting a section into packets, descriptor copies, family checks and the raw
-// table-page file.
+// Helpers of the PSI/SI layer. Stateless routines on packets, sections and pages: the packet and section
+// header readers, the CRC-32 of the sections, cutting a section into packets, descriptor copies, family
+// checks and the raw table-page file. Value-to-text lookups for packet, table and descriptor identities,
+// the identifier registries, service and stream types, language and country codes and the one-bit flags
+// of SDT and section headers: fixed English display texts (never translated), UTF-8; every lookup is a
+// pure function that takes the coded value and returns the text; none fails.
 //
 // Packets are 8-bit strings; only strings of exactly 188 bytes count as packets. PID and Ext
 // arguments of 0xFFFF mean "any". Every routine answers a string of another length, or a packet
@@ -75,3 +78,42 @@ int ReadPMTIdentsFromFile(TTableIdentArr& idents, const std::string& fileName);
 bool GetPageIdent(int index, int pmtCount, const TTableIdentArr& pmtIdents, uint8_t kind, TTableIdent& ident);
 int CountPagePackets(const std::string& fileName, const TTableIdent& ident);
 void LoadPageFromFile(const TTableIdent& ident, int packetCount, TRPageInfoArr& pages, const std::string& fileName);
+
+// ---- Value-to-text lookups
+
+// Short and long name of the table carried on a reserved PID; "?" for every other PID.
+std::string PIDToTableShortName(uint16_t pid);
+std::string PIDToTableName(uint16_t pid);
+
+// Short and long name of the section of a table_id.
+std::string TableIdToSectionShortName(uint8_t tableId);
+std::string TableIdToSectionName(uint8_t tableId);
+
+// Name of a descriptor tag; the private data specifier only matters for tags 0x83 and 0x87.
+std::string DescriptorTagToName(uint8_t tag, uint32_t privateDataSpecifier);
+
+// Registry excerpts. Unlisted identifiers give "" (networks, CA systems, bouquets) or "?" (specifiers).
+std::string OriginalNetworkIdToText(uint16_t originalNetworkId);
+std::string PrivateDataSpecifierToText(uint32_t privateDataSpecifier);
+std::string CASystemIdToText(uint16_t caSystemId);
+std::string BouquetIdToText(uint16_t bouquetId);
+
+// Service type of the service descriptor; stream type of the PMT and its kind ("Video", "Audio", "Data").
+std::string ServiceTypeToText(uint8_t serviceType);
+std::string StreamTypeToText(uint8_t streamType);
+std::string StreamTypeToKind(uint8_t streamType);
+
+// running_status (3 bits; larger values give "?").
+std::string RunningStatusToText(uint32_t runningStatus);
+
+// One-bit flags: 0 and 1 have a text, any other value gives "?".
+std::string CurrentNextToText(uint32_t currentNext);
+std::string EITScheduleFlagToText(uint32_t flag);
+std::string EITPresentFollowingFlagToText(uint32_t flag);
+std::string FreeCAModeToText(uint32_t freeCAMode);
+
+// Three-letter codes in the low 24 bits (first character in bits 23-16). 0 gives ""; any other code
+// gives exactly three characters, each byte one character (a zero byte included; bytes from 0x80 up
+// are read as Windows-1252 and come out as UTF-8).
+std::string LanguageCodeToText(uint32_t code);
+std::string CountryCodeToText(uint32_t code);
