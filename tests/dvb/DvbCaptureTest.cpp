@@ -333,3 +333,104 @@ TEST(CaptureDecode, DamagedSectionsAreRefused)
     }()));
     EXPECT_EQ(sdt.Table(0)->GetSectionCount(), 0);
 }
+
+namespace {
+
+// Sections of a packed stream (sections back to back across the packets of one PID).
+std::vector<TDynByteArray> SplitPackedSections(const std::vector<std::string>& packets)
+{
+    TDynByteArray stream;
+    bool started = false;
+    for (const auto& p : packets) {
+        const int skip = GetPayloadSkip(p);
+        if (IsPUSI(p, 0xFFFF)) {
+            if (!started) {
+                started = true;
+                stream.insert(stream.end(), p.begin() + 5 + skip, p.end());
+                continue;
+            }
+            stream.insert(stream.end(), p.begin() + 5 + GetAdaptationFieldSize(p), p.end());
+        } else if (started) {
+            stream.insert(stream.end(), p.begin() + 4 + skip, p.end());
+        }
+    }
+    std::vector<TDynByteArray> out;
+    size_t i = 0;
+    while (i + 3 <= stream.size() && stream[i] != 0xFF) {
+        const size_t n = (((stream[i + 1] & 0x0F) << 8) | stream[i + 2]) + 3u;
+        if (i + n > stream.size()) break;
+        out.emplace_back(stream.begin() + static_cast<long>(i), stream.begin() + static_cast<long>(i + n));
+        i += n;
+    }
+    return out;
+}
+
+std::string RenderForDump(const TBasicTable& t)
+{
+    const TBasicSection* s = t.GetSection(0);
+    std::string d;
+    if (auto* pm = dynamic_cast<const TPMSection*>(s)) {
+        RenderDescriptors(pm->Descriptors, d);
+        for (const auto& e : pm->Entries) RenderDescriptors(e->Descriptors, d);
+    } else if (auto* sd = dynamic_cast<const TSDSection*>(s)) {
+        for (const auto& e : sd->Entries) RenderDescriptors(e->Descriptors, d);
+    } else if (auto* ni = dynamic_cast<const TNISection*>(s)) {
+        RenderDescriptors(ni->Descriptors, d);
+        for (const auto& e : ni->Entries) RenderDescriptors(e->Descriptors, d);
+    } else if (auto* ca = dynamic_cast<const TCASection*>(s)) {
+        RenderDescriptors(ca->Descriptors, d);
+    }
+    return Fmt("TID=%02X v=%u size=%u d=", s->table_id, s->version_number, s->section_length + 3u) + d;
+}
+
+} // namespace
+
+TEST(CaptureDecode, DescriptorRichSectionsMatchTheReferenceDumps)
+{
+    QZ_REQUIRE_TS_DATA(dir);
+    // Expected lines from the reference decoder's text dumps beside the files: table_id, version,
+    // total size and every descriptor's tag and length in section order.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expect = {
+        {"tables/test-005.pack.ts",
+         {"TID=00 v=8 size=24 d=", "TID=01 v=29 size=42 d=09/8,09/6,09/4,90/4", "TID=02 v=4 size=46 d=09/4,0A/8,7F/7",
+          "TID=40 v=0 size=65 d=40/5,47/6,47/6,47/5,47/5",
+          "TID=41 v=0 size=455 d=40/6,6A/7,53/4,54/4,64/28,66/5,5F/4,86/1,7A/13,5F/4,83/16,4E/42,5F/4,88/8,83/8,4A/"
+          "16,4A/10,4A/30,7F/16,55/8,5F/4,79/5,43/11,48/20,41/9,4D/21,11/1,52/1,59/16,7F/10,56/10,5A/11,47/6,47/6",
+          "TID=42 v=2 size=46 d=49/7,49/4,49/4"}},
+        {"tables/test-015.pack.ts",
+         {"TID=02 v=0 size=810 d=50/6,50/26,50/6,50/6,50/6,50/6,7C/1,7C/2,7C/8,7B/5,7B/9,44/11,44/11,6F/0,6F/6,56/"
+          "10,56/0,46/10,46/0,45/0,45/15,0E/3,4F/4,4C/2,4B/0,4B/12,65/1,65/1,7F/5,7F/10,7F/1,7F/13,71/11,5C/0,5C/"
+          "27,5B/0,5B/27,5E/1,5E/35,5D/0,5D/53,7F/2,7F/9,7F/8,7F/15,60/6,72/1,72/7,42/0,42/5,28/4,2A/2,2A/7,2A/15,"
+          "3F/2,3F/7,3F/15,38/13,38/15,20/2,1C/1,1B/1,06/1,04/4,03/1,02/1,02/3,07/4,08/4,10/6,77/3,77/8,78/4,78/8,"
+          "7F/7,0B/2,0C/4,0C/4,0D/4,0D/9,12/2,1E/2,13/4,13/7,14/5,14/13,15/5,15/16"}},
+    };
+    for (const auto& [file, lines] : expect) {
+        SCOPED_TRACE(file);
+        const auto sections = SplitPackedSections(ReadTsPackets(dir + "/" + file));
+        ASSERT_FALSE(sections.empty());
+        std::vector<std::string> got;
+        std::vector<std::string> reports;
+        for (const auto& s : sections) {
+            std::unique_ptr<TBasicTable> t;
+            uint16_t pid = 0;
+            switch (s[0]) {
+            case 0x00: t = std::make_unique<TPATTable>(); pid = 0x0000; break;
+            case 0x01: t = std::make_unique<TCATTable>(); pid = 0x0001; break;
+            case 0x02: t = std::make_unique<TPMTTable>(); pid = 0x00C8; break;
+            case 0x40:
+            case 0x41: t = std::make_unique<TNITTable>(s[0]); pid = 0x0010; break;
+            case 0x42: t = std::make_unique<TSDTTable>(s[0]); pid = 0x0011; break;
+            default: continue;
+            }
+            t->Context->OnUnknownDescriptors = [&](const std::string& r) { reports.push_back(r); };
+            const uint16_t ext = s[0] == 0x02 ? static_cast<uint16_t>((s[3] << 8) | s[4]) : 0xFFFF;
+            ASSERT_TRUE(t->LoadFromStrings(SeparateSections(pid, {s}), ext)) << static_cast<int>(s[0]);
+            got.push_back(RenderForDump(*t));
+            EXPECT_EQ(SectionOf(*t->GetSection(0)), s);
+        }
+        EXPECT_EQ(got, lines);
+        if (file == "tables/test-015.pack.ts") {
+            EXPECT_EQ(reports, std::vector<std::string>{"Unknown Descriptor(s): 0x28 0x2a 0x3f 0x38 0x20 0x1c 0x1b 0x1e 0x15 "});
+        }
+    }
+}
