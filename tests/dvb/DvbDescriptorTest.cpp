@@ -137,15 +137,15 @@ TEST(DescriptorFactory, PrivateDataSpecifierGovernsTheDescriptorsAfterIt)
 
     // Cloning goes through the same state: a 0x83 copy follows the specifier in force, and cloning a
     // specifier descriptor changes it.
-    std::unique_ptr<TBasicDescriptor> spec;
-    ASSERT_EQ(CreateDescriptor(ctx, spec, Specifier(kTestSpecifier)), 6);
+    std::unique_ptr<TBasicDescriptor> pds;
+    ASSERT_EQ(CreateDescriptor(ctx, pds, Specifier(kTestSpecifier)), 6);
     std::unique_ptr<TBasicDescriptor> lcnObj;
     ASSERT_EQ(CreateDescriptor(ctx, lcnObj, lcn), 6);
     ctx.ResetPrivateDataSpecifier();
     std::unique_ptr<TBasicDescriptor> copy;
     ASSERT_TRUE(CloneDescriptor(ctx, lcnObj.get(), copy));
     EXPECT_EQ(typeid(*copy), typeid(TUserDefinedDescriptor));
-    ASSERT_TRUE(CloneDescriptor(ctx, spec.get(), copy));
+    ASSERT_TRUE(CloneDescriptor(ctx, pds.get(), copy));
     EXPECT_EQ(ctx.CurrentPrivateDataSpecifier, kTestSpecifier);
     ASSERT_TRUE(CloneDescriptor(ctx, lcnObj.get(), copy));
     EXPECT_EQ(typeid(*copy), typeid(TTestPrivateDescriptor));
