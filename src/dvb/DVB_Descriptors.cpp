@@ -11,11 +11,13 @@ struct TPrivateClass {
     TDescriptorCreateFn Create;
 };
 
-// The class table. Catalogue tags start without a class; the descriptor classes register themselves
-// through RegisterDescriptorClass as they are added.
+// The class table. A catalogue tag without a class keeps its payload raw. The decoding classes are
+// entered in the constructor (Ordinary[tag] = &NewDescriptorOf<TClass>; private ones into Private), so
+// they are linked wherever the factory is; RegisterDescriptorClass changes the table at run time.
 struct TClassTable {
     std::array<TDescriptorCreateFn, 256> Ordinary{};
     std::vector<TPrivateClass> Private;
+    TClassTable() = default;
 };
 
 TClassTable& Classes()

@@ -85,6 +85,13 @@ enum class TDescriptorTagKind {
 
 TDescriptorTagKind GetDescriptorTagKind(uint8_t tag);
 
+// The creator of a class, for the tag table: RegisterDescriptorClass(0x48, &NewDescriptorOf<TServiceDescriptor>).
+template <typename T>
+std::unique_ptr<TBasicDescriptor> NewDescriptorOf()
+{
+    return std::make_unique<T>();
+}
+
 // Classes register here. A catalogue tag without a registered class keeps its payload raw (as a
 // TUnknownDescriptor that is not reported). A private class applies to its tag only while its
 // specifier is in force; it takes precedence over the tag's ordinary class.

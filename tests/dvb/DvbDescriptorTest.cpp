@@ -103,7 +103,7 @@ TEST(DescriptorFactory, CatalogueTagsKeepTheirPayloadUntilAClassRegisters)
     EXPECT_TRUE(ctx.UnknownDescriptorTags.empty());
 
     const TDescriptorCreateFn before =
-        RegisterDescriptorClass(0x48, [] { return std::unique_ptr<TBasicDescriptor>(new TTestCatalogueDescriptor); });
+        RegisterDescriptorClass(0x48, &NewDescriptorOf<TTestCatalogueDescriptor>);
     ASSERT_EQ(CreateDescriptor(ctx, slot, Desc(0x48, {1, 0})), 4);
     EXPECT_NE(dynamic_cast<TTestCatalogueDescriptor*>(slot.get()), nullptr);
     RegisterDescriptorClass(0x48, before);
