@@ -1,5 +1,6 @@
 // Malformed input: every case fails cleanly (the sub-table ends empty), reads stay inside the data
-// (the sanitizer build checks that), and no message box is shown.
+// (the sanitizer build checks that), and no message box is shown beyond the factory's length texts,
+// which go to the receiver installed.
 #include "CoreHooks.h"
 #include "DVB_CAT.h"
 #include "DVB_NIT.h"
@@ -129,6 +130,7 @@ TEST(MalformedInput, EveryCaseFailsCleanly)
             for (int k = 0; k < 6; ++k) EXPECT_TRUE(t->GetPacket(s, k).empty());
         // The same packets straight into a decode: a failure or a counted CRC error, never a success.
         auto u = c.table();
+        u->Context->OnMessage = t->Context->OnMessage;
         u->Ext = c.ext;
         bool rejected = false;
         for (const auto& p : c.packets) rejected = u->AddPacket(p) < -1 || rejected;
