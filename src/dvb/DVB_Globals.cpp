@@ -204,6 +204,7 @@ void TBasicTable::Clear()
         for (auto& p : sec) p.clear();
     for (auto& s : Sections) s.reset();
     m_curSpan = 0;
+    m_lastPlace = -1;
     m_haveStart = false;
 }
 
@@ -230,11 +231,13 @@ int32_t TBasicTable::AddPacket(const std::string& packet)
         if (last < 0 || last >= MaxSections) return -2;
         const int l = GetSectionLength(packet, Ext);
         if (l < 0) return -2;
-        // The bytes in front of the pointer target end the section started before, when that section
-        // reaches into this packet: keep the packet as its continuation as well.
+        // The bytes in front of the pointer target end the section started before, when this packet
+        // is the one that section still lacks: its last packet, right after the packet stored last.
+        // Keep the packet as its continuation as well. (A start taken from another cycle may carry
+        // any counter; it must not take the place of a packet the section already has.)
         if (m_haveStart && GetPointerField(packet) > 0) {
             const int k = (c - CurCC + 16) % 16;
-            if (k > 0 && k < m_curSpan && k < MaxSectionPackets)
+            if (k > 0 && k == m_lastPlace + 1 && k == m_curSpan - 1 && k < MaxSectionPackets)
                 Packets[static_cast<size_t>(CurSection)][static_cast<size_t>(k)] =
                     WithCounter(packet, (6 * CurSection + k) % 16);
         }
@@ -248,6 +251,7 @@ int32_t TBasicTable::AddPacket(const std::string& packet)
     if (k < 0) k += 16;
     if (k >= MaxSectionPackets) return -2;
     Packets[static_cast<size_t>(CurSection)][static_cast<size_t>(k)] = WithCounter(packet, (6 * CurSection + k) % 16);
+    m_lastPlace = k;
     return s;
 }
 

@@ -157,6 +157,7 @@ protected:
 private:
     TDescriptorContext m_ownContext;
     int m_curSpan = 0;        // packets spanned by the section started last
+    int m_lastPlace = -1;     // place of the packet stored last in that section
     bool m_haveStart = false; // a section start has been stored since the last Clear
 };
 

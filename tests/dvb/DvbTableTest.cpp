@@ -290,6 +290,28 @@ TEST(SubTable, SectionsSharingAPacketReassembleAndBuildPagesOnce)
     EXPECT_FALSE(u.LoadFromStrings(shortTail, 0xFFFF));
 }
 
+TEST(SubTable, StartsBehindForeignBytesLeaveEarlierSectionsAlone)
+{
+    // A page as the sample analysis makes it: section 0 whole (counters 4, 5, 6), then the start of
+    // section 1 taken from a later cycle, behind 20 bytes of some other section's tail. Whatever its
+    // counter, that packet does not belong to section 0.
+    const auto s0 = BigSection(0x42, 0, 1, 400, 0x11);
+    const auto s1 = BigSection(0x42, 1, 1, 60, 0x22);
+    const auto first = SeparateSections(0x0011, {s0}, 3);
+    ASSERT_EQ(first.size(), 3u);
+    for (int cc : {4, 5, 6, 7, 12}) {
+        SCOPED_TRACE(cc);
+        TDynByteArray payload(20, 0x5A);
+        payload.insert(payload.end(), s1.begin(), s1.end());
+        std::vector<std::string> page = first;
+        page.push_back(MakePacket(0x0011, true, static_cast<uint8_t>(cc), payload, 20));
+        TSDTTable t(0x42);
+        ASSERT_TRUE(t.LoadFromStrings(page, 0xFFFF));
+        EXPECT_EQ(SectionOf(*t.GetSection(0)), s0);
+        EXPECT_EQ(SectionOf(*t.GetSection(1)), s1);
+    }
+}
+
 TEST(SubTable, BuildPagesCountsSectionsAndRenumbers)
 {
     const auto s0 = BigSection(0x42, 0, 1, 400, 0x11); // three packets
