@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <regex>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -400,4 +401,41 @@ TEST_F(UdpIpLayerTest, RetrySetterAndSetupWithoutDialog)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(layer->Retry, 7);
     UdpIpSetupDialogHook = nullptr;
+}
+
+TEST_F(UdpIpLayerTest, PacketLogLinesShowTimeDirectionAndBytes)
+{
+    // Printable bytes as they are unless every byte is to be hex; control bytes and 0x7F..0xFE always
+    // in hex; every byte in brackets; the time of day first, no date.
+    const std::string request("AZ\x00\x1F ~\x7F\xFE\xFF", 9);
+    const std::string answer("Ok\x01", 3);
+    struct TCase {
+        bool logHex;
+        std::string out, in;
+    };
+    const TCase cases[] = {
+        {false, "-> [A][Z][00][1f][ ][~][7f][fe][\xFF]", "<- [O][k][01]"},
+        {true, "-> [41][5a][00][1f][20][7e][7f][fe][ff]", "<- [4f][6b][01]"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(logFile);
+        auto layer = MakeLayer(300, 1);
+        layer->LogPackets = true;
+        layer->LogHex = c.logHex;
+        emulator.AddFault(TEmulatorFault::ReplaceWith(answer));
+        std::string reply;
+        ASSERT_EQ(layer->SendAndReceive(request, reply, true), lrReply) << c.logHex;
+        EXPECT_EQ(reply, answer);
+        const std::string log = qztest::ReadFileBytes(logFile);
+        const std::regex time("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]:[0-9]{3} :  ");
+        const size_t eol = log.find('\n');
+        ASSERT_NE(eol, std::string::npos) << log;
+        const std::string first = log.substr(0, eol), second = log.substr(eol + 1);
+        ASSERT_GE(first.size(), 16u) << log;
+        ASSERT_GE(second.size(), 16u) << log;
+        EXPECT_TRUE(std::regex_match(first.substr(0, 16), time)) << first;
+        EXPECT_EQ(first.substr(16), c.out) << c.logHex;
+        EXPECT_TRUE(std::regex_match(second.substr(0, 16), time)) << second;
+        EXPECT_EQ(second.substr(16), c.in + "\n") << c.logHex;
+    }
 }
