@@ -1,7 +1,8 @@
 // qz-emulator: the device emulator as a program, for running DE-Rozer without the hardware.
 //   qz-emulator [--address 127.0.0.2] [--port 56789] [--model N] [--serial N] [--firmware MAJOR.MINOR]
-// Only loopback addresses are accepted. Stops on SIGINT or SIGTERM.
+// Only loopback addresses are accepted. It presents a model 6481 with a few modules in its table. Stops on SIGINT or SIGTERM.
 #include "DeviceEmulator.h"
+#include "EmulatorModules.h"
 
 #include <csignal>
 #include <cstdio>
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     std::string address = "127.0.0.2";
     long port = 56789;
     TEmulatedDevice device;
+    device.Model = 6481; // a QZ-2 with a few modules, unless told otherwise
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -65,6 +67,9 @@ int main(int argc, char** argv)
 
     DeviceEmulator emulator;
     emulator.SetState(device);
+    EmulatorModules modules;
+    EmulatorModules::FillDemoDevice(modules);
+    modules.AttachTo(emulator);
     std::string error;
     if (!emulator.Start(address, static_cast<uint16_t>(port), &error)) {
         std::fprintf(stderr, "qz-emulator: %s\n", error.c_str());
