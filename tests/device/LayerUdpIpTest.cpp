@@ -2,6 +2,7 @@
 #include "DeviceEmulator.h"
 #include "IniFile.h"
 #include "Layer_UDPIPBase.h"
+#include "Remux.h"
 #include "RemuxProtocol.h"
 #include "TestSupport.h"
 
@@ -437,5 +438,34 @@ TEST_F(UdpIpLayerTest, PacketLogLinesShowTimeDirectionAndBytes)
         EXPECT_EQ(first.substr(16), c.out) << c.logHex;
         EXPECT_TRUE(std::regex_match(second.substr(0, 16), time)) << second;
         EXPECT_EQ(second.substr(16), c.in + "\n") << c.logHex;
+    }
+}
+
+TEST_F(UdpIpLayerTest, DevicePortReplacesTheTransportDefaultAndIsWrittenBack)
+{
+    struct TCase {
+        const char* name;
+        std::string file; // "" = no settings file
+        int port;
+    };
+    const TCase cases[] = {
+        {"no settings file", "", 56789},
+        {"no Port key", "[UDPIP]\nHost=127.0.0.7\n", 56789},
+        {"Port 161", "[UDPIP]\nPort=161\n", 56789},
+        {"Port 0", "[UDPIP]\nPort=0\n", 56789},
+        {"Port 1234 stays", "[UDPIP]\nPort=1234\n", 1234},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(settings);
+        if (!c.file.empty()) WriteText(settings, c.file);
+        {
+            TQZRemux remux(settings);
+            EXPECT_EQ(remux.GetPort(), c.port) << c.name;
+            EXPECT_EQ(remux.Transport->Retry, 3) << c.name;
+            EXPECT_EQ(remux.Transport->Timeout, 3000) << c.name;
+        }
+        TIniFile ini(settings);
+        EXPECT_EQ(ini.ReadInteger("UDPIP", "Port", -9), c.port) << c.name;
+        EXPECT_EQ(ini.ReadString("SETTINGS", "LogPackets", "?"), "0") << c.name;
     }
 }
