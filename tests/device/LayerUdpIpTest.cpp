@@ -302,7 +302,8 @@ TEST_F(UdpIpLayerTest, PortUnreachableIsNoReplyNotAnError)
 
 TEST_F(UdpIpLayerTest, UnusableAddressesAreErrors)
 {
-    for (const char* host : {"", "not an address", "127.0.0.256"}) {
+    // 0.0.0.0 is no device address (sent as it is, the datagram would go to this computer itself).
+    for (const char* host : {"", "not an address", "127.0.0.256", "0.0.0.0", "127.0.0", "127.0.0.2.1", "127.0.0.-2"}) {
         auto layer = MakeLayer(50, 2);
         layer->SetHost(host);
         std::string reply;
@@ -313,6 +314,24 @@ TEST_F(UdpIpLayerTest, UnusableAddressesAreErrors)
     layer->SetPort(70000);
     std::string reply;
     EXPECT_EQ(layer->SendAndReceive(RemuxProtocol::BuildStatusQuery(0), reply, true), lrError);
+}
+
+TEST_F(UdpIpLayerTest, AddressTextsWithLeadingZerosOrBlanksReachTheDevice)
+{
+    // The address dialogs accept decimal octets with leading zeros; the transport must reach the
+    // same device with such a text.
+    for (const char* host : {"127.0.0.2", " 127.0.0.2 ", "127.000.000.002", "127.0.0.02", "0127.0.0.2"}) {
+        auto layer = MakeLayer(300, 1);
+        layer->SetHost(host);
+        std::string reply;
+        const uint8_t code = layer->SendAndReceive(RemuxProtocol::BuildStatusQuery(0), reply, true);
+        if (std::string(host) == "0127.0.0.2") {
+            EXPECT_EQ(code, lrError) << "four digits are no octet";
+            continue;
+        }
+        EXPECT_EQ(code, lrReply) << host;
+        EXPECT_EQ(layer->Host, host) << "the text is kept as it was given";
+    }
 }
 
 TEST_F(UdpIpLayerTest, OverlongRequestWarnsAndIsStillSent)
