@@ -5,6 +5,8 @@
 #include "CoreHooks.h"
 #include "DeviceViews.h"
 #include "Layer_UDPIPBase.h"
+#include "NAVO_Language.h"
+#include "lcQtMessageDialog.h"
 #include "Remux.h"
 
 #include <QApplication>
@@ -127,9 +129,15 @@ int main(int argc, char** argv)
 
     InstallQuitSignals(app);
 
+    // The language module exists before every window: it loads the translation file beside the
+    // program and restores the language chosen last time ("ActiveIdx").
+    InstallQtLocalisationHooks();
+    CreateLangDataModule(CurrentExecutablePath(), ProgramDataFileName(".dat"));
+
     const TCommandLine cl = ParseCommandLine(QApplication::arguments());
     if (!cl.Ok) {
         std::fprintf(stderr, "usage: derozer [--device <address>] [--port <n>]\n");
+        FreeLangDataModule();
         return 2;
     }
 
@@ -200,5 +208,6 @@ int main(int argc, char** argv)
     });
     const int rc = app.exec();
     model.reset(); // frees the tiles, writes the settings
+    FreeLangDataModule(); // writes "ActiveIdx"
     return rc;
 }

@@ -3,6 +3,7 @@
 #include "CoreHooks.h"
 #include "DelphiFormat.h"
 #include "IniFile.h"
+#include "LibraryTexts.h"
 #include "NAVO_Network.h"
 
 #include <algorithm>
@@ -19,6 +20,11 @@ namespace Layer_UDPIPBase_Texts {
 std::string sPacketTooBig = "ACHTUNG: Paket evt. zu groß (%d Bytes)";
 std::string sUdpIpSettings = "Einstellungen";
 } // namespace Layer_UDPIPBase_Texts
+
+namespace {
+const TLibraryTextReg regPacketTooBig("strLayer_UDPIPBase_sPacketTooBig", &Layer_UDPIPBase_Texts::sPacketTooBig);
+const TLibraryTextReg regUdpIpSettings("strLayer_UDPIPBase_sUdpIpSettings", &Layer_UDPIPBase_Texts::sUdpIpSettings);
+} // namespace
 
 std::function<bool(TUdpIpBaseLayer& layer)> UdpIpSetupDialogHook;
 
