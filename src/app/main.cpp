@@ -117,8 +117,11 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("DE-Rozer");
 
     auto& hooks = CoreHooks::Hooks();
+    // The plain message box: the program's title as caption, no icon, one OK button.
     hooks.ShowPlainMessage = [](const std::string& text) {
-        QMessageBox::information(nullptr, QApplication::applicationName(), QString::fromStdString(text));
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromStdString(text),
+                        QMessageBox::Ok);
+        box.exec();
     };
     hooks.ProcessMessages = [] { QApplication::processEvents(); };
     hooks.BeginWaitCursor = [] { QApplication::setOverrideCursor(Qt::WaitCursor); };
