@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -124,6 +125,14 @@ int main(int argc, char** argv)
         box.exec();
     };
     hooks.ProcessMessages = [] { QApplication::processEvents(); };
+    // Worker threads (capture, rate measurement) hand their results to the GUI thread and wait.
+    hooks.RunOnGuiThreadAndWait = [](const std::function<void()>& fn) {
+        if (!fn) return;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            fn();
+        else
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+    };
     hooks.BeginWaitCursor = [] { QApplication::setOverrideCursor(Qt::WaitCursor); };
     hooks.EndWaitCursor = [] { QApplication::restoreOverrideCursor(); };
 
