@@ -312,6 +312,44 @@ TEST(SubTable, StartsBehindForeignBytesLeaveEarlierSectionsAlone)
     }
 }
 
+TEST(SubTable, AnotherTablesStartInTheLastPacketIsNoSectionOfTheSubTable)
+{
+    // Packed sections on PID 0x0011: the actual stream's two sections, then another stream's section
+    // starting in the packet that ends section 1. A page takes that packet as section 1's last one;
+    // the other table's start in it is no section of this sub-table.
+    const auto a0 = BigSection(0x42, 0, 1, 300, 0x11);
+    const auto a1 = BigSection(0x42, 1, 1, 250, 0x22);
+    struct Case {
+        const char* name;
+        TDynByteArray next;
+    };
+    const std::vector<Case> cases = {
+        {"other stream, whole in the packet", MakeSection(0x46, 0x0009, 0, 0, 0, {0x00, 0x85, 0xFF})},
+        {"other stream, running on", BigSection(0x46, 0, 0, 400, 0x33)},
+        {"same table, other extension", MakeSection(0x42, 0x0777, 0, 0, 0, {0x00, 0x85, 0xFF})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto packets = PackSections(0x0011, {a0, a1, c.next});
+        // The page: every packet up to the one where the next section starts.
+        auto startsNext = [&](const std::string& p) {
+            const int x = GetSectionStartIdx(p, 0xFFFF);
+            return x > 0 && p.compare(static_cast<size_t>(x - 1), 8, std::string(c.next.begin(), c.next.begin() + 8)) == 0;
+        };
+        size_t last = 0;
+        while (last < packets.size() && !startsNext(packets[last])) ++last;
+        ASSERT_LT(last, packets.size());
+        ASSERT_GT(GetPointerField(packets[last]), 0);
+        packets.resize(last + 1);
+        TSDTTable t(0x42);
+        ASSERT_TRUE(t.LoadFromStrings(packets, 0xFFFF));
+        ASSERT_EQ(t.GetSectionCount(), 2);
+        EXPECT_EQ(t.Ext, 0x0001);
+        EXPECT_EQ(SectionOf(*t.GetSection(0)), a0);
+        EXPECT_EQ(SectionOf(*t.GetSection(1)), a1);
+    }
+}
+
 TEST(SubTable, BuildPagesCountsSectionsAndRenumbers)
 {
     const auto s0 = BigSection(0x42, 0, 1, 400, 0x11); // three packets
