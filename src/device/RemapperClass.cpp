@@ -543,10 +543,10 @@ int TPIDRemapper::RouteOrUnroute(const std::string& moduleName, int32_t slotInde
     SetRouted(e, how);
     EndMessages();
     if (e->ESShareCount > 1) {
-        if (how == 1)
-            ESShares.AddPID(slotIndex, channel, pid, serviceID);
-        else
+        if (how != 1)
             ESShares.RemovePID(slotIndex, channel, pid, serviceID);
+        else if (e->Mode != PIDMode::Drop) // a stream that found no free PID is not routed by this service
+            ESShares.AddPID(slotIndex, channel, pid, serviceID);
     }
     Fire(OnEntryRouted, e);
     return index;

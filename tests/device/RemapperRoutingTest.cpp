@@ -285,6 +285,29 @@ const std::vector<Scenario>& Scenarios()
              EXPECT_EQ(g.messages.size(), 1u);
          }},
 
+        {"a shared stream that found no free PID leaves its service out of the share item",
+         [](Rig& g) {
+             g.r.SetStartPID(0x1FFF); // nothing is free
+             g.Add(C, 0x300);
+             g.Route(C, 0x300);
+             g.Add(S1, 0x100);
+             g.Add(S1, 0x300, PIDKind::Stream, 2);
+             g.Add(S2, 0x200);
+             g.Add(S2, 0x300, PIDKind::Stream, 2);
+             g.Route(S2, 0x300); // collides with C and stays dropped
+             g.r.SetStartPID(5000);
+             g.Route(S1, 0x300); // 5000; S2 is not carried for itself
+             EXPECT_EQ(Members(g.r.ESShares, 0, 1, 0x300), (std::vector<uint16_t>{1}));
+             g.Unroute(S1, 0x300); // the only service that routes it: gone from the output
+         },
+         {{S1, 5, 0x300, 3}, {S2, 5, 0x300, 3}, {S2, 1, 2, 3}, {C, 5, 0x300, 1}},
+         {},
+         {},
+         [](Rig& g) {
+             EXPECT_TRUE(Members(g.r.ESShares, 0, 1, 0x300).empty());
+             EXPECT_EQ(g.r.GetRoutedList(0, 1, true), (std::vector<uint16_t>{}));
+         }},
+
         {"a PCR carried in a video that two services share stays with the video",
          [](Rig& g) {
              const Svc t1{0, 1, 1, 0x20, 0x100, 2};
