@@ -53,6 +53,12 @@ bool Matches(int32_t slotIndex, int32_t channel, int32_t s, int32_t c)
 
 bool IsServiceRowKind(uint8_t kind) { return kind == PIDKind::ServiceHeading || kind == PIDKind::ServiceId; }
 
+// A count that share maxima read from a file may have pushed beyond the int range, brought back into it.
+int ClampCount(int64_t n)
+{
+    return static_cast<int>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
+}
+
 void SortPIDs(std::vector<uint16_t>& list)
 {
     if (list.size() >= 2) std::stable_sort(list.begin(), list.end());
@@ -604,15 +610,15 @@ void TPIDRemapper::SetAutoRemap(bool flag)
 
 int TPIDRemapper::CountOutputPIDs(int32_t slotIndex, int32_t channel) const
 {
-    int n = 0;
+    int64_t n = 0;
     for (const auto& e : Entries) {
         if (!Matches(slotIndex, channel, e->SlotIndex, e->Channel) || IsServiceRowKind(e->Kind)) continue;
         if (e->Kind == PIDKind::PCR && IsPCRInStream(e.get())) continue;
         ++n;
     }
     for (const auto& item : ESShares.Items)
-        if (Matches(slotIndex, channel, item->KeyA, item->KeyB)) n -= item->MaxCount - 1;
-    return n;
+        if (Matches(slotIndex, channel, item->KeyA, item->KeyB)) n -= int64_t{item->MaxCount} - 1;
+    return ClampCount(n);
 }
 
 int TPIDRemapper::CountPassPIDs(int32_t slotIndex, int32_t channel) const
@@ -635,13 +641,13 @@ int TPIDRemapper::CountRemapPIDs(int32_t slotIndex, int32_t channel) const
 
 int TPIDRemapper::CountDroppedPIDs(int32_t slotIndex, int32_t channel) const
 {
-    int n = 0;
+    int64_t n = 0;
     for (const auto& e : Entries)
         if (Matches(slotIndex, channel, e->SlotIndex, e->Channel) && !IsServiceRowKind(e->Kind) && e->Mode == PIDMode::Drop)
             ++n;
     for (const auto& item : ESShares.Items)
-        if (Matches(slotIndex, channel, item->KeyA, item->KeyB) && item->Count == 0) n -= item->MaxCount - 1;
-    return n;
+        if (Matches(slotIndex, channel, item->KeyA, item->KeyB) && item->Count == 0) n -= int64_t{item->MaxCount} - 1;
+    return ClampCount(n);
 }
 
 int TPIDRemapper::CountRoutedPIDs(int32_t slotIndex, int32_t channel) const

@@ -97,6 +97,33 @@ TEST(RemapperLists, CountsPerChannel)
     EXPECT_EQ(g.r.CountRoutedPIDs(-1, -1), 0);
 }
 
+TEST(RemapperLists, CountsStayDefinedWithStoredShareMaxima)
+{
+    // A configuration file may hold any 32-bit maximum; the counts must not overflow on it.
+    constexpr int32_t kMin = INT32_MIN;
+    constexpr int32_t kMax = INT32_MAX;
+    struct Case {
+        std::vector<int32_t> maxima; // ES share items of slot 1, channel 1, none with members
+        int output, dropped;
+    };
+    const Case cases[] = {
+        {{2}, 1, 1},                      // two entries (PMT row, video) minus 1
+        {{kMin}, kMax, kMax},             // 2 - (INT32_MIN - 1) lies above the range: its top
+        {{kMax, kMax, kMax}, kMin, kMin}, // far below it: its bottom
+        {{kMax, kMin}, 5, 5},             // 2 - (INT32_MAX - 1) - (INT32_MIN - 1), in range again
+    };
+    for (const Case& c : cases) {
+        Rig g;
+        g.r.SetAutoRemap(false);
+        g.Add(Svc{0, 1, 1, 0x20, 0x100}, 0x100); // counted: PMT row and video (it carries the PCR)
+        for (size_t i = 0; i < c.maxima.size(); ++i)
+            g.r.ESShares.Add(0, 1, static_cast<uint16_t>(0x300 + i), c.maxima[i]);
+        EXPECT_EQ(g.r.CountOutputPIDs(0, 1), c.output);
+        EXPECT_EQ(g.r.CountOutputPIDs(-1, -1), c.output);
+        EXPECT_EQ(g.r.CountDroppedPIDs(0, 1), c.dropped);
+    }
+}
+
 TEST(RemapperLists, ListsOfOneChannel)
 {
     Rig g;
