@@ -345,7 +345,7 @@ bool TPIDRemapper::SetMode(TPIDFilterData* e, uint8_t mode, uint16_t target)
                     newMode = PIDMode::Drop;
                     ok = false;
                     Report(DFormat(RemapperClass_Texts::sNoFreePID, StartPID, e->GetEffectivePID(),
-                                   e->SlotIndex + 1, e->Channel));
+                                   int64_t{e->SlotIndex} + 1, e->Channel));
                 }
             } else {
                 newTarget = kNone;
@@ -718,10 +718,12 @@ bool TPIDRemapper::GetTSInputLists(int32_t slotIndex, int32_t channel, std::vect
     const int nRouted = static_cast<int>(routed.size());
     const int nRemap = static_cast<int>(remap.size());
     if (nRouted > MaxRoutedPIDs)
-        error = DFormat(RemapperClass_Texts::sTooManyRoutedPIDs, slotIndex + 1, channel, nRouted, MaxRoutedPIDs);
+        error = DFormat(RemapperClass_Texts::sTooManyRoutedPIDs, int64_t{slotIndex} + 1, channel, nRouted,
+                        MaxRoutedPIDs);
     if (nRemap > MaxRemapPairs) {
         if (!error.empty()) error += "\n";
-        error += DFormat(RemapperClass_Texts::sTooManyRemapPairs, slotIndex + 1, channel, nRemap, MaxRemapPairs);
+        error += DFormat(RemapperClass_Texts::sTooManyRemapPairs, int64_t{slotIndex} + 1, channel, nRemap,
+                         MaxRemapPairs);
     }
     return error.empty();
 }

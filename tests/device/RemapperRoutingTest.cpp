@@ -246,6 +246,23 @@ const std::vector<Scenario>& Scenarios()
              EXPECT_NE(g.messages[0].find("PID 257 von Slot 2, Kanal 1"), std::string::npos) << g.messages[0];
          }},
 
+        {"the message names a stored slot number at the top of the range",
+         [](Rig& g) {
+             const Svc far{INT32_MAX, 1, 0x11, 0x21, 0x31};
+             g.r.SetStartPID(0x1FFF);
+             g.Add(A2, 0x100);
+             g.Add(far, 0x100);
+             g.Route(A2, 0x100);
+             g.Route(far, 0x100);
+         },
+         {{Svc{INT32_MAX, 1, 0x11, 0x21, 0x31}, 5, 0x100, 3}},
+         {},
+         {},
+         [](Rig& g) {
+             ASSERT_EQ(g.messages.size(), 1u);
+             EXPECT_NE(g.messages[0].find("von Slot 2147483648, Kanal 1"), std::string::npos) << g.messages[0];
+         }},
+
         {"a service whose only stream finds no free PID leaves its rows dropped",
          [](Rig& g) {
              g.r.SetStartPID(0x1FFF);
