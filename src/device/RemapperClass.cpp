@@ -298,15 +298,26 @@ int TPIDRemapper::FindCollision(const TPIDFilterData* e, int from) const
 
 uint16_t TPIDRemapper::AllocateFreePID()
 {
-    std::sort(Allocated.begin(), Allocated.end());
-    TPIDFilterData probe("", -1, -1);
-    probe.Kind = PIDKind::Stream;
-    probe.Mode = PIDMode::Pass;
+    // Kept in ascending order; usually only the PID appended last is out of place.
+    const auto unsorted = std::is_sorted_until(Allocated.begin(), Allocated.end());
+    if (unsorted + 1 == Allocated.end())
+        std::rotate(std::upper_bound(Allocated.begin(), unsorted, *unsorted), unsorted, Allocated.end());
+    else if (unsorted != Allocated.end())
+        std::sort(Allocated.begin(), Allocated.end());
+
+    // The values in use, marked in one pass: the allocated PIDs and every value that an entry of a
+    // module channel puts into the output (what FindCollision finds for a probe on no channel).
+    std::vector<bool> used(MaxAllocPID + 1u);
+    for (uint16_t pid : Allocated)
+        if (pid <= MaxAllocPID) used[pid] = true;
+    for (const auto& b : Entries) {
+        if ((b->SlotIndex == -1 && b->Channel == -1) || b->Kind == PIDKind::ServiceHeading) continue;
+        const int v = OutputValue(*b);
+        if (v >= 0 && v <= MaxAllocPID) used[static_cast<size_t>(v)] = true;
+    }
     for (uint32_t c = StartPID; c <= MaxAllocPID; ++c) {
+        if (used[c]) continue;
         const auto pid = static_cast<uint16_t>(c);
-        if (std::binary_search(Allocated.begin(), Allocated.end(), pid)) continue;
-        probe.ESPID = pid;
-        if (FindCollision(&probe, 0) >= 0) continue;
         Allocated.push_back(pid);
         return pid;
     }
@@ -740,18 +751,21 @@ int TPIDRemapper::EntryCheck(TPIDFilterData* e, const TPIDConflictEvent& handler
         if (o == e || o->Kind == PIDKind::ServiceHeading || (o->Mode != PIDMode::Pass && o->Mode != PIDMode::Remap)) continue;
         const uint16_t q = o->GetEffectivePID();
         const uint16_t u = o->TargetPID;
-        const bool exempt = SameService(*e, *o) && (e->Kind == PIDKind::ServiceId || o->Kind == PIDKind::ServiceId);
+        // Compared only for equal values: the check runs over every pair of entries.
+        const auto exempt = [&] {
+            return (e->Kind == PIDKind::ServiceId || o->Kind == PIDKind::ServiceId) && SameService(*e, *o);
+        };
         uint8_t code = 0;
         if (e->Mode == PIDMode::Pass) {
-            if (o->Mode == PIDMode::Remap && u == p && !exempt)
+            if (o->Mode == PIDMode::Remap && u == p && !exempt())
                 code = 2;
-            else if (o->Mode == PIDMode::Pass && q == p && !exempt &&
-                     !(SameChannel(*e, *o) && !SameService(*e, *o) && e->Kind == PIDKind::PMT && o->Kind == PIDKind::PMT))
+            else if (o->Mode == PIDMode::Pass && q == p && !exempt() &&
+                     !(e->Kind == PIDKind::PMT && o->Kind == PIDKind::PMT && SameChannel(*e, *o) && !SameService(*e, *o)))
                 code = 1;
         } else {
-            if (o->Mode == PIDMode::Pass && q == t && !exempt)
+            if (o->Mode == PIDMode::Pass && q == t && !exempt())
                 code = 3;
-            else if (o->Mode == PIDMode::Remap && u == t && !exempt)
+            else if (o->Mode == PIDMode::Remap && u == t && !exempt())
                 code = 4;
         }
         if (code == 0) continue;
