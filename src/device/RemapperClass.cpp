@@ -148,7 +148,9 @@ int TPIDRemapper::CountRoutedStreams(const TPIDFilterData* e) const
     int n = 0;
     for (int i = idRow; i < Count() && SameService(*Entries[static_cast<size_t>(i)], *e); ++i) {
         const TPIDFilterData& s = *Entries[static_cast<size_t>(i)];
-        if (s.Kind == PIDKind::Stream && s.Mode != PIDMode::Drop && s.Mode != PIDMode::Shared && s.Mode != PIDMode::SharedSelected) ++n;
+        // A shared stream that the service selects while another service carries it (mode 5) counts:
+        // the service still needs its rows in the output.
+        if (s.Kind == PIDKind::Stream && s.Mode != PIDMode::Drop && s.Mode != PIDMode::Shared) ++n;
     }
     return n;
 }

@@ -90,6 +90,8 @@ public:
     int AddExtraPID(const std::string& moduleName, int32_t slotIndex, int32_t channel, uint16_t pid);
     int RemoveExtraPID(const std::string& moduleName, int32_t slotIndex, int32_t channel, uint16_t pid);
 
+    // Elementary streams of the entry's service that the service routes: carried by it (modes 1, 2) or
+    // selected while another service carries them (mode 5).
     int CountRoutedStreams(const TPIDFilterData* entry) const;
     bool IsPCRInStream(const TPIDFilterData* pcrRow) const;
 

@@ -325,6 +325,34 @@ const std::vector<Scenario>& Scenarios()
              EXPECT_EQ(g.r.GetRoutedList(0, 1, true), (std::vector<uint16_t>{}));
          }},
 
+        {"a service that still selects a shared stream keeps its rows when its own stream is dropped",
+         [](Rig& g) {
+             const Svc t1{0, 1, 1, 0x20, 0x30};
+             const Svc t2{0, 1, 2, 0x21, 0x31};
+             g.Add(t1, 0x100);
+             g.Add(t1, 0x300, PIDKind::Stream, 2);
+             g.Add(t2, 0x200);
+             g.Add(t2, 0x300, PIDKind::Stream, 2);
+             g.Route(t1, 0x300); // t1 carries the shared audio
+             g.Route(t2, 0x200);
+             g.Route(t2, 0x300); // t2 selects it as well
+             g.Unroute(t2, 0x200);
+         },
+         {{Svc{0, 1, 2, 0x21, 0x31}, 5, 0x200, 3}, {Svc{0, 1, 2, 0x21, 0x31}, 5, 0x300, 5},
+          {Svc{0, 1, 2, 0x21, 0x31}, 1, 2, 1}, {Svc{0, 1, 2, 0x21, 0x31}, 2, 2, 1},
+          {Svc{0, 1, 2, 0x21, 0x31}, 3, 0x21, 1}, {Svc{0, 1, 2, 0x21, 0x31}, 4, 0x31, 1}},
+         {},
+         {},
+         [](Rig& g) {
+             // Dropping the shared stream as well leaves nothing of the service.
+             const Svc t2{0, 1, 2, 0x21, 0x31};
+             g.Unroute(t2, 0x300);
+             for (uint8_t kind : {1, 2}) EXPECT_EQ(g.Find(t2, kind, 2)->Mode, PIDMode::Drop);
+             EXPECT_EQ(g.Find(t2, PIDKind::PMT, 0x21)->Mode, PIDMode::Drop);
+             EXPECT_EQ(g.Find(t2, PIDKind::PCR, 0x31)->Mode, PIDMode::Drop);
+             EXPECT_EQ(g.Find(t2, PIDKind::Stream, 0x300)->Mode, PIDMode::Shared);
+         }},
+
         {"a PCR carried in a video that two services share stays with the video",
          [](Rig& g) {
              const Svc t1{0, 1, 1, 0x20, 0x100, 2};
