@@ -422,6 +422,14 @@ bool TPIDRemapper::SetRouted(TPIDFilterData* e, int how)
         CoreHooks::ShowPlainMessage("DEBUG: Check for ASI-Loop Bug like QAM!");
         return false;
     }
+    if (e->Mode == PIDMode::Drop || e->Mode == PIDMode::Shared) {
+        // This service neither carries nor selects the PID (its routing found no free PID): whoever
+        // carries it keeps it.
+        const bool result = SetMode(e, e->Mode, e->Mode == PIDMode::Shared ? e->TargetPID : kNone);
+        if (CountRoutedStreams(e) == 0) SetServiceRows(e, PIDMode::Drop);
+        ApplyModeChange(e, e->Mode);
+        return result;
+    }
     if (item->Count <= 1) {
         const bool result = SetMode(e, PIDMode::Drop, kNone);
         ApplyModeChange(e, PIDMode::Drop);

@@ -325,6 +325,29 @@ const std::vector<Scenario>& Scenarios()
              EXPECT_EQ(g.r.GetRoutedList(0, 1, true), (std::vector<uint16_t>{}));
          }},
 
+        {"dropping a shared stream in a service that does not route it leaves the carrying service alone",
+         [](Rig& g) {
+             g.r.SetStartPID(0x1FFF);
+             g.Add(C, 0x300);
+             g.Route(C, 0x300);
+             g.Add(S1, 0x100);
+             g.Add(S1, 0x300, PIDKind::Stream, 2);
+             g.Add(S2, 0x200);
+             g.Add(S2, 0x300, PIDKind::Stream, 2);
+             g.Route(S2, 0x300); // no free PID: stays dropped, though its box was ticked
+             g.r.SetStartPID(5000);
+             g.Route(S1, 0x300); // 5000, carried for S1 only
+             g.Mark();
+             g.Unroute(S2, 0x300); // the operator takes the tick back
+         },
+         {{S1, 5, 0x300, 2, 5000}, {S2, 5, 0x300, 4, 5000}, {S1, 1, 1, 1}, {S1, 3, 0x20, 1}, {S2, 1, 2, 3},
+          {S2, 3, 0x21, 3}},
+         {5000},
+         {"changed 0 k5 s2 p300 m4 t1388", "changed 0 k2 s2 p2 m3", "changed 0 k3 s2 p21 m3",
+          "changed 0 k4 s2 p200 m4", "changed 0 k1 s2 p2 m3", "changed 0 k4 s2 p200 m4",
+          "routed 0 k5 s2 p300 m4 t1388"},
+         [](Rig& g) { EXPECT_EQ(Members(g.r.ESShares, 0, 1, 0x300), (std::vector<uint16_t>{1})); }},
+
         {"a service that still selects a shared stream keeps its rows when its own stream is dropped",
          [](Rig& g) {
              const Svc t1{0, 1, 1, 0x20, 0x30};
