@@ -444,8 +444,8 @@ bool TPIDRemapper::SetRouted(TPIDFilterData* e, int how)
             if (other == e->ServiceID) continue;
             const int idRow = FindEntry(PIDKind::ServiceId, e->ModuleName, 0, other, e->SlotIndex, e->Channel);
             if (idRow >= 0)
-                SetMode(Entry(FindEntry(e->Kind, e->ModuleName, idRow, e->ESPID, e->SlotIndex, e->Channel)), e->Mode,
-                        e->TargetPID);
+                HandOver(Entry(FindEntry(e->Kind, e->ModuleName, idRow, e->ESPID, e->SlotIndex, e->Channel)), e->Mode,
+                         e->TargetPID);
             break;
         }
     }
@@ -453,6 +453,18 @@ bool TPIDRemapper::SetRouted(TPIDFilterData* e, int how)
     if (CountRoutedStreams(e) == 0) SetServiceRows(e, PIDMode::Drop);
     ApplyModeChange(e, PIDMode::Shared);
     return result;
+}
+
+void TPIDRemapper::HandOver(TPIDFilterData* heir, uint8_t mode, uint16_t target)
+{
+    if (!heir) return;
+    SetMode(heir, mode, target);
+    if (heir->Mode != PIDMode::Drop || mode == PIDMode::Drop) return;
+    // No free PID for a new target (already reported): the heir carries the PID on as it went out so
+    // far, so that the services that still select it keep it.
+    heir->Mode = mode;
+    heir->TargetPID = target;
+    Fire(OnEntryChanged, heir);
 }
 
 void TPIDRemapper::RouteServicePCR(TPIDFilterData* e)
@@ -510,7 +522,7 @@ void TPIDRemapper::ApplyModeChange(TPIDFilterData* e, uint8_t mode)
                     if (idRow >= 0) {
                         TPIDFilterData* o =
                             Entry(FindEntry(PIDKind::PCR, pcr->ModuleName, idRow, pcr->PCRPID, pcr->SlotIndex, pcr->Channel));
-                        if (o) SetMode(o, pcr->Mode, o->TargetPID);
+                        HandOver(o, pcr->Mode, o ? o->TargetPID : kNone);
                     }
                     break;
                 }

@@ -348,6 +348,47 @@ const std::vector<Scenario>& Scenarios()
           "routed 0 k5 s2 p300 m4 t1388"},
          [](Rig& g) { EXPECT_EQ(Members(g.r.ESShares, 0, 1, 0x300), (std::vector<uint16_t>{1})); }},
 
+        {"a shared stream handed over when no PID is free goes on as it went out",
+         [](Rig& g) {
+             g.r.SetStartPID(0x1FFF);
+             g.Add(C, 0x300);
+             g.Add(S1, 0x100);
+             g.Add(S1, 0x300, PIDKind::Stream, 2);
+             g.Add(S2, 0x200);
+             g.Add(S2, 0x300, PIDKind::Stream, 2);
+             g.Route(S1, 0x300); // passes: nothing else has it yet
+             g.Route(S2, 0x300);
+             g.r.AutoRemap = false; // as a configuration load leaves it until the setting is applied
+             g.Route(C, 0x300);
+             g.r.AutoRemap = true;
+             g.Unroute(S1, 0x300); // S2 takes the carrying over; 0x300 now collides and nothing is free
+         },
+         {{S1, 5, 0x300, 4}, {S2, 5, 0x300, 1}, {S2, 1, 2, 1}, {S1, 1, 1, 3}, {C, 5, 0x300, 1}},
+         {},
+         {},
+         [](Rig& g) {
+             EXPECT_EQ(Members(g.r.ESShares, 0, 1, 0x300), (std::vector<uint16_t>{2}));
+             EXPECT_EQ(g.messages.size(), 1u);
+         }},
+
+        {"a shared PCR handed over when no PID is free goes on as it went out",
+         [](Rig& g) {
+             g.r.SetStartPID(0x1FFF);
+             g.Add(C, 0x150);
+             g.Add(P1, 0x101);
+             g.Add(P2, 0x201);
+             g.Route(P1, 0x101); // P1's PCR row carries 0x150
+             g.Route(P2, 0x201);
+             g.r.AutoRemap = false;
+             g.Route(C, 0x150);
+             g.r.AutoRemap = true;
+             g.Unroute(P1, 0x101);
+         },
+         {{P1, 4, 0x150, 4}, {P2, 4, 0x150, 1}, {P2, 5, 0x201, 1}},
+         {},
+         {},
+         [](Rig& g) { EXPECT_EQ(Members(g.r.PCRShares, 0, 1, 0x150), (std::vector<uint16_t>{2})); }},
+
         {"a service that still selects a shared stream keeps its rows when its own stream is dropped",
          [](Rig& g) {
              const Svc t1{0, 1, 1, 0x20, 0x30};
