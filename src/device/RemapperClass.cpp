@@ -610,6 +610,17 @@ void TPIDRemapper::ReapplyRouting()
     // Only the streams that their services selected take part: a shared stream in mode 4 is carried for
     // another service and follows that one. A selected stream that comes back in mode 4 (another
     // selecting service carries it again) is selected once more.
+    // Dropping a service's last stream clears its heading's new names; the run gives them back to every
+    // service it routes again, and with them a mode 2 (the names apply).
+    struct Names {
+        TPIDFilterData* heading;
+        std::string service, provider;
+        uint8_t mode;
+    };
+    std::vector<Names> names;
+    for (const auto& e : Entries)
+        if (e->Kind == PIDKind::ServiceHeading && (!e->NewServiceName.empty() || !e->NewProviderName.empty()))
+            names.push_back({e.get(), e->NewServiceName, e->NewProviderName, e->Mode});
     std::vector<TPIDFilterData*> marked;
     for (int i = 0; i < Count(); ++i) {
         TPIDFilterData* e = Entries[static_cast<size_t>(i)].get();
@@ -621,6 +632,15 @@ void TPIDRemapper::ReapplyRouting()
     for (TPIDFilterData* e : marked)
         if (e->Mode == PIDMode::Drop || e->Mode == PIDMode::Shared)
             RoutePID(e->ModuleName, e->SlotIndex, e->Channel, e->ServiceID, e->ESPID, PIDKind::Stream);
+    for (const Names& n : names) {
+        TPIDFilterData* h = n.heading;
+        if (h->Mode == PIDMode::Drop || (h->NewServiceName == n.service && h->NewProviderName == n.provider))
+            continue;
+        h->NewServiceName = n.service;
+        h->NewProviderName = n.provider;
+        if (n.mode == PIDMode::Remap) h->Mode = PIDMode::Remap;
+        Fire(OnEntryChanged, h);
+    }
     EndMessages();
 }
 

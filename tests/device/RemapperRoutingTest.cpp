@@ -459,6 +459,33 @@ const std::vector<Scenario>& Scenarios()
              EXPECT_TRUE(g.events.empty());
          }},
 
+        {"re-routing keeps the names the operator gave the services",
+         [](Rig& g) {
+             g.r.SetStartPID(5000);
+             g.AddStreams(A2, {0x100, 0x101});
+             g.AddStreams(B2, {0x100});
+             g.Route(A2, 0x100);
+             g.Route(B2, 0x100); // 5000
+             g.Heading(A2)->NewServiceName = "Neu";
+             g.Heading(A2)->NewProviderName = "Anbieter";
+             g.Heading(A2)->Mode = PIDMode::Remap; // the names apply
+             g.Heading(B2)->NewServiceName = "Zweiter"; // given, not applied
+             g.r.SetStartPID(6000);
+         },
+         {{A2, 1, 0x10, 2}, {B2, 1, 0x11, 1}, {B2, 5, 0x100, 2, 6000}, {A2, 2, 0x10, 1}},
+         {6000},
+         {},
+         [](Rig& g) {
+             EXPECT_EQ(g.Heading(A2)->NewServiceName, "Neu");
+             EXPECT_EQ(g.Heading(A2)->NewProviderName, "Anbieter");
+             EXPECT_EQ(g.Heading(B2)->NewServiceName, "Zweiter");
+             // A service that the run leaves dropped loses them, as any dropped service does.
+             g.r.SetStartPID(0x1FFF);
+             EXPECT_EQ(g.Heading(B2)->Mode, PIDMode::Drop);
+             EXPECT_EQ(g.Heading(B2)->NewServiceName, "");
+             EXPECT_EQ(g.Heading(A2)->NewServiceName, "Neu");
+         }},
+
         {"re-routing keeps a shared stream with the services that selected it",
          [](Rig& g) {
              g.r.SetStartPID(5000);
