@@ -4,6 +4,7 @@
 #include "DelphiFormat.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace RemapperClass_Texts {
 std::string sNoFreePID = "Kein freier PID zwischen %d und 8190: PID %d von Slot %d, Kanal %d wird nicht "
@@ -302,10 +303,12 @@ uint16_t TPIDRemapper::AllocateFreePID()
 {
     // Kept in ascending order; usually only the PID appended last is out of place.
     const auto unsorted = std::is_sorted_until(Allocated.begin(), Allocated.end());
-    if (unsorted + 1 == Allocated.end())
-        std::rotate(std::upper_bound(Allocated.begin(), unsorted, *unsorted), unsorted, Allocated.end());
-    else if (unsorted != Allocated.end())
-        std::sort(Allocated.begin(), Allocated.end());
+    if (unsorted != Allocated.end()) {
+        if (std::next(unsorted) == Allocated.end())
+            std::rotate(std::upper_bound(Allocated.begin(), unsorted, *unsorted), unsorted, Allocated.end());
+        else
+            std::sort(Allocated.begin(), Allocated.end());
+    }
 
     // The values in use, marked in one pass: the allocated PIDs and every value that an entry of a
     // module channel puts into the output (what FindCollision finds for a probe on no channel).
@@ -607,9 +610,6 @@ void TPIDRemapper::ReapplyRouting()
 {
     BeginMessages();
     Allocated.clear();
-    // Only the streams that their services selected take part: a shared stream in mode 4 is carried for
-    // another service and follows that one. A selected stream that comes back in mode 4 (another
-    // selecting service carries it again) is selected once more.
     // Dropping a service's last stream clears its heading's new names; the run gives them back to every
     // service it routes again, and with them a mode 2 (the names apply).
     struct Names {
@@ -621,6 +621,9 @@ void TPIDRemapper::ReapplyRouting()
     for (const auto& e : Entries)
         if (e->Kind == PIDKind::ServiceHeading && (!e->NewServiceName.empty() || !e->NewProviderName.empty()))
             names.push_back({e.get(), e->NewServiceName, e->NewProviderName, e->Mode});
+    // Only the streams that their services selected take part: a shared stream in mode 4 is carried for
+    // another service and follows that one. A selected stream that comes back in mode 4 (another
+    // selecting service carries it again) is selected once more.
     std::vector<TPIDFilterData*> marked;
     for (int i = 0; i < Count(); ++i) {
         TPIDFilterData* e = Entries[static_cast<size_t>(i)].get();
