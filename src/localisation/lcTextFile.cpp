@@ -66,7 +66,9 @@ void ReadNames(TlcCustomLang& lang, const TMemIniFile& ini)
         if (!names.empty()) lang.SetLangNames(names);
     }
     lang.FixedLanguages.clear();
-    for (int k = 1; k <= lang.NumOfLanguages(); ++k)
+    // A language without a name yet (the count can run ahead of the names while streaming) is skipped.
+    const int named = std::min(lang.NumOfLanguages(), static_cast<int>(lang.LangNames().size()));
+    for (int k = 1; k <= named; ++k)
         if (ini.ReadInteger("OPTIONS", "Language_Fixed" + std::to_string(k), 0) != 0)
             lang.FixedLanguages.push_back(lang.LangNames()[static_cast<size_t>(k - 1)]);
 }

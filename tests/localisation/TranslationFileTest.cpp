@@ -84,6 +84,25 @@ TEST(TextFile, OtherDelimiterNamesKeptWithoutSectionAndClearFirst)
     EXPECT_EQ(lcTextFile::LoadTypeFromIniStream(*w.lang, stListView_TreeView_Items, none, true), -1);
 }
 
+TEST(TextFile, FixedLanguageFlagsBeyondTheKnownNamesAreIgnored)
+{
+    // While streaming, a component takes only the count of its dispatcher; its names follow when it
+    // links. A file without names read in between must not reach past the names it has.
+    fake::TOwner owner{"TMainForm", "MainForm"};
+    TlcLangDispatcher disp;
+    disp.SetNumOfLanguages(3);
+    TlcLang lang(&owner);
+    lang.Streaming = true;
+    lang.SetLangDispatcher(&disp);
+    ASSERT_EQ(lang.NumOfLanguages(), 3);
+    ASSERT_EQ(lang.LangNames().size(), 1u);
+    lang.NoApply = true;
+    TMemoryStream s(Sil({"[OPTIONS]", "Language_Fixed1=1", "Language_Fixed3=1", "[Captions]", "TMainForm.lblA=a~!@#"}));
+    EXPECT_EQ(lcTextFile::LoadTypeFromIniStream(lang, stCaptions, s, true), 1);
+    EXPECT_EQ(lang.FixedLanguages, (TStringVec{"Language N1"}));
+    lang.SetLangDispatcher(nullptr);
+}
+
 TEST(TextFile, ExtendedSectionAndWriterRoundTrip)
 {
     MainWindow w;
