@@ -265,6 +265,33 @@ TEST(SibFile, LoadFromSibFileAppliesTheActiveLanguage)
     std::filesystem::remove_all(dir);
 }
 
+TEST(SibFile, OneListAndMergingTakeTheWindowsEntryWithItsOwnRowFirst)
+{
+    const std::string dir = qztest::MakeTempDir();
+    const std::string path = dir + "/prog.sib";
+    ASSERT_TRUE(WriteFileAtomic(path, sibtest::SibFile({{"TMainForm", MainEntry()}})));
+    {
+        MainWindow w;
+        TSIBFileManager().LoadType(stCaptions, path, "TMainForm", *w.lang);
+        EXPECT_EQ(w.lang->Captions, (TStringVec{Row("TMainForm", {"Hauptfenster", "Main window", ""}),
+                                                Row("lblTitle", {"Titel", "Title", "Titre"})}));
+    }
+    {
+        // Merging from a binary file reads it as such: the file's rows replace the window's, rows the
+        // file lacks stay, the columns follow the component's languages.
+        MainWindow w;
+        w.lang->SetLangNames({"German", "French"});
+        w.lang->Captions = {Row("lblTitle", {"Alt", "Vieux"}), Row("lblOld", {"Alt", "Vieux"})};
+        w.lang->NoApply = true;
+        ASSERT_TRUE(lcTextFile::MergeTypeFromFile(*w.lang, stCaptions, path));
+        EXPECT_EQ(w.lang->LangNames(), (TStringVec{"German", "French"}));
+        EXPECT_EQ(w.lang->Captions, (TStringVec{Row("TMainForm", {"Hauptfenster", ""}), Row("lblTitle", {"Titel", "Titre"}),
+                                                Row("lblOld", {"Alt", "Vieux"})}));
+        EXPECT_FALSE(lcTextFile::MergeTypeFromFile(*w.lang, stCaptions, dir + "/missing.sib"));
+    }
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 
 namespace {
