@@ -179,8 +179,7 @@ TlcCustomLang::~TlcCustomLang()
     if (m_dispatcher) m_dispatcher->UnlinkLang(this);
     auto& all = AllLangs();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
-    for (TlcCustomLang* l : all)
-        if (l->FontHolder == this) l->FontHolder = nullptr;
+    for (TlcCustomLang* l : all) l->Notification(this);
     if (m_owner) {
         auto& owners = OwnersWithLang();
         owners.erase(std::remove(owners.begin(), owners.end(), m_owner), owners.end());
