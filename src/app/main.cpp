@@ -3,6 +3,7 @@
 //   derozer [--device <IPv4 address>] [--port <n>]
 // Without arguments the transport's stored settings ("UDPIP" in the settings file) are used.
 #include "CoreHooks.h"
+#include "DeferredClose.h"
 #include "DeviceViews.h"
 #include "Layer_UDPIPBase.h"
 #include "NAVO_Language.h"
@@ -17,6 +18,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -117,10 +119,21 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("DE-Rozer");
 
     auto& hooks = CoreHooks::Hooks();
+    // The plain message box: the program's title as caption, no icon, one OK button.
     hooks.ShowPlainMessage = [](const std::string& text) {
-        QMessageBox::information(nullptr, QApplication::applicationName(), QString::fromStdString(text));
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromStdString(text),
+                        QMessageBox::Ok);
+        box.exec();
     };
     hooks.ProcessMessages = [] { QApplication::processEvents(); };
+    // Worker threads (capture, rate measurement) hand their results to the GUI thread and wait.
+    hooks.RunOnGuiThreadAndWait = [](const std::function<void()>& fn) {
+        if (!fn) return;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            fn();
+        else
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+    };
     hooks.BeginWaitCursor = [] { QApplication::setOverrideCursor(Qt::WaitCursor); };
     hooks.EndWaitCursor = [] { QApplication::restoreOverrideCursor(); };
 
@@ -174,6 +187,7 @@ int main(int argc, char** argv)
     layout->addWidget(slotList, 1);
     layout->addWidget(message);
     w.setCentralWidget(central);
+    new TDeferredClose(&w); // no close under a running device sequence
     w.resize(480, 420);
     w.show();
 

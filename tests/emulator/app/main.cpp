@@ -4,6 +4,7 @@
 #include "DeviceEmulator.h"
 #include "EmulatorModules.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
