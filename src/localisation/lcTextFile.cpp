@@ -1,5 +1,7 @@
 #include "lcTextFile.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <sys/stat.h>
 
@@ -81,6 +83,31 @@ void ReadNames(TlcCustomLang& lang, const TMemIniFile& ini)
             lang.FixedLanguages.push_back(lang.LangNames()[static_cast<size_t>(k - 1)]);
 }
 
+// Calls fn for every row of section "Extended" that belongs to the component's window: the identifier
+// after "<owner class>.", the row's value and the name of its property kind (the text before the first
+// delimiter of the "_TypeKind" row; "tkUnknown" when there is none). The "_TypeKind" rows themselves
+// are skipped.
+void ForEachExtendedRow(TlcCustomLang& lang, const TMemIniFile& ini,
+                        const std::function<void(const std::string& id, const std::string& value,
+                                                 const std::string& kind)>& fn)
+{
+    const std::string delim = DelimiterOf(ini);
+    const std::string prefix = lang.OwnerClassName() + ".";
+    const std::string suffix = "_TypeKind";
+    TStringVec keys, values;
+    ini.ReadSection("Extended", keys);
+    ini.ReadSectionValues("Extended", values);
+    for (size_t i = 0; i < keys.size() && i < values.size(); ++i) {
+        const std::string& key = keys[i];
+        if (!StartsStr(prefix, key)) continue;
+        if (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0) continue;
+        std::string kind = ini.ReadString("Extended", key + suffix, "tkUnknown");
+        const size_t p = kind.find(delim);
+        if (p != std::string::npos) kind = kind.substr(0, p);
+        fn(key.substr(prefix.size()), values[i], kind);
+    }
+}
+
 } // namespace
 
 int LoadTypeFromIni(TlcCustomLang& lang, int type, const TMemIniFile& ini, bool clearFirst)
@@ -157,27 +184,15 @@ void LoadExtendedFromIni(TlcCustomLang& lang, const TMemIniFile& ini, bool clear
 {
     if (clearFirst) lang.ExtendedTranslations.Clear();
     const std::string delim = DelimiterOf(ini);
-    const std::string prefix = lang.OwnerClassName() + ".";
-    const std::string suffix = "_TypeKind";
-    TStringVec keys, values;
-    ini.ReadSection("Extended", keys);
-    ini.ReadSectionValues("Extended", values);
-    for (size_t i = 0; i < keys.size() && i < values.size(); ++i) {
-        const std::string& key = keys[i];
-        if (!StartsStr(prefix, key)) continue;
-        if (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0) continue;
-        const std::string id = key.substr(prefix.size());
+    ForEachExtendedRow(lang, ini, [&](const std::string& id, const std::string& value, const std::string& kind) {
         TlcExtendedItem* it = lang.ExtendedTranslations.Find(id);
         if (!it) {
             it = &lang.ExtendedTranslations.Add();
             it->Identifier = id;
         }
-        it->Values = ReplaceAll(values[i], delim, std::string(1, lang.LangDelim()));
-        std::string kind = ini.ReadString("Extended", key + suffix, "tkUnknown");
-        const size_t p = kind.find(delim);
-        if (p != std::string::npos) kind = kind.substr(0, p);
+        it->Values = ReplaceAll(value, delim, std::string(1, lang.LangDelim()));
         it->PropertyType = TypeKindOfName(kind);
-    }
+    });
 }
 
 void LoadExtendedFromIniStream(TlcCustomLang& lang, TStream& stream, bool clearFirst)
@@ -484,26 +499,17 @@ void LoadLanguageExtendedFromIni(TlcCustomLang& lang, const TMemIniFile& ini, co
     if (j == 0) return;
     const int col = TargetColumn(lang, languageName);
     const std::string delim = DelimiterOf(ini);
-    const std::string prefix = lang.OwnerClassName() + ".";
-    const std::string suffix = "_TypeKind";
-    TStringVec keys, values;
-    ini.ReadSection("Extended", keys);
-    ini.ReadSectionValues("Extended", values);
-    for (size_t i = 0; i < keys.size() && i < values.size(); ++i) {
-        const std::string& key = keys[i];
-        if (!StartsStr(prefix, key)) continue;
-        if (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0) continue;
-        const std::string id = key.substr(prefix.size());
-        const std::string field = FieldJ(values[i], delim, j);
+    ForEachExtendedRow(lang, ini, [&](const std::string& id, const std::string& value, const std::string& kind) {
+        const std::string field = FieldJ(value, delim, j);
         if (TlcExtendedItem* it = lang.ExtendedTranslations.Find(id)) {
             it->Values = ValuesWith(lang, col, field, it->Values);
         } else {
             TlcExtendedItem& n = lang.ExtendedTranslations.Add();
             n.Identifier = id;
             n.Values = ValuesWith(lang, col, field, std::string());
-            n.PropertyType = TypeKindOfName(TextBefore(ini.ReadString("Extended", key + suffix, "tkUnknown"), delim[0]));
+            n.PropertyType = TypeKindOfName(kind);
         }
-    }
+    });
 }
 
 } // namespace
