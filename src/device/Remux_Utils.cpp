@@ -1,0 +1,386 @@
+#include "Remux_Utils.h"
+
+#include "CoreHooks.h"
+#include "SampleClass.h"
+#include "Stream.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+// ---- TBuffer
+
+TBuffer::TBuffer(TBuffer&& other) noexcept
+    : m_data(std::move(other.m_data)), m_lengths(std::move(other.m_lengths)), m_capacity(other.m_capacity),
+      m_count(other.m_count.load())
+{
+    other.m_capacity = 0;
+    other.m_count.store(0);
+}
+
+TBuffer& TBuffer::operator=(TBuffer&& other) noexcept
+{
+    if (this != &other) {
+        m_data = std::move(other.m_data);
+        m_lengths = std::move(other.m_lengths);
+        m_capacity = other.m_capacity;
+        m_count.store(other.m_count.load());
+        other.m_capacity = 0;
+        other.m_count.store(0);
+    }
+    return *this;
+}
+
+bool TBuffer::Reserve(int capacity)
+{
+    if (capacity <= m_capacity) return true;
+    const size_t slots = static_cast<size_t>(capacity);
+    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[slots * DatagramSize]);
+    std::unique_ptr<uint16_t[]> lengths(new (std::nothrow) uint16_t[slots]);
+    if (!data || !lengths) return false;
+    const int count = Count();
+    if (count > 0) {
+        std::memcpy(data.get(), m_data.get(), static_cast<size_t>(count) * DatagramSize);
+        std::memcpy(lengths.get(), m_lengths.get(), static_cast<size_t>(count) * sizeof(uint16_t));
+    }
+    m_data = std::move(data);
+    m_lengths = std::move(lengths);
+    m_capacity = capacity;
+    return true;
+}
+
+bool TBuffer::Append(const void* data, size_t length)
+{
+    const int count = m_count.load(std::memory_order_relaxed);
+    if (count >= m_capacity) return false;
+    const size_t n = std::min(length, static_cast<size_t>(DatagramSize));
+    uint8_t* slot = m_data.get() + static_cast<size_t>(count) * DatagramSize;
+    if (n > 0) std::memcpy(slot, data, n);
+    m_lengths[count] = static_cast<uint16_t>(n);
+    m_count.store(count + 1, std::memory_order_release);
+    return true;
+}
+
+bool TBuffer::Add(std::string_view datagram)
+{
+    if (Count() >= m_capacity) {
+        const int grown = m_capacity < 16 ? 16 : (m_capacity > (1 << 29) ? m_capacity + (1 << 20) : m_capacity * 2);
+        if (!Reserve(grown)) return false;
+    }
+    return Append(datagram);
+}
+
+TDatagramBytes TBuffer::operator[](int i) const
+{
+    if (i < 0 || i >= Count()) return {};
+    return {m_data.get() + static_cast<size_t>(i) * DatagramSize, m_lengths[i]};
+}
+
+std::string_view TBuffer::Text(int i) const
+{
+    const TDatagramBytes d = (*this)[i];
+    return {reinterpret_cast<const char*>(d.data()), d.size()};
+}
+
+void TBuffer::Clear()
+{
+    m_data.reset();
+    m_lengths.reset();
+    m_capacity = 0;
+    m_count.store(0);
+}
+
+// ---- TTSPacketList
+
+std::string_view TTSPacketList::operator[](int i) const
+{
+    if (i < 0 || i >= Count()) return {};
+    return std::string_view(m_data).substr(static_cast<size_t>(i) * TSPacketSize, TSPacketSize);
+}
+
+// ---- Single datagrams
+
+namespace {
+
+constexpr uint8_t kSync = 0x47;
+// Six further sync bytes must follow a packet start; the last of them at most at offset 1428.
+constexpr int kSyncRun = 6;
+constexpr int kSyncSpan = TSPacketSize204 * kSyncRun; // 1224
+
+// True when the bytes at p + size x k (k = 1..6) are all sync bytes.
+bool HasSyncRun(TDatagramBytes d, int p, int size)
+{
+    for (int k = 1; k <= kSyncRun; ++k) {
+        const size_t idx = static_cast<size_t>(p) + static_cast<size_t>(size) * k;
+        if (idx >= d.size() || d[idx] != kSync) return false;
+    }
+    return true;
+}
+
+int GapAfter(int counter, int previous)
+{
+    return (counter - previous - 1) & 0xFF;
+}
+
+// Counter of a datagram long enough to carry one, else -1 (any length, unlike GetDatagramCounter).
+int CounterOf(TDatagramBytes d)
+{
+    return d.size() >= static_cast<size_t>(DatagramMinCounterSize) ? d[DatagramCounterOffset] : -1;
+}
+
+// Resolves the first/last arguments of the range routines: first below 0 means 0; last below 0, below
+// first or beyond the buffer means the last index. False when first lies beyond the buffer.
+bool ResolveRange(int count, int32_t& first, int32_t& last)
+{
+    if (first < 0) first = 0;
+    if (last < 0 || last < first || last >= count) last = count - 1;
+    return first < count;
+}
+
+// Per-PID counting in order of first appearance, with an index per PID instead of a search.
+class TPIDCounter {
+public:
+    explicit TPIDCounter(TPIDRateList& list) : m_list(list)
+    {
+        m_list.clear();
+        m_index.fill(-1);
+    }
+    void Count(uint8_t hi, uint8_t lo)
+    {
+        const uint16_t pid = static_cast<uint16_t>(((hi << 8) | lo) & 0x1FFF);
+        int32_t& idx = m_index[pid];
+        if (idx < 0) {
+            idx = static_cast<int32_t>(m_list.size());
+            m_list.push_back(TPIDRateRec{pid, 0, 0.0});
+        }
+        ++m_list[static_cast<size_t>(idx)].Count;
+    }
+
+private:
+    TPIDRateList& m_list;
+    std::array<int32_t, 0x2000> m_index;
+};
+
+} // namespace
+
+int FindByte(uint8_t value, TDatagramBytes bytes, int start)
+{
+    if (start < 0 || static_cast<size_t>(start) >= bytes.size()) return -1;
+    const void* hit = std::memchr(bytes.data() + start, value, bytes.size() - static_cast<size_t>(start));
+    return hit ? static_cast<int>(static_cast<const uint8_t*>(hit) - bytes.data()) : -1;
+}
+
+bool IsDeviceDatagram(TDatagramBytes datagram)
+{
+    return datagram.size() == static_cast<size_t>(DatagramSize) &&
+           std::memcmp(datagram.data() + DatagramTrailerOffset, DatagramTrailer.data(), DatagramTrailer.size()) == 0;
+}
+
+int GetDatagramCounter(TDatagramBytes datagram)
+{
+    return datagram.size() == static_cast<size_t>(DatagramSize) ? datagram[DatagramCounterOffset] : -1;
+}
+
+int64_t GetHalvedTimeStamp(TDatagramBytes datagram)
+{
+    if (datagram.size() != static_cast<size_t>(DatagramSize)) return -1;
+    const uint8_t* p = datagram.data() + DatagramStampOffset;
+    const uint32_t stamp = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<int64_t>(stamp >> 1);
+}
+
+int DetectPacketSizeText(TDatagramBytes datagram)
+{
+    for (int p = FindByte(kSync, datagram, 0); p >= 0; p = FindByte(kSync, datagram, p + 1)) {
+        if (p + kSyncSpan > DatagramTSBytes) return -1;
+        if (HasSyncRun(datagram, p, TSPacketSize204)) return TSPacketSize204;
+        if (HasSyncRun(datagram, p, TSPacketSize)) return TSPacketSize;
+    }
+    return -1;
+}
+
+int FindFirstPacketStart(TDatagramBytes datagram, int size)
+{
+    if (size <= 0) return -1;
+    for (int p = FindByte(kSync, datagram, 0); p >= 0 && p + kSyncSpan <= DatagramTSBytes;
+         p = FindByte(kSync, datagram, p + 1)) {
+        if (HasSyncRun(datagram, p, size)) return p;
+    }
+    return -1;
+}
+
+// ---- Datagram sequences
+
+double CountLostDatagrams(const TBuffer& buffer, int32_t& lost)
+{
+    const int count = buffer.Count();
+    if (count == 0) return 100.0;
+    int64_t total = 0;
+    int previous = -1;
+    for (int i = 0; i < count; ++i) {
+        const int counter = CounterOf(buffer[i]);
+        if (counter < 0) continue;
+        if (previous >= 0) total += GapAfter(counter, previous);
+        previous = counter;
+    }
+    lost = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+    return static_cast<double>(static_cast<long double>(lost) / count * 100);
+}
+
+bool FindLosslessSpan(const TBuffer& buffer, int32_t& first, int32_t& last)
+{
+    first = 0;
+    last = 0;
+    const int count = buffer.Count();
+    if (count == 0) return false;
+    int start = 0;
+    while (start < count && CounterOf(buffer[start]) < 0) ++start;
+    if (start == count) return true;
+
+    int runFirst = 0;
+    int runLast = start;
+    int previous = CounterOf(buffer[start]);
+    auto keepBest = [&] {
+        if (runLast - runFirst > last - first) {
+            first = runFirst;
+            last = runLast;
+        }
+    };
+    for (int i = start + 1; i < count; ++i) {
+        const int counter = CounterOf(buffer[i]);
+        if (counter < 0) continue;
+        if (GapAfter(counter, previous) > 0) {
+            keepBest();
+            runFirst = i;
+        }
+        runLast = i;
+        previous = counter;
+    }
+    keepBest();
+    return true;
+}
+
+int64_t MeasureDataRate(const TBuffer& buffer, int32_t& elapsed, int32_t first, int32_t last)
+{
+    constexpr int32_t kMaxSpan = 200000;
+    elapsed = 0;
+    const int count = buffer.Count();
+    if (count == 0) return 0;
+    if (first == -1) first = 0;
+    if (last == -1) last = count - 1;
+    if (first < 0 || last >= count || last < first) return 0;
+
+    int32_t measureLast = last;
+    const bool cut = last - first > kMaxSpan;
+    if (cut) measureLast = first + kMaxSpan;
+
+    const int64_t t1 = GetHalvedTimeStamp(buffer[first]);
+    int64_t t2 = GetHalvedTimeStamp(buffer[measureLast]);
+    if (t1 < 0 || t2 < 0) return 0;
+    if (t1 > t2) t2 += int64_t(1) << 31;
+    int64_t e = t2 - t1;
+    if (e == 0) e = 1;
+
+    // TS bytes of the datagrams first..last per 80 ns unit, times 100: bytes per 0.8 us, i.e. Mbit/s.
+    const long double r = static_cast<long double>(measureLast - first + 1) * DatagramTSBytes / e * 100;
+    if (!cut)
+        elapsed = static_cast<int32_t>((e / 100) * 8);
+    else
+        elapsed = static_cast<int32_t>(std::min<long double>(
+            std::nearbyintl(static_cast<long double>(last - first + 1) * DatagramTSBytes / r * 8), INT32_MAX));
+    return static_cast<int64_t>(std::nearbyintl(r * 1000 * 1000));
+}
+
+bool ExtractTSPackets(const TBuffer& buffer, int32_t first, int32_t last, int size, TTSPacketList& list)
+{
+    const int count = buffer.Count();
+    if (count == 0) return false;
+    list.Clear();
+    if (!ResolveRange(count, first, last)) return false;
+    if (size == 0) size = DetectPacketSizeText(buffer[first]);
+    if (size != TSPacketSize && size != TSPacketSize204) return false;
+
+    std::array<uint8_t, TSPacketSize204> pending{};
+    int pendingLength = 0;
+    int previous = -1;
+    bool allDevice = true;
+    for (int i = first; i <= last; ++i) {
+        const TDatagramBytes d = buffer[i];
+        if (!IsDeviceDatagram(d)) {
+            allDevice = false;
+            continue;
+        }
+        const int p = FindFirstPacketStart(d, size);
+        if (p < 0) continue;
+        const int counter = d[DatagramCounterOffset];
+        if (p > 0 && previous >= 0 && ((counter - previous) & 0xFF) == 1 && pendingLength + p == size) {
+            std::memcpy(pending.data() + pendingLength, d.data(), static_cast<size_t>(p));
+            list.Add(pending.data());
+        }
+        for (int o = p; o < DatagramTSBytes; o += size) {
+            if (DatagramTSBytes - o < size) {
+                pendingLength = DatagramTSBytes - o;
+                std::memcpy(pending.data(), d.data() + o, static_cast<size_t>(pendingLength));
+            } else {
+                list.Add(d.data() + o);
+                pendingLength = 0;
+            }
+        }
+        previous = counter;
+    }
+    return allDevice;
+}
+
+void CountPacketsPerPID(const TTSPacketList& packets, TPIDRateList& list)
+{
+    TPIDCounter counter(list);
+    const int count = packets.Count();
+    for (int i = 0; i < count; ++i) {
+        const std::string_view p = packets[i];
+        counter.Count(static_cast<uint8_t>(p[1]), static_cast<uint8_t>(p[2]));
+    }
+}
+
+bool CountPIDPacketsBytes(const TByteBuffer& buffer, TPIDRateList* list, int32_t first, int size, int32_t last)
+{
+    const int count = buffer.Count();
+    if (!list || count == 0) return false;
+    if (!ResolveRange(count, first, last)) return false;
+    if (size == 0) size = DetectPacketSizeBytes(buffer[first]);
+    if (size != TSPacketSize && size != TSPacketSize204) return false;
+
+    TPIDCounter counter(*list);
+    for (int i = first; i <= last; ++i) {
+        const TDatagramBytes d = buffer[i];
+        const int p = FindFirstPacketStart(d, size);
+        if (p < 0) continue;
+        const size_t tsLength = d.size() == static_cast<size_t>(DatagramSize) ? DatagramTSBytes : d.size();
+        for (size_t o = static_cast<size_t>(p); o + 2 < tsLength; o += static_cast<size_t>(size))
+            counter.Count(d[o + 1], d[o + 2]);
+    }
+    return true;
+}
+
+bool ConvertSampleToTSFile(const std::string& sampleName, const std::string& tsName)
+{
+    if (sampleName.empty() || tsName.empty()) return false;
+    std::error_code ec;
+    if (!std::filesystem::exists(sampleName, ec)) return false;
+
+    CoreHooks::TWaitCursor waitCursor;
+    TTSSample sample;
+    if (!sample.LoadFromFile(sampleName) || !sample.Analyse(false)) return false;
+    sample.ClearData(0);
+
+    // Written beside the target and renamed over it, so a failure leaves the previous file alone.
+    std::unique_ptr<TFileStream> out = TFileStream::CreateWrite(tsName);
+    if (!out) return false;
+    const std::string& packets = sample.Packets.Data();
+    if (!out->WriteExact(packets.data(), static_cast<int64_t>(packets.size()))) return false;
+    return out->Commit();
+}

@@ -1,0 +1,203 @@
+#pragma once
+// Capture datagrams of the device and the transport stream inside them.
+//
+// When the device streams a transport stream to this computer (sample capture, live rate measurement)
+// it packs it into UDP datagrams of 1460 bytes:
+//
+//   offset  size  content
+//   0       1428  transport-stream bytes; packets of 188 or 204 bytes run across datagram borders
+//   1428    1     -
+//   1429    4     time stamp, unsigned 32-bit little-endian (used halved: one unit = 80 ns)
+//   1433    2     -
+//   1435    1     datagram counter, one more per datagram, 255 wraps to 0
+//   1436    18    -
+//   1454    6     "VO-Ved"
+//
+// The routines here check such datagrams, find the packet size and the first packet start, count lost
+// datagrams, find the longest run without loss, measure the data rate and elapsed time from the time
+// stamps, cut the run back into 188-byte packets, count packets per PID and convert a sample file into
+// a plain ".ts" file. They hold no state and run on whatever thread calls them.
+//
+// Datagrams are held in a TBuffer: one contiguous block of 1460-byte slots with the length of each
+// datagram, filled in arrival order. The sample and the live rate measurement use the same class
+// (TByteBuffer is the same type), and the routines that the two once had in separate versions
+// ("...Text" over byte strings, "...Bytes" over byte arrays) are one implementation over byte views.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- Datagram layout
+constexpr int DatagramSize = 1460;
+constexpr int DatagramTSBytes = 1428;
+constexpr int DatagramStampOffset = 1429;
+constexpr int DatagramCounterOffset = 1435;
+constexpr int DatagramTrailerOffset = 1454;
+inline constexpr std::string_view DatagramTrailer = "VO-Ved";
+// A datagram needs at least this many bytes to carry a counter.
+constexpr int DatagramMinCounterSize = DatagramCounterOffset + 1;
+
+constexpr int TSPacketSize = 188;
+constexpr int TSPacketSize204 = 204;
+
+// One datagram (or any byte string) as bytes.
+using TDatagramBytes = std::span<const uint8_t>;
+
+inline TDatagramBytes AsBytes(std::string_view s)
+{
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// ---- The datagram container
+//
+// Slots are allocated up front (Reserve) so that a listener thread can store datagrams with Append
+// without allocating. One thread appends; any thread may read Count() meanwhile (the count is published
+// after the bytes, so slots below it are complete). Everything else (Reserve, Add, Rewind, Clear, moves,
+// reading the bytes) is for one thread at a time, i.e. after the listener has stopped.
+class TBuffer {
+public:
+    TBuffer() = default;
+    TBuffer(const TBuffer&) = delete;
+    TBuffer& operator=(const TBuffer&) = delete;
+    TBuffer(TBuffer&& other) noexcept;
+    TBuffer& operator=(TBuffer&& other) noexcept;
+
+    // Makes room for at least capacity datagrams, keeping those held; false when the memory cannot be
+    // had (the buffer is then unchanged).
+    bool Reserve(int capacity);
+    int Capacity() const { return m_capacity; }
+
+    // Number of datagrams held; safe to call from another thread while one thread appends.
+    int Count() const { return m_count.load(std::memory_order_acquire); }
+    bool Empty() const { return Count() == 0; }
+
+    // Stores one datagram (at most 1460 bytes of it) in the next slot without allocating; false (and
+    // nothing stored) when every reserved slot is taken.
+    bool Append(const void* data, size_t length);
+    bool Append(std::string_view datagram) { return Append(datagram.data(), datagram.size()); }
+    // Like Append, but grows the buffer when it is full (for building a buffer on one thread).
+    bool Add(std::string_view datagram);
+
+    // Datagram i (0-based) with its own length; an empty view outside 0..Count()-1.
+    TDatagramBytes operator[](int i) const;
+    std::string_view Text(int i) const;
+
+    // Forgets the datagrams but keeps the slots (for buffers that are filled again and again).
+    void Rewind() { m_count.store(0, std::memory_order_release); }
+    // Frees everything.
+    void Clear();
+
+    // The slots back to back (Count() x 1460 bytes; the bytes of a shorter datagram beyond its length
+    // are undefined). Used to write a sample file in one piece when every datagram is 1460 bytes long.
+    const uint8_t* SlotData() const { return m_data.get(); }
+
+private:
+    std::unique_ptr<uint8_t[]> m_data;
+    std::unique_ptr<uint16_t[]> m_lengths;
+    int m_capacity = 0;
+    std::atomic<int> m_count{0};
+};
+
+using TByteBuffer = TBuffer;
+
+// ---- The 188-byte TS packets of a sample, back to back in one block
+class TTSPacketList {
+public:
+    int Count() const { return static_cast<int>(m_data.size() / TSPacketSize); }
+    bool Empty() const { return m_data.empty(); }
+    // Packet i (0-based), 188 bytes; an empty view outside 0..Count()-1.
+    std::string_view operator[](int i) const;
+    // Appends the 188 bytes at packet.
+    void Add(const uint8_t* packet) { m_data.append(reinterpret_cast<const char*>(packet), TSPacketSize); }
+    void Clear() { m_data.clear(); m_data.shrink_to_fit(); }
+    // All packets back to back (Count() x 188 bytes).
+    const std::string& Data() const { return m_data; }
+
+private:
+    std::string m_data;
+};
+
+// ---- Per-PID packet counts and rates
+struct TPIDRateRec {
+    uint16_t PID = 0;
+    int32_t Count = 0;   // packets
+    double Rate = 0.0;   // kbit/s
+};
+using TPIDRateList = std::vector<TPIDRateRec>;
+
+// ---- Single datagrams
+
+// Index of the first byte equal to value at or after start, or -1.
+int FindByte(uint8_t value, TDatagramBytes bytes, int start);
+
+// A device datagram is exactly 1460 bytes long and ends with "VO-Ved".
+bool IsDeviceDatagram(TDatagramBytes datagram);
+inline bool IsDeviceDatagram(std::string_view datagram) { return IsDeviceDatagram(AsBytes(datagram)); }
+
+// Byte 1435 of a 1460-byte datagram, else -1.
+int GetDatagramCounter(TDatagramBytes datagram);
+inline int GetDatagramCounter(std::string_view datagram) { return GetDatagramCounter(AsBytes(datagram)); }
+
+// The time stamp of a 1460-byte datagram shifted right by one bit (units of 80 ns), else -1.
+int64_t GetHalvedTimeStamp(TDatagramBytes datagram);
+
+// TS packet size of a datagram: 204, 188, or -1 when no run of seven sync bytes starts in the first
+// 205 bytes. The 204 test comes first.
+int DetectPacketSizeText(TDatagramBytes datagram);
+inline int DetectPacketSizeText(std::string_view datagram) { return DetectPacketSizeText(AsBytes(datagram)); }
+inline int DetectPacketSizeBytes(TDatagramBytes datagram) { return DetectPacketSizeText(datagram); }
+
+// Lowest position p <= 204 of a sync byte followed by six more at p + size x k; -1 when there is none.
+int FindFirstPacketStart(TDatagramBytes datagram, int size);
+inline int FindFirstPacketStart(std::string_view datagram, int size)
+{
+    return FindFirstPacketStart(AsBytes(datagram), size);
+}
+
+// ---- Datagram sequences
+
+// Datagrams missing according to the counters of the datagrams of at least 1436 bytes, and that count
+// in percent of the datagrams held. An empty buffer gives 100.0 and leaves lost alone.
+double CountLostDatagrams(const TBuffer& buffer, int32_t& lost);
+
+// The longest run of datagrams without a counter gap (the earliest of equally long runs). Datagrams
+// shorter than 1436 bytes neither end nor extend a run. False (and 0, 0) for an empty buffer.
+bool FindLosslessSpan(const TBuffer& buffer, int32_t& first, int32_t& last);
+inline bool FindLosslessSpanBytes(const TByteBuffer& buffer, int32_t& first, int32_t& last)
+{
+    return FindLosslessSpan(buffer, first, last);
+}
+
+// Data rate in bit/s over datagrams first..last (-1: the whole buffer) from their halved time stamps,
+// and the time the span covers in microseconds. Spans longer than 200001 datagrams are measured over
+// their first 200001 datagrams. 0 (and elapsed 0) for an empty buffer, an index outside the buffer or
+// first or last datagram not 1460 bytes long.
+int64_t MeasureDataRate(const TBuffer& buffer, int32_t& elapsed, int32_t first = -1, int32_t last = -1);
+inline int64_t MeasureDataRateBytes(const TByteBuffer& buffer, int32_t& elapsed, int32_t first = -1,
+                                    int32_t last = -1)
+{
+    return MeasureDataRate(buffer, elapsed, first, last);
+}
+
+// The 188-byte packets of datagrams first..last in stream order (204-byte packets lose their last 16
+// bytes); a packet that crosses into the next datagram is joined when the counters are consecutive.
+// size 0: detect it in datagram first. False for an empty buffer (list unchanged), a size other than
+// 188 or 204, or when a datagram of the range is not a device datagram (it is skipped).
+bool ExtractTSPackets(const TBuffer& buffer, int32_t first, int32_t last, int size, TTSPacketList& list);
+
+// Packets per PID in order of first appearance (Rate 0); the list is replaced.
+void CountPacketsPerPID(const TTSPacketList& packets, TPIDRateList& list);
+
+// Packets per PID counted in place in datagrams first..last (-1: whole buffer): every packet whose PID
+// bytes lie in the datagram's TS bytes counts once, in the datagram where it starts. size 0: detect
+// it in datagram first. False for no list, an empty buffer, or a size other than 188 or 204 (the list
+// is then unchanged).
+bool CountPIDPacketsBytes(const TByteBuffer& buffer, TPIDRateList* list, int32_t first, int size, int32_t last);
+
+// Converts a sample file (".tss") into a plain transport-stream file: the 188-byte packets of the
+// sample's longest loss-free run. False when a name is empty, the sample file is missing, the sample
+// does not analyse as valid or the file cannot be written; the TS file is then left as it was.
+bool ConvertSampleToTSFile(const std::string& sampleName, const std::string& tsName);

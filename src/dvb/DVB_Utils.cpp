@@ -1,0 +1,552 @@
+#include "DVB_Utils.h"
+
+#include "CodePage.h"
+
+namespace {
+
+const char* const kReservedFuture = "Reserved For Future Use";
+const char* const kUserDefined = "User Defined";
+
+struct TRangeText {
+    uint32_t First;
+    uint32_t Last;
+    const char* Text;
+};
+
+// Text of the first row whose range holds the value, or the fallback.
+template <size_t N>
+std::string LookupRange(const TRangeText (&rows)[N], uint32_t value, const char* fallback)
+{
+    for (const auto& r : rows)
+        if (value >= r.First && value <= r.Last) return r.Text;
+    return fallback;
+}
+
+struct TPIDNames {
+    uint16_t PID;
+    const char* Short;
+    const char* Long;
+};
+
+const TPIDNames kPIDNames[] = {
+    {0x0000, "PAT", "Program Association Table"},
+    {0x0001, "CAT", "Conditional Access Table"},
+    {0x0002, "TSD", "Transport Stream Description Table"},
+    {0x0010, "NIT", "Network Information Table"},
+    {0x0011, "SDT / BAT", "Service Description Table / Bouquet Association Table"},
+    {0x0012, "EIT", "Event Information Table"},
+    {0x0013, "RST", "Running Status Table"},
+    {0x0014, "TDT / TOT", "Time and Date Table / Time Offset Table"},
+    {0x0015, "NET SYNC", "Network Synchronization"},
+    {0x0016, "RNT", "Resolution Provider Notification Table"},
+    {0x001E, "DIT", "Discontinuity Information Table"},
+    {0x001F, "SIT", "Service Information Table"},
+    {0x1FFF, "NULL", "Null Packet"},
+};
+
+struct TTableIdNames {
+    uint8_t First;
+    uint8_t Last;
+    const char* Short;
+    const char* Long;
+};
+
+const TTableIdNames kTableIdNames[] = {
+    {0x00, 0x00, "PAT Section", "Program Association Section"},
+    {0x01, 0x01, "CAT Section", "Conditional Access Section"},
+    {0x02, 0x02, "PMT Section", "Program Map Section"},
+    {0x03, 0x03, "TSDT Section", "Transport Stream Description Section"},
+    {0x04, 0x3F, "Reserved", "Reserved"},
+    {0x40, 0x40, "NIT Section - Actual Network", "Network Information Section - Actual Network"},
+    {0x41, 0x41, "NIT Section - Other Network", "Network Information Section - Other Network"},
+    {0x42, 0x42, "SDT Section - Actual Transport Stream", "Service Description Section - Actual Transport Stream"},
+    {0x43, 0x45, kReservedFuture, kReservedFuture},
+    {0x46, 0x46, "SDT Section - Other Transport Stream", "Service Description Section - Other Transport Stream"},
+    {0x47, 0x49, kReservedFuture, kReservedFuture},
+    {0x4A, 0x4A, "BAT Section", "Bouquet Association Section"},
+    {0x4B, 0x4D, kReservedFuture, kReservedFuture},
+    {0x4E, 0x4E, "EIT Section - Actual Transport Stream Present/Following",
+     "Event Information Section - Actual Transport Stream Present/Following"},
+    {0x4F, 0x4F, "EIT Section - Other Transport Stream Present/Following",
+     "Event Information Section - Other Transport Stream Present/Following"},
+    {0x50, 0x5F, "EIT Section - Actual Transport Stream Schedule",
+     "Event Information Section - Actual Transport Stream Schedule"},
+    {0x60, 0x6F, "EIT Section - Other Transport Stream Schedule",
+     "Event Information Section - Other Transport Stream Schedule"},
+    {0x70, 0x70, "TDT Section", "Time Date Section"},
+    {0x71, 0x71, "RST Section", "Running Status Section"},
+    {0x72, 0x72, "ST Section", "Stuffing Section"},
+    {0x73, 0x73, "TOT Section", "Time Offset Section"},
+    {0x74, 0x78, kReservedFuture, kReservedFuture},
+    {0x79, 0x79, "RNT Section", "Resolution Provider Notification Section"},
+    {0x7A, 0x7D, kReservedFuture, kReservedFuture},
+    {0x7E, 0x7E, "DIT Section", "Discontinuity Information Section"},
+    {0x7F, 0x7F, "SIT Section", "Selection Information Section"},
+    {0x80, 0xFE, kUserDefined, kUserDefined},
+    {0xFF, 0xFF, "Reserved", "Reserved"},
+};
+
+const TTableIdNames* FindTableId(uint8_t tableId)
+{
+    for (const auto& r : kTableIdNames)
+        if (tableId >= r.First && tableId <= r.Last) return &r;
+    return nullptr; // not reached: the rows cover every byte value
+}
+
+// Descriptor names of tags 0x02..0x14 and 0x40..0x72 (index = tag - first tag of the block).
+const char* const kDescNames0x02[] = {
+    "Video Stream Descriptor",                // 0x02
+    "Audio Stream Descriptor",                // 0x03
+    "Hierarchy Descriptor",                   // 0x04
+    "Registration Descriptor",                // 0x05
+    "Data Stream Alignment Descriptor",       // 0x06
+    "Target Background Grid Descriptor",      // 0x07
+    "Video Window Descriptor",                // 0x08
+    "CA Descriptor",                          // 0x09
+    "ISO-639 Language Code Descriptor",       // 0x0A
+    "System Clock Descriptor",                // 0x0B
+    "Multiplex Buffer Utilization Descriptor", // 0x0C
+    "Copyright Descriptor",                   // 0x0D
+    "Maximum Bitrate Descriptor",             // 0x0E
+    "Private Data Indicator Descriptor",      // 0x0F
+    "Smoothing Buffer Descriptor",            // 0x10
+    "System Target Decoder (STD) Descriptor", // 0x11
+    "IBP Descriptor",                         // 0x12
+    "Carousel Identifier Descriptor",         // 0x13
+    "Association Tag Descriptor",             // 0x14
+};
+
+const char* const kDescNames0x40[] = {
+    "Network Name Descriptor",                 // 0x40
+    "Service List Descriptor",                 // 0x41
+    "Stuffing Descriptor",                     // 0x42
+    "Satellite Delivery System Descriptor",    // 0x43
+    "Cable Delivery System Descriptor",        // 0x44
+    "VBI Data Descriptor",                     // 0x45
+    "VBI Teletext Descriptor",                 // 0x46
+    "Bouquet Name Descriptor",                 // 0x47
+    "Service Descriptor",                      // 0x48
+    "Country Availibility Descriptor",         // 0x49
+    "Linkage Descriptor",                      // 0x4A
+    "NVOD Reference Descriptor",               // 0x4B
+    "Time Shifted Service Descriptor",         // 0x4C
+    "Short Event Descriptor",                  // 0x4D
+    "Extended Event Descriptor",               // 0x4E
+    "Time Shifted Event Descriptor",           // 0x4F
+    "Component Descriptor",                    // 0x50
+    "Mosaic Descriptor",                       // 0x51
+    "Stream Identifier Descriptor",            // 0x52
+    "CA Identifier Descriptor",                // 0x53
+    "Content Descriptor",                      // 0x54
+    "Parental Rating Descriptor",              // 0x55
+    "Teletext Descriptor",                     // 0x56
+    "Telephone Descriptor",                    // 0x57
+    "Local Time Offset Descriptor",            // 0x58
+    "Subtitling Descriptor",                   // 0x59
+    "Terrestrial Delivery System Descriptor",  // 0x5A
+    "Multilingual Network Name Descriptor",    // 0x5B
+    "Multilingual Bouquet Name Descriptor",    // 0x5C
+    "Multilingual Service Name Descriptor",    // 0x5D
+    "Multilingual Component Descriptor",       // 0x5E
+    "Private Data Specifier Descriptor",       // 0x5F
+    "Service Move Descriptor",                 // 0x60
+    "Short Smoothing BufferDescriptor",        // 0x61
+    "Frequency List Descriptor",               // 0x62
+    "Partial Transport Stream Descriptor",     // 0x63
+    "Data Broadcast Descriptor",               // 0x64
+    "CA System Descriptor",                    // 0x65
+    "Data Broadcast ID Descriptor",            // 0x66
+    "Transport Stream Descriptor",             // 0x67
+    "DSNG Descriptor",                         // 0x68
+    "PDC Descriptor",                          // 0x69
+    "AC-3 Descriptor",                         // 0x6A
+    "Ancillary Data Descriptor",               // 0x6B
+    "Cell List Descriptor",                    // 0x6C
+    "Cell Frequency Link Descriptor",          // 0x6D
+    "Announcement Support Descriptor",         // 0x6E
+    "Application Signalling Descriptor",       // 0x6F
+    "Adaptation Field Data Descriptor",        // 0x70
+    "Service Identifier Descriptor",           // 0x71
+    "Service Availability Descriptor",         // 0x72
+};
+
+static_assert(sizeof(kDescNames0x02) / sizeof(kDescNames0x02[0]) == 0x14 - 0x02 + 1);
+static_assert(sizeof(kDescNames0x40) / sizeof(kDescNames0x40[0]) == 0x72 - 0x40 + 1);
+
+const TRangeText kOriginalNetworks[] = {
+    {0x0000, 0x0000, "Reserved / Reserved / Reserved"},
+    {0x0001, 0x0001, "Astra Satellite Network 19,2\u00B0E / Satellite / SES"},
+    {0x0027, 0x0027, "Hispasat 30\u00B0W / Satellite / Hispasat FSS"},
+    {0x0028, 0x0028, "Hispasat 30\u00B0W / Satellite / Hispasat DBS"},
+    {0x0029, 0x0029, "Hispasat 30\u00B0W / Satellite / Hispasat America"},
+    {0x0035, 0x0035, "Nethold Main Mux System / Local MPEG-2 network / Nethold IMS"},
+    {0x0040, 0x0040, "- / - / HPT - Croatian Post And Telecommunications"},
+    {0x0050, 0x0050, "- / - / HPT - Croatian Post And Telecommunications"},
+    {0x0058, 0x0058, "Thiacom 1 & 2 colocated 78.5\u00B0E / Satellite / Shinawatra Satellite"},
+    {0x0069, 0x0069, "Optus B3 156\u00B0E / Satellite / Optus Communications"},
+    {0x0073, 0x0073, "PanAmSat 4 68.5\u00B0E / Satellite / Pan American Satellite System"},
+    {0x0085, 0x0085, "- / Satellite / BetaTechnik"},
+    {0x0090, 0x0090, "National Network / Terrestrial Broadcast / TDF"},
+    {0x00A0, 0x00A0, "National Cable Network / Cable / News Datacom"},
+    {0x00A1, 0x00A5, "News Satellite Network / Satellite / News Datacom"},
+    {0x00B4, 0x00B4, "Telesat 107.3\u00B0W / Satellite / Telesat Canada"},
+    {0x00B5, 0x00B5, "Telesat 111.1\u00B0W / Satellite / Telesat Canada"},
+    {0x013E, 0x013E,
+     "Eutelsat Satellite System 13\u00B0E / Satellite / European Telecommunications Satellite Organisation"},
+};
+
+const TRangeText kPrivateDataSpecifiers[] = {
+    {0x00, 0x00, "Reserved"},
+    {0x01, 0x01, "SES"},
+    {0x02, 0x04, "BskyB"},
+    {0x05, 0x05, "ARD, ZDF, ORF"},
+    {0x06, 0x06, "Nokia Multimedia Network Terminals"},
+    {0x07, 0x07, "AT Entertainment Ltd."},
+    {0x08, 0x08, "TV Cabo Portugal"},
+    {0x09, 0x0D, "Nagravision SA / Kudelski"},
+    {0x0E, 0x0E, "Valvision SA"},
+    {0x0F, 0x0F, "Quiero Television"},
+    {0x10, 0x10, "La Television Par Satellite (TPS)"},
+    {0x11, 0x11, "Echostar Communications"},
+    {0x12, 0x12, "Telia AB"},
+    {0x13, 0x13, "Viasat"},
+    {0x14, 0x14, "Senda (Swedish Terrestrial TV)"},
+    {0x15, 0x15, "MediaKabel"},
+    {0x16, 0x16, "Casema"},
+    {0x17, 0x17, "Humax Electronics Co. Ltd."},
+    {0x18, 0x18, "@Sky"},
+    {0x19, 0x19, "Singapore Digital Terrestrial Television"},
+    {0x1A, 0x1A, "Telediffusion de France (TDF)"},
+    {0x1B, 0x1B, "Intellibyte Inc."},
+    {0x1C, 0x1C, "Digital Theater Systems Ltd."},
+    {0x1D, 0x1D, "Finlux Ltd."},
+    {0x1E, 0x1E, "Sagem SA"},
+    {0x1F, 0x1F, "Beijing Compunicate Technology Inc."},
+    {0x20, 0x23, "Lyonnaise Cable"},
+    {0x24, 0x24, "Metronic"},
+    {0x25, 0x25, "MTV Europe"},
+    {0x26, 0x26, "Pansonic"},
+    {0x27, 0x27, "Mentor Data System Inc."},
+    {0x28, 0x28, "EACEM"},
+    {0x29, 0x29, "NorDig"},
+    {0x2A, 0x2A, "Intelsis Sistemas Inteligentes S.A."},
+    {0x2B, 0x2B, "DTV Haber Ve Gorsel Yayincilik"},
+    {0x2D, 0x2D, "Alpha Digital Synthesis S.A."},
+    {0x2E, 0x2E, "THOMSON"},
+    {0x2F, 0x2F, "Conax A.S."},
+    {0x30, 0x30, "Telenor"},
+    {0x31, 0x31, "TeleDenmark"},
+    {0x32, 0x32, "AUSTAR Communications"},
+    {0x33, 0x34, "InOutTV SA"},
+    {0x35, 0x35, "Europe Online Networks S.A."},
+    {0x36, 0x36, "Groupe CANAL+"},
+    {0x37, 0x37, "DTT - New Zealand Digital Terrestrial Television"},
+    {0x38, 0x38, "OTE"},
+    {0x39, 0x39, "Telewizja Polsat"},
+    {0x3A, 0x3A, "arena Sport Rechte und Marketing GmbH"},
+    {0x3B, 0x3B, "Wyplay SAS"},
+    {0xA0, 0xA0, "Sentech"},
+    {0xA1, 0xA1, "TechniSat Digital GmbH"},
+    {0xA2, 0xA2, "LogiWays"},
+    {0xBE, 0xBE, "BetaTechnik"},
+    {0xC0, 0xC0, "NDS France"},
+    {0xD0, 0xD0, "Dolby Laboratories Inc."},
+    {0xE0, 0xE0, "ExpressVu Inc."},
+    {0xF0, 0xF0, "France Telecom, CNES and DGA (STENTOR)"},
+    {0x0100, 0x0100, "OpenTV"},
+    {0x013F, 0x013F, "Eutelsat S.A."},
+    {0x0150, 0x0150, "Loewe Opta GmbH"},
+    {0x055F, 0x055F, "Eutelsat S.A."},
+    {0x0600, 0x0601, "UPC"},
+    {0x0ACE, 0x0ACE, "Ortikon Interactive Oy"},
+    {0x1000, 0x1000, "La Television Par Satellite (TPS)"},
+    {0x22C1, 0x22C1, "DTT - Slovenia Digital Terrestrial Television"},
+    {0x22D4, 0x22D4, "Spanish Broadcasting Regulator"},
+    {0x22F1, 0x22F1, "Swedish Broadcasting Regulator"},
+    {0x233A, 0x233A, "Independent Television Commission"},
+    {0x3200, 0x320F, "Australian Terrestrial Television Networks"},
+    {0x6000, 0x6006, "News Datacom"},
+    {0x00362275, 0x00362275, "Irdeto"},
+    {0x004E544C, 0x004E544C, "NTL"},
+    {0x00532D41, 0x00532D41, "Scientific Atlanta"},
+    {0x00600000, 0x00600000, "Rhone Vision Cable"},
+    {0x44414E59, 0x44414E59, "News Datacom (IL)"},
+    {0x46524549, 0x46524549, "News Datacom (IL)"},
+    {0x46534154, 0x46534154, "BBC"},
+    {0x46536174, 0x46536174, "BBC"},
+    {0x46545600, 0x46545620, "FreeTV"},
+    {0x4A4F4A4F, 0x4A4F4A4F, "Kabel Deutschland"},
+    {0x4F545600, 0x4F5456FF, "OpenTV"},
+    {0x50484900, 0x504849FF, "Philips DVS"},
+    {0x53415053, 0x53415053, "Scientific Atlanta"},
+    {0x5347444E, 0x5347444E, "StarGuide Digital Networks"},
+    {0x53475255, 0x53475255, "GkWare e.K."},
+    {0x56444700, 0x56444700, "Via Digital"},
+    {0x564F564F, 0x564F564F, "TechnoTrend AG"},
+    {0xBBBBBBBB, 0xBBBBBBBB, "Bertelsmann Broadband Group"},
+    {0xECCA0001, 0xECCA0001, "ECCA (European Cable Communications Association)"},
+    {0xFCFCFCFC, 0xFCFCFCFC, "France Telecom"},
+};
+
+const TRangeText kCASystems[] = {
+    {0x0000, 0x0000, "Reserved"},
+    {0x0001, 0x00FF, "Standardized Systems"},
+    {0x0100, 0x01FF, "Canal Plus"},
+    {0x0200, 0x02FF, "CCETT"},
+    {0x0300, 0x03FF, "MSG Media Services GmbH"},
+    {0x0400, 0x04FF, "Eurodec"},
+    {0x0500, 0x05FF, "France Telecom"},
+    {0x0600, 0x06FF, "Irdeto"},
+    {0x0700, 0x07FF, "Jerrold/GI/Motorola"},
+    {0x0800, 0x08FF, "Matra Communication"},
+    {0x0900, 0x09FF, "News Datacom"},
+    {0x0A00, 0x0AFF, "Nokia"},
+    {0x0B00, 0x0BFF, "Norwegian Telecom"},
+    {0x0C00, 0x0CFF, "NTL"},
+    {0x0D00, 0x0DFF, "Philips"},
+    {0x0E00, 0x0EFF, "Scientific Atlanta"},
+    {0x0F00, 0x0FFF, "Sony"},
+    {0x1000, 0x10FF, "Tandberg Television"},
+    {0x1100, 0x11FF, "Thomson"},
+    {0x1200, 0x12FF, "TV/Com"},
+    {0x1300, 0x13FF, "HPT - Croatian Post and Telecommunications"},
+    {0x1400, 0x14FF, "HRT - Croatian Radio and Television"},
+    {0x1500, 0x15FF, "IBM"},
+    {0x1600, 0x16FF, "Nera"},
+    {0x1700, 0x17FF, "Beta Technik"},
+    {0x1800, 0x18FF, "Kudelski SA"},
+    {0x1900, 0x19FF, "Titan Information Systems"},
+    {0x2000, 0x20FF, "Telefonica Servicios Audiovisuales"},
+    {0x2100, 0x21FF, "STENTOR (France Telecom, CNES, DGA)"},
+    {0x2200, 0x22FF, "Tadiran Scopus"},
+    {0x2300, 0x23FF, "BARCO AS"},
+    {0x2400, 0x24FF, "StarGuide Digital networks"},
+    {0x2500, 0x25FF, "Mentor Data Systems Inc."},
+    {0x2600, 0x26FF, "European Broadcasting Union"},
+    {0x4700, 0x47FF, "General Instrument"},
+    {0x4800, 0x48FF, "Telemann"},
+    {0x4900, 0x49FF, "Digital TV Industry Alliance of China"},
+    {0x4A00, 0x4A0F, "Tsinghua TongFang"},
+    {0x4A10, 0x4A1F, "Easycas"},
+};
+
+const TRangeText kBouquets[] = {
+    {0x0000, 0x0000, "Reserved / Reserved"},
+    {0x1000, 0x101F, "BSkyB n\u00B0 / British Sky Broadcasting"},
+    {0x4000, 0x4000, "HPT / HPT"},
+    {0x4010, 0x4010, "HRT / HRT"},
+    {0x5000, 0x501F, "Betatechnik n\u00B0 / Betatechnik"},
+    {0x6000, 0x60BF, "NDC n\u00B0 / News Datacom"},
+};
+
+const TRangeText kServiceTypes[] = {
+    {0x01, 0x01, "Digital Television Service"},
+    {0x02, 0x02, "Digital Radio Sound Service"},
+    {0x03, 0x03, "Teletext Service"},
+    {0x04, 0x04, "NVOD Reference Service"},
+    {0x05, 0x05, "NVOD Time-Shifted Service"},
+    {0x06, 0x06, "Mosaic Service"},
+    {0x0A, 0x0A, "Advanced Codec Digital Radio Sound Service"},
+    {0x0B, 0x0B, "Advanced Codec Mosaic Service"},
+    {0x0C, 0x0C, "Data Broadcast Service"},
+    {0x0D, 0x0D, "Reserved For Common Interface Usage"},
+    {0x0E, 0x0E, "RCS Map"},
+    {0x0F, 0x0F, "RCS FLS"},
+    {0x10, 0x10, "DVB MHP Service"},
+    {0x11, 0x11, "MPEG-2 HD Digital Television Service"},
+    {0x16, 0x16, "Advanced Codec SD Digital Television Service"},
+    {0x17, 0x17, "Advanced Codec SD NVOD Time-Shifted Service"},
+    {0x18, 0x18, "Advanced Codec SD NVOD Reference Service"},
+    {0x19, 0x19, "Advanced Codec HD Digital Television Service"},
+    {0x1A, 0x1A, "Advanced Codec HD NVOD Time-Shifted Service"},
+    {0x1B, 0x1B, "Advanced Codec HD NVOD Reference Service"},
+    {0x80, 0xFE, kUserDefined},
+};
+
+const TRangeText kStreamTypes[] = {
+    {0x00, 0x00, "ISO Reserved"},
+    {0x01, 0x01, "ISO 11172 Video (MPEG 1)"},
+    {0x02, 0x02, "ISO 13818-2 Video (MPEG 2)"},
+    {0x03, 0x03, "ISO 11172 Audio (MPEG 1)"},
+    {0x04, 0x04, "ISO 13818-3 Audio (MPEG 2)"},
+    {0x05, 0x05, "ISO 13818-1 Private Sections"},
+    {0x06, 0x06, "ISO 13818-1 PES Private Data"},
+    {0x07, 0x07, "ISO 13522 MHEG"},
+    {0x08, 0x08, "ISO 13818-1 Annex A DSM CC"},
+    {0x09, 0x09, "ISO/IEC 13818-1/11172-1 Auxiliary"},
+    {0x0A, 0x0A, "ISO/IEC 13818-6 Multiprotocol Encapsulation"},
+    {0x0B, 0x0B, "ISO/IEC 13818-6 DSM-CC U-N Messages"},
+    {0x0C, 0x0C, "ISO/IEC 13818-6 Stream Descriptors"},
+    {0x0D, 0x0D, "ISO/IEC 13818-6 Sections"},
+    {0x0E, 0x0E, "ISO/IEC 13818-1 Auxiliary"},
+    {0x0F, 0x0F, "ISO/IEC 13818-7 Audio with ADTS transport sytax"},
+    {0x10, 0x10, "ISO/IEC 14496-2 Visual"},
+    {0x11, 0x11, "ISO/IEC 14496-3 Audio with LATM transport syntax"},
+    {0x12, 0x12, "ISO/IEC 14496-1 SL-packetized stream or FlexMux stream carried in PES packets"},
+    {0x13, 0x13, "ISO/IEC 14496-1 SL-packetized stream or FlexMux stream carried in ISO/IEC 14496 sections"},
+    {0x14, 0x14, "ISO/IEC 13818-6 DSM-CC synchronized download protocol"},
+    {0x15, 0x15, "Metadata carried in PES packets using the Metadata Access Unit Wrapper"},
+    {0x16, 0x16, "Metadata carried in metadata_sections"},
+    {0x17, 0x17, "Metadata carried in ISO/IEC 13818-6 (DSM-CC) Data Carousel"},
+    {0x18, 0x18, "Metadata carried in ISO/IEC 13818-6 (DSM-CC) Object Carousel"},
+    {0x19, 0x19,
+     "Metadata carried in ISO/IEC 13818-6 Synchronized Download Protocol using the Metadata Access Unit Wrapper"},
+    {0x1A, 0x1A, "IPMP stream"},
+    {0x1B, 0x1B, "AVC video stream | ISO/IEC 14496-10 Video"},
+    {0x1C, 0x7E, "ITU-T Rec. H.222.0 | ISO/IEC 13818-1 reserved"},
+    {0x7F, 0x7F, "IPMP stream"},
+    {0x80, 0xFF, "User Private"},
+};
+
+std::string FlagText(uint32_t value, const char* zero, const char* one)
+{
+    if (value == 0) return zero;
+    if (value == 1) return one;
+    return "?";
+}
+
+std::string ThreeLetterCode(uint32_t code)
+{
+    if (code == 0) return {};
+    std::string bytes;
+    bytes.push_back(static_cast<char>((code >> 16) & 0xFF));
+    bytes.push_back(static_cast<char>((code >> 8) & 0xFF));
+    bytes.push_back(static_cast<char>(code & 0xFF));
+    return Cp1252ToUtf8(bytes);
+}
+
+} // namespace
+
+std::string PIDToTableShortName(uint16_t pid)
+{
+    for (const auto& r : kPIDNames)
+        if (r.PID == pid) return r.Short;
+    return "?";
+}
+
+std::string PIDToTableName(uint16_t pid)
+{
+    for (const auto& r : kPIDNames)
+        if (r.PID == pid) return r.Long;
+    return "?";
+}
+
+std::string TableIdToSectionShortName(uint8_t tableId)
+{
+    const TTableIdNames* r = FindTableId(tableId);
+    return r ? r->Short : "?";
+}
+
+std::string TableIdToSectionName(uint8_t tableId)
+{
+    const TTableIdNames* r = FindTableId(tableId);
+    return r ? r->Long : "?";
+}
+
+std::string DescriptorTagToName(uint8_t tag, uint32_t privateDataSpecifier)
+{
+    if (tag >= 0x02 && tag <= 0x14) return kDescNames0x02[tag - 0x02];
+    if (tag >= 0x40 && tag <= 0x72) return kDescNames0x40[tag - 0x40];
+    if (tag == 0x79) return "S2 Satellite Delivery System Descriptor";
+    if (tag <= 0x3F) return "Unknown Descriptor"; // 0x00, 0x01, 0x15..0x3F
+    if (tag <= 0x7F) return "Reserverd For Future Use"; // 0x73..0x78, 0x7A..0x7F
+    if (tag == 0xFF) return "Forbidden";
+    if (privateDataSpecifier == 0x29) {
+        if (tag == 0x83) return "NorDig Logical Channel Descriptor V1";
+        if (tag == 0x87) return "NorDig Logical Channel Descriptor V2";
+    }
+    return kUserDefined;
+}
+
+std::string OriginalNetworkIdToText(uint16_t originalNetworkId)
+{
+    return LookupRange(kOriginalNetworks, originalNetworkId, "");
+}
+
+std::string PrivateDataSpecifierToText(uint32_t privateDataSpecifier)
+{
+    return LookupRange(kPrivateDataSpecifiers, privateDataSpecifier, "?");
+}
+
+std::string CASystemIdToText(uint16_t caSystemId)
+{
+    return LookupRange(kCASystems, caSystemId, "");
+}
+
+std::string BouquetIdToText(uint16_t bouquetId)
+{
+    return LookupRange(kBouquets, bouquetId, "");
+}
+
+std::string ServiceTypeToText(uint8_t serviceType)
+{
+    return LookupRange(kServiceTypes, serviceType, kReservedFuture);
+}
+
+std::string StreamTypeToText(uint8_t streamType)
+{
+    return LookupRange(kStreamTypes, streamType, "?");
+}
+
+std::string StreamTypeToKind(uint8_t streamType)
+{
+    switch (streamType) {
+    case 0x01:
+    case 0x02:
+    case 0x10:
+    case 0x1B:
+        return "Video";
+    case 0x03:
+    case 0x04:
+    case 0x11:
+        return "Audio";
+    default:
+        return "Data";
+    }
+}
+
+std::string RunningStatusToText(uint32_t runningStatus)
+{
+    switch (runningStatus) {
+    case 0: return "Undefined";
+    case 1: return "Not Running";
+    case 2: return "Starts in a few Seconds";
+    case 3: return "Pausing";
+    case 4: return "Running";
+    case 5:
+    case 6:
+    case 7: return kReservedFuture;
+    default: return "?";
+    }
+}
+
+std::string CurrentNextToText(uint32_t currentNext)
+{
+    return FlagText(currentNext, "Sub-Table is not yet applicable", "Sub-Table is currently applicable");
+}
+
+std::string EITScheduleFlagToText(uint32_t flag)
+{
+    return FlagText(flag, "EIT schedule information not present", "EIT schedule information present");
+}
+
+std::string EITPresentFollowingFlagToText(uint32_t flag)
+{
+    return FlagText(flag, "EIT Present/Following information not present",
+                    "EIT Present/Following information present");
+}
+
+std::string FreeCAModeToText(uint32_t freeCAMode)
+{
+    return FlagText(freeCAMode, "Not scrambled", "Controlled by CA System");
+}
+
+std::string LanguageCodeToText(uint32_t code)
+{
+    return ThreeLetterCode(code);
+}
+
+std::string CountryCodeToText(uint32_t code)
+{
+    return ThreeLetterCode(code);
+}
