@@ -1,0 +1,27 @@
+#include "ProcessPriority.h"
+
+#include <cerrno>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+TRaisedProcessPriority::TRaisedProcessPriority()
+{
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, 0);
+    if (current == -1 && errno != 0) return;
+    m_previous = current;
+    m_granted = ::setpriority(PRIO_PROCESS, 0, current - Raise) == 0;
+}
+
+TRaisedProcessPriority::~TRaisedProcessPriority()
+{
+    if (m_granted) ::setpriority(PRIO_PROCESS, 0, m_previous);
+}
+
+void SetCurrentThreadPriority(TThreadPriority priority)
+{
+    // On Linux a thread id names the single thread for setpriority.
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    ::setpriority(PRIO_PROCESS, tid, priority == TThreadPriority::Idle ? 19 : 15);
+}
