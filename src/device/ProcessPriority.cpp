@@ -23,5 +23,11 @@ void SetCurrentThreadPriority(TThreadPriority priority)
 {
     // On Linux a thread id names the single thread for setpriority.
     const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-    ::setpriority(PRIO_PROCESS, tid, priority == TThreadPriority::Idle ? 19 : 15);
+    // Mildly below the process: a helper thread at the bottom of the scale can wait for hundreds of
+    // milliseconds on a busy machine, and these threads must still react promptly to their end.
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, tid);
+    if (current == -1 && errno != 0) return;
+    const int lowered = current + (priority == TThreadPriority::Idle ? 4 : 2);
+    ::setpriority(PRIO_PROCESS, tid, lowered > 19 ? 19 : lowered);
 }

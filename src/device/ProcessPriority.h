@@ -21,6 +21,7 @@ private:
     bool m_granted = false;
 };
 
-// Thread priorities below normal for the calling thread (nice values; errors ignored).
+// Thread priorities below normal for the calling thread (a few nice steps above the thread's own;
+// errors ignored).
 enum class TThreadPriority { Idle, Lowest };
 void SetCurrentThreadPriority(TThreadPriority priority);

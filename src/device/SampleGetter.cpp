@@ -61,6 +61,10 @@ void TWatcherThread::Execute()
     int32_t last = m_lastCount.load();
     int32_t reported = last;
     int unchanged = 0;
+    auto lastChange = Clock::now();
+    // A stall ends the watch after MaxUnchangedPolls polls of 1 ms, however long the polls take on a
+    // busy machine: after that many milliseconds without growth at the latest.
+    const auto stallTime = std::chrono::milliseconds(MaxUnchangedPolls);
     auto lastReport = Clock::now() - std::chrono::hours(1);
     const auto interval = std::chrono::milliseconds(ProgressIntervalMs > 0 ? ProgressIntervalMs : 0);
     while (!m_terminated.load()) {
@@ -74,13 +78,14 @@ void TWatcherThread::Execute()
             m_lastCount.store(last);
             unchanged = 0;
             const auto t = Clock::now();
+            lastChange = t;
             if (last >= Target || t - lastReport >= interval) {
                 Report(last);
                 reported = last;
                 lastReport = t;
             }
         } else {
-            if (++unchanged >= MaxUnchangedPolls) Terminate();
+            if (++unchanged >= MaxUnchangedPolls || Clock::now() - lastChange >= stallTime) Terminate();
             std::this_thread::sleep_for(kPoll);
         }
     }
@@ -141,6 +146,11 @@ void TTSSampleGetter::OnRead(const uint8_t* data, size_t length)
     Buffers.Append(data, length);
 }
 
+bool TTSSampleGetter::Listen()
+{
+    return m_reserved && !m_captured ? Server.SetActive(true) : Server.Active();
+}
+
 bool TTSSampleGetter::Capture()
 {
     if (m_captured || !m_reserved) return false;
@@ -166,6 +176,8 @@ bool CaptureSampleFrom(const TCaptureDevice& device, int testOutput, TTSSample& 
         getter.SetPort(port);
         getter.SetSize(sample.GetBufferCount());
         getter.SetProgress(sample.OnProgress);
+        // Listening before the stream starts makes the six dropped datagrams the stream's first six.
+        getter.Listen();
         // The reply does not matter: the capture runs in any case.
         if (device.StartStream) device.StartStream(port);
         if (getter.Capture()) sample.SetData(std::move(getter.Data()));

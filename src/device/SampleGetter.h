@@ -34,7 +34,8 @@ public:
     int32_t Target = 0;
     std::function<int32_t()> CountSource; // the count watched; none ends the watch at once
     TCaptureProgressEvent OnProgress;     // called on the GUI thread with the count
-    int MaxUnchangedPolls = DefaultMaxUnchangedPolls; // polls of 1 ms without growth that end the watch
+    // Polls of 1 ms without growth that end the watch (and as many milliseconds at the latest).
+    int MaxUnchangedPolls = DefaultMaxUnchangedPolls;
     // Progress calls come at most once per poll and at most one per interval; the count that ends the
     // watch is always reported.
     int ProgressIntervalMs = DefaultProgressIntervalMs;
@@ -85,6 +86,9 @@ public:
     // Test settings of the watcher (polls without growth that end the capture, progress interval).
     TWatcherThread& GetWatcher() { return Watcher; }
 
+    // Switches the listener on ahead of the capture (Capture does it otherwise); false when the port
+    // cannot be bound.
+    bool Listen();
     // Stores Size datagrams; true when all came. Runs once per getter. Waits on the calling thread
     // (processing window messages) while the listener and the watcher work.
     bool Capture();

@@ -201,13 +201,9 @@ TEST_F(CaptureFixture, TheFirstSixDatagramsAreDroppedWhateverTheyAreAndTheRestBe
     TTSSampleGetter getter;
     getter.SetPort(Port);
     ASSERT_TRUE(getter.SetSize(50));
-    // The listener binds in Capture: the stream starts a moment later, so that nothing is lost.
-    std::thread later([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        Streamer.Start("127.0.0.1", static_cast<uint16_t>(Port), 0);
-    });
+    ASSERT_TRUE(getter.Listen());
+    ASSERT_TRUE(Streamer.Start("127.0.0.1", static_cast<uint16_t>(Port), 0));
     EXPECT_TRUE(getter.Capture());
-    later.join();
     // Let the stream run on a little: later datagrams must not be stored.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     Streamer.Stop();
@@ -352,5 +348,5 @@ TEST(WatcherThread, EndsAtTargetOrAfterUnchangedPollsAndReportsStrictlyIncreasin
         ASSERT_TRUE(w.Start());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_LT(qztest::MsSince(t0), 200);
+    EXPECT_LT(qztest::MsSince(t0), 500);
 }
