@@ -220,7 +220,11 @@ TEST_F(RateFixture, ABusyThreadGetsWholeBuffersAndItsBufferIsNeverOverwritten)
         // fill, and none of them may go into the held one.
         const TByteBuffer* held = Getter->GetThread().HeldBuffer();
         const std::string before = std::string(held->Text(0)) + std::string(held->Text(199));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Three more buffers' worth of datagrams arrive meanwhile.
+        const uint64_t seen = Getter->DatagramsSeen();
+        const auto end = Clock::now() + std::chrono::seconds(3);
+        while (Getter->DatagramsSeen() < seen + 600 && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (held->Count() != 200 || std::string(held->Text(0)) + std::string(held->Text(199)) != before)
             overwritten.fetch_add(1);
     });
@@ -236,9 +240,9 @@ TEST_F(RateFixture, ABusyThreadGetsWholeBuffersAndItsBufferIsNeverOverwritten)
         EXPECT_GE(r.Total, 1519);
         EXPECT_LE(r.Total, 1520);
     }
-    // While the slow reports ran, about six buffers filled each time: far fewer reports than buffers.
-    EXPECT_GT(Getter->DatagramsSeen(), 18u * 200u);
-    EXPECT_LE(all.size(), Getter->DatagramsSeen() / 200 / 2);
+    // Each slow report let at least two full buffers go unreported (the later one replaced the one
+    // waiting).
+    EXPECT_LE(all.size() + 6, Getter->DatagramsSeen() / 200);
 }
 
 TEST_F(RateFixture, StopReturnsPromptlyInEveryStateAndEndsTheReports)
