@@ -35,7 +35,7 @@ TBuffer& TBuffer::operator=(TBuffer&& other) noexcept
     return *this;
 }
 
-bool TBuffer::Reserve(int capacity)
+bool TBuffer::Reserve(int capacity, bool commit)
 {
     if (capacity <= m_capacity) return true;
     const size_t slots = static_cast<size_t>(capacity);
@@ -46,6 +46,10 @@ bool TBuffer::Reserve(int capacity)
     if (count > 0) {
         std::memcpy(data.get(), m_data.get(), static_cast<size_t>(count) * DatagramSize);
         std::memcpy(lengths.get(), m_lengths.get(), static_cast<size_t>(count) * sizeof(uint16_t));
+    }
+    if (commit) {
+        const size_t from = static_cast<size_t>(count) * DatagramSize;
+        std::memset(data.get() + from, 0, slots * DatagramSize - from);
     }
     m_data = std::move(data);
     m_lengths = std::move(lengths);
@@ -304,6 +308,8 @@ bool ExtractTSPackets(const TBuffer& buffer, int32_t first, int32_t last, int si
     if (!ResolveRange(count, first, last)) return false;
     if (size == 0) size = DetectPacketSizeText(buffer[first]);
     if (size != TSPacketSize && size != TSPacketSize204) return false;
+    list.Reserve(static_cast<int>(std::min<int64_t>(
+        (static_cast<int64_t>(last) - first + 1) * DatagramTSBytes / size + 1, INT32_MAX / TSPacketSize)));
 
     std::array<uint8_t, TSPacketSize204> pending{};
     int pendingLength = 0;

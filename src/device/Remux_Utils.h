@@ -66,8 +66,10 @@ public:
     TBuffer& operator=(TBuffer&& other) noexcept;
 
     // Makes room for at least capacity datagrams, keeping those held; false when the memory cannot be
-    // had (the buffer is then unchanged).
-    bool Reserve(int capacity);
+    // had (the buffer is then unchanged). With commit the new slots are written once, so that the
+    // system really provides the memory now and not on the first Append of each page (for a listener
+    // thread that must only copy).
+    bool Reserve(int capacity, bool commit = false);
     int Capacity() const { return m_capacity; }
 
     // Number of datagrams held; safe to call from another thread while one thread appends.
@@ -112,6 +114,8 @@ public:
     std::string_view operator[](int i) const;
     // Appends the 188 bytes at packet.
     void Add(const uint8_t* packet) { m_data.append(reinterpret_cast<const char*>(packet), TSPacketSize); }
+    // Makes room for count packets in all.
+    void Reserve(int count) { m_data.reserve(static_cast<size_t>(count < 0 ? 0 : count) * TSPacketSize); }
     void Clear() { m_data.clear(); m_data.shrink_to_fit(); }
     // All packets back to back (Count() x 188 bytes).
     const std::string& Data() const { return m_data; }

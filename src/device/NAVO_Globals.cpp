@@ -1,0 +1,3 @@
+#include "NAVO_Globals.h"
+
+TCommonLayer::~TCommonLayer() = default;

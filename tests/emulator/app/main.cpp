@@ -1,0 +1,81 @@
+// qz-emulator: the device emulator as a program, for running DE-Rozer without the hardware.
+//   qz-emulator [--address 127.0.0.2] [--port 56789] [--model N] [--serial N] [--firmware MAJOR.MINOR]
+// Only loopback addresses are accepted. Stops on SIGINT or SIGTERM.
+#include "DeviceEmulator.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnSignal(int) { g_stop = 1; }
+
+bool ParseNumber(const char* text, long lo, long hi, long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text, &end, 10);
+    return errno == 0 && end != text && *end == '\0' && value >= lo && value <= hi;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: qz-emulator [--address 127.x.y.z] [--port N] [--model N] [--serial N] "
+                         "[--firmware MAJOR.MINOR]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string address = "127.0.0.2";
+    long port = 56789;
+    TEmulatedDevice device;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return Usage();
+        const char* value = argv[++i];
+        long n = 0;
+        if (arg == "--address") {
+            address = value;
+        } else if (arg == "--port") {
+            if (!ParseNumber(value, 0, 65535, port)) return Usage();
+        } else if (arg == "--model") {
+            if (!ParseNumber(value, 0, 65535, n)) return Usage();
+            device.Model = static_cast<uint16_t>(n);
+        } else if (arg == "--serial") {
+            if (!ParseNumber(value, 0, 65535, n)) return Usage();
+            device.Serial = static_cast<uint16_t>(n);
+        } else if (arg == "--firmware") {
+            unsigned major = 0, minor = 0;
+            if (std::sscanf(value, "%u.%u", &major, &minor) != 2 || major > 255 || minor > 255) return Usage();
+            device.FirmwareMajor = static_cast<uint8_t>(major);
+            device.FirmwareMinor = static_cast<uint8_t>(minor);
+        } else {
+            return Usage();
+        }
+    }
+
+    DeviceEmulator emulator;
+    emulator.SetState(device);
+    std::string error;
+    if (!emulator.Start(address, static_cast<uint16_t>(port), &error)) {
+        std::fprintf(stderr, "qz-emulator: %s\n", error.c_str());
+        return 1;
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::printf("qz-emulator: model %u serial %u on %s:%u\n", device.Model, device.Serial, address.c_str(),
+                emulator.Port());
+    std::fflush(stdout);
+    while (!g_stop) ::usleep(100 * 1000);
+    emulator.Stop();
+    return 0;
+}
