@@ -98,28 +98,53 @@ std::string InterfaceName(int ifIndex)
 
 } // namespace
 
-std::string GetLocalIP(const std::string& hostName)
+namespace {
+
+// First IPv4 address of a host name (network byte order); false when it does not resolve.
+bool ResolveFirstIPv4(const std::string& name, uint32_t& addr)
 {
-    std::string name = hostName;
-    if (name.empty()) {
-        char buf[261] = {};
-        if (::gethostname(buf, sizeof buf - 1) != 0) return std::string();
-        name = buf;
-    }
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* res = nullptr;
-    if (::getaddrinfo(name.c_str(), nullptr, &hints, &res) != 0 || !res) return std::string();
-    std::string out;
+    if (::getaddrinfo(name.c_str(), nullptr, &hints, &res) != 0 || !res) return false;
+    bool found = false;
     for (addrinfo* r = res; r; r = r->ai_next) {
         if (r->ai_family == AF_INET && r->ai_addr) {
-            out = AddrText(reinterpret_cast<const sockaddr_in*>(r->ai_addr)->sin_addr.s_addr);
+            addr = reinterpret_cast<const sockaddr_in*>(r->ai_addr)->sin_addr.s_addr;
+            found = true;
             break;
         }
     }
     ::freeaddrinfo(res);
-    return out;
+    return found;
+}
+
+bool IsLoopbackAddr(uint32_t addrNet) { return (ntohl(addrNet) >> 24) == 127; }
+
+} // namespace
+
+std::string GetLocalIP(const std::string& hostName)
+{
+    if (!hostName.empty()) {
+        uint32_t addr = 0;
+        return ResolveFirstIPv4(hostName, addr) ? AddrText(addr) : std::string();
+    }
+    // This computer. Many systems map their own name to a loopback address (127.0.1.1, 127.0.0.1)
+    // where the callers want the address the computer has on its network (the one devices can answer
+    // and the one the network scan starts from): a loopback answer is replaced by the first address of
+    // an adapter that is up, and stands as 127.0.0.1 only when no adapter has one.
+    char buf[261] = {};
+    uint32_t addr = 0;
+    const bool resolved = ::gethostname(buf, sizeof buf - 1) == 0 && ResolveFirstIPv4(buf, addr);
+    if (resolved && !IsLoopbackAddr(addr)) return AddrText(addr);
+    std::vector<TAdapterInfo> adapters;
+    if (GetAdaptersInfoBuf(adapters) == IPHLP_NO_ERROR)
+        for (const auto& ad : adapters)
+            if (ad.Flags & IFF_UP)
+                for (const auto& a : ad.Addresses)
+                    if (a.Addr != 0 && !IsLoopbackAddr(a.Addr)) return AddrText(a.Addr);
+    return resolved ? std::string("127.0.0.1") : std::string();
 }
 
 std::string GetMACOfIP(const std::string& ipText, char sep)

@@ -31,7 +31,9 @@ struct TIpAddrRow {
 };
 using TIpAddrTable = std::vector<TIpAddrRow>;
 
-// Dotted text of the first IPv4 address of a host ("" : this computer); "" when it does not resolve.
+// Dotted text of the first IPv4 address of a host; "" when it does not resolve. For this computer ("")
+// a loopback answer of its own name gives way to the first address of an adapter that is up
+// (127.0.0.1 when no adapter has an address).
 std::string GetLocalIP(const std::string& hostName);
 // MAC text of an address by ARP ("": this computer's GetLocalIP): six upper-case hex pairs joined by
 // sep; the zero text ("00-00-00-00-00-00" for '-') when nothing answers.

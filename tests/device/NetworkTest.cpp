@@ -12,11 +12,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <netdb.h>
 #include <net/if.h>
 #include <net/if_arp.h>
 #include <poll.h>
 #include <sched.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -580,4 +582,57 @@ TEST(NetworkNamespace, ArpLookupsAndStaticEntries)
         c.True(FindArp(ReadArpCache(), "10.213.0.71") == nullptr, "nothing added");
         return c.failures.str();
     });
+}
+
+TEST(NetworkNamespace, OwnAddressIsTheAdaptersWhenTheNameGivesLoopback)
+{
+    // This computer's address is what its own name resolves to, unless that is a loopback address (as
+    // many systems map their own name): then it is the first adapter address, and 127.0.0.1 only when
+    // no adapter has an address. The hosts file and the host name are our own in the child.
+    struct Case {
+        const char* Name;
+        const char* Hosts; // hosts file line for the name "qzhost" ("" : none)
+        const char* HostName;
+        bool Adapter;      // with the veth pair (10.213.0.1)
+        const char* Own;
+    };
+    const Case cases[] = {
+        {"name gives loopback, no adapter", "127.0.1.1 qzhost", "qzhost", false, "127.0.0.1"},
+        {"name gives loopback, adapter", "127.0.1.1 qzhost", "qzhost", true, "10.213.0.1"},
+        {"localhost, adapter", "", "localhost", true, "10.213.0.1"},
+        {"name gives an address of its own", "10.213.0.9 qzhost", "qzhost", true, "10.213.0.9"},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.Name);
+        RUN_CHILD_OR_SKIP([&cs]() -> std::string {
+            if (::unshare(CLONE_NEWUTS | CLONE_NEWNS) != 0) return "SKIP:cannot enter UTS and mount namespaces";
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "SKIP:cannot make mounts private";
+            const std::string dir = "/tmp/qz_hosts_" + std::to_string(::getpid());
+            ::mkdir(dir.c_str(), 0700);
+            const std::string hosts = dir + "/hosts";
+            const int fd = ::open(hosts.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0) return "SKIP:cannot write a hosts file";
+            const std::string text = std::string("127.0.0.1 localhost\n") + cs.Hosts + "\n";
+            const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            ::close(fd);
+            const bool mounted = written && ::mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) == 0;
+            ::unlink(hosts.c_str());
+            ::rmdir(dir.c_str());
+            if (!mounted) return "SKIP:cannot replace the hosts file";
+            if (::sethostname(cs.HostName, std::strlen(cs.HostName)) != 0) return "SKIP:cannot set the host name";
+            if (*cs.Hosts && GetLocalIP("qzhost") != std::string(cs.Hosts).substr(0, std::string(cs.Hosts).find(' ')))
+                return "SKIP:the resolver does not read the hosts file";
+            TestNet net;
+            if (cs.Adapter) {
+                const std::string why = net.Setup();
+                if (!why.empty()) return "SKIP:" + why;
+            }
+            Checks c;
+            c.Eq(GetLocalIP(""), std::string(cs.Own), "own address");
+            c.Eq(GetLocalIP("localhost"), "127.0.0.1", "a name given is resolved as it is");
+            if (cs.Adapter && std::string(cs.Own) == "10.213.0.1")
+                c.Eq(GetMACOfIP("", '-'), MacText(net.ownMac, '-'), "own MAC");
+            return c.failures.str();
+        });
+    }
 }

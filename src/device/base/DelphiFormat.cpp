@@ -231,10 +231,11 @@ std::string DFormatV(std::string_view fmt, const std::vector<DArg>& args, const 
                 i += 2;
             }
         }
-        bool left = false, zero = false;
-        while (i < fmt.size() && (fmt[i] == '-' || fmt[i] == '0')) {
-            if (fmt[i] == '-') left = true;
-            else zero = true;
+        // The only flag is '-'; a leading '0' is a digit of the width (padding is always blanks, zeros
+        // come from the precision: "%.2d", "%4.4x").
+        bool left = false;
+        while (i < fmt.size() && fmt[i] == '-') {
+            left = true;
             ++i;
         }
         int width = -1, prec = -1;
@@ -263,7 +264,6 @@ std::string DFormatV(std::string_view fmt, const std::vector<DArg>& args, const 
         if (argIndex >= args.size()) return fail();
         const DArg& arg = args[argIndex];
         std::string text;
-        bool numeric = true;
         switch (type) {
         case 'd':
         case 'u':
@@ -316,7 +316,6 @@ std::string DFormatV(std::string_view fmt, const std::vector<DArg>& args, const 
             const std::string* ps = std::get_if<std::string>(&arg);
             if (!ps) return fail();
             text = prec >= 0 ? Utf8Prefix(*ps, static_cast<size_t>(prec)) : *ps;
-            numeric = false;
             break;
         }
         default:
@@ -326,14 +325,10 @@ std::string DFormatV(std::string_view fmt, const std::vector<DArg>& args, const 
         const size_t len = Utf8Length(text);
         if (width > 0 && len < static_cast<size_t>(width)) {
             const size_t pad = static_cast<size_t>(width) - len;
-            if (left) {
+            if (left)
                 text.append(pad, ' ');
-            } else if (zero && numeric) {
-                const size_t at = (!text.empty() && text[0] == '-') ? 1 : 0;
-                text.insert(at, pad, '0');
-            } else {
+            else
                 text.insert(0, pad, ' ');
-            }
         }
         out += text;
     }

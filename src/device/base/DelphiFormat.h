@@ -1,6 +1,7 @@
 #pragma once
-// Delphi's Format for the subset our texts use: %d %u %x %X %s %f %g %e %%, flags '-' and '0', width,
+// Delphi's Format for the subset our texts use: %d %u %x %X %s %f %g %e %%, the flag '-', width,
 // precision ("%4.4x" pads hex to four digits, "%.2d" pads decimals), indexed arguments ("%0:d").
+// Like Delphi's there is no zero flag: "%05d" is width 5, padded with blanks.
 // Both %x and %X print upper-case digits, as Delphi does. A mismatched or missing argument gives the
 // text up to that point plus the remaining format unformatted (no exception).
 // Floating-point values (%f %n %e %g) round half away from zero on their 18 significant decimal digits
