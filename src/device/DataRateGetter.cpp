@@ -102,7 +102,7 @@ TTSDataRateGetter::TTSDataRateGetter() : Thread(std::make_unique<TDataRateThread
     Server.SetBindAddress(DefaultBindAddress);
     Server.SetPort(Port);
     Server.SetReadHandler([this](const uint8_t* data, size_t length) { OnRead(data, length); });
-    for (auto& b : Buffers) b.Reserve(DatagramsPerBuffer);
+    for (auto& b : Buffers) b.Reserve(DatagramsPerBuffer, true);
 }
 
 TTSDataRateGetter::~TTSDataRateGetter()
@@ -126,7 +126,7 @@ bool TTSDataRateGetter::SetBufferCount(int n)
     if (n < 1 || m_active.load() || Thread->Busy()) return false;
     for (auto& b : Buffers) {
         b.Clear();
-        if (!b.Reserve(n)) {
+        if (!b.Reserve(n, true)) {
             for (auto& c : Buffers) c.Clear();
             DatagramsPerBuffer = 0;
             return false;

@@ -124,7 +124,7 @@ bool TTSSampleGetter::SetSize(int32_t n)
     if (Watcher.Started() || Server.Active()) return false;
     Size = n > 0 ? n : 0;
     Buffers.Clear();
-    m_reserved = Buffers.Reserve(Size);
+    m_reserved = Buffers.Reserve(Size, true);
     Watcher.Target = Size;
     return m_reserved;
 }

@@ -1,6 +1,9 @@
 // Sample capture from the emulator's TS output: stored datagrams, the six skipped ones, loss, run,
 // rate, the ".tss" round trip and the ".ts" conversion, a stalled stream, progress reports.
+#include "DeviceEmulator.h"
 #include "EmulatorStreamer.h"
+#include "Layer_UDPIPBase.h"
+#include "RemuxProtocol.h"
 #include "SampleGetter.h"
 #include "StreamFixtures.h"
 #include "TestSupport.h"
@@ -349,4 +352,70 @@ TEST(WatcherThread, EndsAtTargetOrAfterUnchangedPollsAndReportsStrictlyIncreasin
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_LT(qztest::MsSince(t0), 500);
+}
+
+// The whole road without the device model: the transport sends the start and stop commands to the
+// emulator, whose TS output streams the test output's source back to the transport's port.
+TEST(CaptureThroughTheEmulator, StartAndStopCommandsDriveTheStream)
+{
+    const std::string dir = qztest::MakeTempDir();
+    DeviceEmulator emulator;
+    std::string error;
+    ASSERT_TRUE(emulator.Start("127.0.0.2", 0, &error)) << error;
+    EmulatorStreamer streamer;
+    std::atomic<int> selection {0};
+    AttachStreamer(emulator, streamer, [&selection] { return selection.load(); });
+    const std::string a = qztest::MakeFixtureStream(500);
+    const std::string b = qztest::MakeFixtureStream(700, 204);
+    ASSERT_TRUE(streamer.SetSourceData(4, a));
+    ASSERT_TRUE(streamer.SetSourceData(9, b));
+    streamer.SetRate(30e6);
+
+    TUdpIpBaseLayer layer(dir + "/s.dat", dir + "/s.log", true);
+    layer.SetHost("127.0.0.2");
+    layer.SetPort(emulator.Port());
+    layer.SetTimeout(300);
+    layer.SetRetry(1);
+    TCaptureDevice device;
+    device.HasTransport = [] { return true; };
+    device.Port = [&layer] { return layer.Port; };
+    device.SetTestOutput = [&selection](int t) { selection.store(t); };
+    device.StartStream = [&layer](int port) {
+        RemuxProtocol::TStreamStart start;
+        start.Port = static_cast<uint16_t>(port);
+        std::string reply;
+        return layer.SendAndReceive(RemuxProtocol::BuildStartStream(start), reply) == lrReply;
+    };
+    device.StopStream = [&layer] {
+        std::string reply;
+        return layer.SendAndReceive(RemuxProtocol::BuildStopStream(), reply) == lrReply;
+    };
+    // The emulator holds 127.0.0.2 on the same port number; the capture listens on 127.0.0.1.
+    TTSSampleGetter::DefaultBindAddress = "127.0.0.1";
+
+    struct TCase {
+        int TestOutput;
+        const std::string* Source;
+        int PacketSize;
+    };
+    for (const TCase& c : {TCase {4, &a, 188}, TCase {9, &b, 204}}) {
+        SCOPED_TRACE(c.TestOutput);
+        TTSSample sample;
+        sample.SetSizeMB(1);
+        ASSERT_TRUE(CaptureSampleFrom(device, c.TestOutput, sample));
+        EXPECT_EQ(sample.PacketSize, c.PacketSize);
+        EXPECT_EQ(sample.LostCount, 0);
+        ASSERT_EQ(sample.Buffers.Count(), 735);
+        EXPECT_EQ(sample.Buffers.Text(0), streamer.DatagramOf(*c.Source, 6));
+        EXPECT_NEAR(static_cast<double>(sample.DataRate), 30e6, 30e6 * 0.002);
+        // The stop command ended the stream.
+        const auto end = Clock::now() + std::chrono::seconds(2);
+        while (streamer.Running() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_FALSE(streamer.Running());
+        EXPECT_EQ(emulator.State().OutputRunning, 0);
+        EXPECT_EQ(streamer.Destination(), "127.0.0.1:" + std::to_string(layer.Port));
+    }
+    TTSSampleGetter::DefaultBindAddress = "0.0.0.0";
+    emulator.Stop();
+    fs::remove_all(dir);
 }

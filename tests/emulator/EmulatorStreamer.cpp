@@ -1,5 +1,7 @@
 #include "EmulatorStreamer.h"
 
+#include "DeviceEmulator.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cmath>
@@ -274,4 +276,18 @@ void EmulatorStreamer::Run(std::string source, TSettings settings, uint32_t ip, 
     }
     ::close(fd);
     m_running.store(false);
+}
+
+void AttachStreamer(DeviceEmulator& emulator, EmulatorStreamer& streamer, std::function<int()> selection)
+{
+    emulator.SetOutputHook([&streamer, selection = std::move(selection)](const TEmulatedDevice& d) {
+        if (!d.OutputRunning || d.PacketFormatX16 != 0) {
+            streamer.Stop();
+            return;
+        }
+        const std::string ip = std::to_string(d.DestIP[0]) + "." + std::to_string(d.DestIP[1]) + "." +
+                               std::to_string(d.DestIP[2]) + "." + std::to_string(d.DestIP[3]);
+        // Refused (and nothing sent) for a destination outside loopback.
+        streamer.Start(ip, d.DestPort, selection ? selection() : EmulatorStreamer::AnySelection);
+    });
 }

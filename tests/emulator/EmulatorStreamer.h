@@ -12,6 +12,7 @@
 // left out, counter, stamp and data go on), short datagrams, foreign datagrams and datagrams without
 // sync bytes. The stream is bounded in datagrams and in time.
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -128,3 +129,10 @@ private:
     std::atomic<int64_t> m_sent {0};
     std::atomic<int> m_selection {-1};
 };
+
+class DeviceEmulator;
+
+// Lets the streamer follow the emulator's TS output commands: a start in the capture packet format
+// (format 0) streams the source of the current test output (selection(), or AnySelection without it)
+// to the destination the start set; a stop, or a start in another format, ends the stream.
+void AttachStreamer(DeviceEmulator& emulator, EmulatorStreamer& streamer, std::function<int()> selection = {});
