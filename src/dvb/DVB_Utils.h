@@ -1,10 +1,83 @@
 #pragma once
-// Helpers of the PSI/SI layer: value-to-text lookups for packet, table and descriptor identities, the
-// identifier registries, service and stream types, language and country codes and the one-bit flags of
-// SDT and section headers. The texts are fixed English display texts (never translated), UTF-8.
-// Every lookup is a pure function: it takes the coded value and returns the text; none fails.
+// Helpers of the PSI/SI layer. Stateless routines on packets, sections and pages: the packet and section
+// header readers, the CRC-32 of the sections, cutting a section into packets, descriptor copies, family
+// checks and the raw table-page file. Value-to-text lookups for packet, table and descriptor identities,
+// the identifier registries, service and stream types, language and country codes and the one-bit flags
+// of SDT and section headers: fixed English display texts (never translated), UTF-8; every lookup is a
+// pure function that takes the coded value and returns the text; none fails.
+//
+// Packets are 8-bit strings; only strings of exactly 188 bytes count as packets. PID and Ext
+// arguments of 0xFFFF mean "any". Every routine answers a string of another length, or a packet
+// without what it looks for, with its "none" value and never reads outside the packet.
+#include "DVB_Globals.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+class TSITable;
+
+// ---- Packet header
+bool IsPUSI(const std::string& packet, uint16_t pid);
+int GetAdaptationFieldSize(const std::string& packet);
+int GetPointerField(const std::string& packet);
+int GetPayloadSkip(const std::string& packet);
+int GetContinuityCounter(const std::string& packet); // 255 for a string that is not a packet
+
+// ---- Section header in a unit-start packet
+// 1-based position X of the section start (table_id at 0-based X - 1); with Ext given, that of the PMT
+// section whose program_number is Ext. -1 when none.
+int GetSectionStartIdx(const std::string& packet, uint16_t ext);
+bool IsSectionOf(const std::string& packet, uint16_t pid, uint8_t tableId, uint16_t ext);
+int GetSectionNumber(const std::string& packet, uint16_t ext);
+int GetLastSectionNumber(const std::string& packet, uint16_t ext);
+int GetSectionLength(const std::string& packet, uint16_t ext); // -1 also above 1021
+int GetSectionPacketCount(const std::string& packet, uint16_t ext);
+uint16_t GetTableExtension(uint8_t kind, const std::string& packet, uint16_t ext);
+uint16_t GetSectionExtension(const std::string& packet, uint16_t ext);
+uint16_t GetSDTTransportStreamId(const std::string& packet);
+
+// ---- CRC-32 of ISO/IEC 13818-1 Annex A over bytes[0..high]; every caller starts with 0xFFFFFFFF.
+uint32_t Crc32Mpeg2(const uint8_t* bytes, int high, uint32_t start);
+inline uint32_t Crc32Mpeg2(const TDynByteArray& bytes, int high, uint32_t start)
+{
+    return Crc32Mpeg2(bytes.data(), high < static_cast<int>(bytes.size()) ? high : static_cast<int>(bytes.size()) - 1,
+                      start);
+}
+// The byte-at-a-time version over the same table (kept as the reference of the fast one).
+uint32_t Crc32Mpeg2Bytewise(const uint8_t* bytes, int high, uint32_t start);
+
+// ---- Packetising: cuts bytes (pointer_field first) into packets of the sub-table's PID, appends them
+// to list and returns the continuity counter of the last packet made (cc unchanged when none).
+uint8_t PacketizeSection(const TBasicTable* table, const TDynByteArray& bytes, uint8_t cc,
+                         std::vector<std::string>* list);
+
+// ---- Descriptor copies and family checks
+// A copy made through GetData and the factory (so through the tag table and the specifier in force).
+bool CloneDescriptor(TDescriptorContext& ctx, const TBasicDescriptor* source,
+                     std::unique_ptr<TBasicDescriptor>& target);
+// True when two sub-tables of the family have the same PID.
+bool HasDuplicatePID(const TSITable* family);
+
+// ---- Raw table-page file
+void RenumberContinuityCounters(std::vector<std::string>& packets);
+std::string PageExtKeyName(const TTableIdent& ident);
+// The section name of a page.
+std::string PageSectionName(const TTableIdent& ident);
+// Pairs of hexadecimal digits (blanks ignored) to bytes; false (and empty bytes) for a character
+// that is no hexadecimal digit.
+bool HexLineToBytes(const std::string& text, std::string& bytes);
+std::string BytesToHexLine(const std::string& bytes);
+// Writes one page; false when the page has more than 256 packets (nothing is written then) or the
+// file cannot be written.
+bool SavePageToFile(const std::string& fileName, const TTableIdent& ident, const std::vector<std::string>& packets,
+                    bool deleteFirst);
+void LoadPagesFromFile(const std::string& fileName, TRPageInfoArr& pages, uint8_t kind);
+int ReadPMTIdentsFromFile(TTableIdentArr& idents, const std::string& fileName);
+bool GetPageIdent(int index, int pmtCount, const TTableIdentArr& pmtIdents, uint8_t kind, TTableIdent& ident);
+int CountPagePackets(const std::string& fileName, const TTableIdent& ident);
+void LoadPageFromFile(const TTableIdent& ident, int packetCount, TRPageInfoArr& pages, const std::string& fileName);
 
 // ---- Value-to-text lookups
 

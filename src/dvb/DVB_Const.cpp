@@ -1,0 +1,1 @@
+#include "DVB_Const.h"
