@@ -336,11 +336,14 @@ TEST_F(RateFixture, ReplayReportsOneBufferPerIntervalAndStopsOnRequest)
     }
     ASSERT_TRUE(Getter->SetBufferCount(300));
     Getter->ReplayIntervalMs = 250;
+    const auto start = Clock::now();
     Getter->ReplayFile(file);
+    // Two steps, each starting an interval after the one before and waiting out its interval.
+    EXPECT_GE(qztest::MsSince(start), 495);
     auto all = Reports.All();
     ASSERT_EQ(all.size(), 2u);
     const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(all[1].When - all[0].When).count();
-    EXPECT_GE(gap, 240);
+    EXPECT_GE(gap, 100);
     EXPECT_LT(gap, 1000);
     EXPECT_FALSE(Getter->Active());
     EXPECT_TRUE(Getter->Replaying()); // until Stop

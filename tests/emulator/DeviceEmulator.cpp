@@ -1,5 +1,7 @@
 #include "DeviceEmulator.h"
 
+#include "EmulatorModules.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -75,7 +77,10 @@ bool DeviceEmulator::Start(const std::string& address, uint16_t port, std::strin
     sockaddr_in addr {};
     addr.sin_family = AF_INET;
     if (::inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1) return fail("not an IPv4 address: " + address);
-    if ((ntohl(addr.sin_addr.s_addr) >> 24) != 127) return fail("refusing a non-loopback address: " + address);
+    // Every address of the namespace only inside a network namespace that a test made for itself.
+    const bool anyInPrivateNamespace = addr.sin_addr.s_addr == htonl(INADDR_ANY) && InPrivateNetworkNamespace();
+    if ((ntohl(addr.sin_addr.s_addr) >> 24) != 127 && !anyInPrivateNamespace)
+        return fail("refusing a non-loopback address: " + address);
     addr.sin_port = htons(port);
 
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -246,6 +251,12 @@ std::string DeviceEmulator::DestinationStatus(const TEmulatedDevice& d)
     return f;
 }
 
+void DeviceEmulator::SetRequestHandler(TRequestHandler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_handler = std::move(handler);
+}
+
 std::string DeviceEmulator::HandleRequest(const std::string& req, const TIPBytes& fromIP)
 {
     // A frame that is not a well-formed request of a known command gets no reply.
@@ -256,6 +267,10 @@ std::string DeviceEmulator::HandleRequest(const std::string& req, const TIPBytes
     TEmulatedDevice& d = m_state;
     if (m_handlers[command]) return m_handlers[command](req, d);
     if (req.size() != RequestSize(command)) return {};
+    if (m_handler) {
+        std::string reply;
+        if (m_handler(req, d, reply)) return reply;
+    }
     switch (command) {
     case cmdStatus:
         if (byte7 == 1) return RateStatus(d);

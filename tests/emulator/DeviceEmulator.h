@@ -174,6 +174,12 @@ public:
     // faults and without sending. Changes the state as the request does.
     std::string HandleRequest(const std::string& request, const RemuxProtocol::TIPBytes& fromIP);
 
+    // Sees every request before the built-in commands, under the state lock: true when it answered
+    // (an empty reply = none), false to leave the request to the built-in commands. The module bus
+    // (EmulatorModules) is such a handler.
+    using TRequestHandler = std::function<bool(const std::string& request, TEmulatedDevice& state, std::string& reply)>;
+    void SetRequestHandler(TRequestHandler handler);
+
     // Replies as the device builds them from its state.
     static std::string GeneralStatus(const TEmulatedDevice& d, uint8_t type, uint8_t subtype);
     static std::string RateStatus(const TEmulatedDevice& d);
@@ -199,4 +205,5 @@ private:
     std::vector<TEmulatorFault> m_faults;
     std::array<THandler, 256> m_handlers;
     std::vector<TRecordedRequest> m_requests;
+    TRequestHandler m_handler;
 };

@@ -2,8 +2,9 @@
 //   qz-emulator [--address 127.0.0.2] [--port 56789] [--model N] [--serial N] [--firmware MAJOR.MINOR]
 //               [--ts FILE.ts] [--ts-rate BITS_PER_SECOND]
 // With --ts, a start of the TS output streams FILE.ts (repeated) as capture datagrams.
-// Only loopback addresses are accepted. Stops on SIGINT or SIGTERM.
+// Only loopback addresses are accepted. It presents a model 6481 with a few modules in its table. Stops on SIGINT or SIGTERM.
 #include "DeviceEmulator.h"
+#include "EmulatorModules.h"
 #include "EmulatorStreamer.h"
 
 #include <csignal>
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     std::string address = "127.0.0.2";
     long port = 56789;
     TEmulatedDevice device;
+    device.Model = 6481; // a QZ-2 with a few modules, unless told otherwise
     std::string tsFile;
     long tsRate = 20000000;
     for (int i = 1; i < argc; ++i) {
@@ -80,6 +82,9 @@ int main(int argc, char** argv)
 
     DeviceEmulator emulator;
     emulator.SetState(device);
+    EmulatorModules modules;
+    EmulatorModules::FillDemoDevice(modules);
+    modules.AttachTo(emulator);
     if (!tsFile.empty()) AttachStreamer(emulator, streamer);
     std::string error;
     if (!emulator.Start(address, static_cast<uint16_t>(port), &error)) {

@@ -1,0 +1,321 @@
+#include "Remux.h"
+
+#include "ModuleCmds.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr uint16_t kRegModuleTable = 0x010;
+constexpr uint16_t kRegTestOutput = 0x020;
+
+// Where each test-output selection lives: switch byte 1..8 and the value of bits 5..4.
+struct TTestOutputBits {
+    int Byte;
+    uint8_t Pair;
+};
+constexpr TTestOutputBits kTestOutput[18] = {
+    {0, 0},                                   // 0 off
+    {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2},   // 1..5 input slot 1..5, channel 1
+    {7, 2},                                   // 6 input slot 6, channel 1
+    {5, 1}, {6, 1}, {7, 1}, {8, 1},           // 7..10 input slot 1..4, channel 2
+    {6, 2},                                   // 11 input slot 5, channel 2
+    {8, 2},                                   // 12 input slot 6, channel 2
+    {1, 1}, {2, 1}, {3, 1}, {4, 1},           // 13..16 CI slot 1..4
+    {8, 3},                                   // 17 the multiplexer output
+};
+
+uint8_t SourceBits(uint8_t switchByte) { return static_cast<uint8_t>(switchByte >> 6); }
+
+std::string TypeStringOf(const std::string& entry)
+{
+    std::string t = entry.substr(2, 8);
+    const size_t z = t.find('\0');
+    if (z != std::string::npos) t.resize(z);
+    return t;
+}
+
+uint16_t WordAt(const std::string& s, size_t pos)
+{
+    return static_cast<uint16_t>((static_cast<uint8_t>(s[pos]) << 8) | static_cast<uint8_t>(s[pos + 1]));
+}
+
+} // namespace
+
+TQZRemux::TQZRemux(const std::string& settingsFile, TDeviceViewFactory* views)
+    : TQZBaseRemux(settingsFile), Remapper(std::make_unique<TPIDRemapper>()),
+      Views(views ? views : &TDeviceViewFactory::Global())
+{
+}
+
+TQZRemux::~TQZRemux()
+{
+    ClearModules();
+    Remapper.reset();
+}
+
+std::string TQZRemux::FormatModuleVersion(uint16_t word)
+{
+    char t[32];
+    std::snprintf(t, sizeof t, "%d.%.4d", word / 10000, word % 10000);
+    return t;
+}
+
+void TQZRemux::Message(const std::string& text)
+{
+    if (OnMessage) OnMessage(text);
+}
+
+bool TQZRemux::RunBlock(TI2CCommandBlock& block)
+{
+    std::string packet, reply;
+    block.BuildPacket(packet);
+    if (!ExecuteModuleBlock(packet, reply)) {
+        Message(ModulePageTexts::strsLayerStatusTimeout);
+        return false;
+    }
+    if (!block.ParseReply(reply)) {
+        Message(ModulePageTexts::strsCmdsNotAllProcessed);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tiles
+
+void TQZRemux::ClearModules()
+{
+    // Not from inside a wait: the tiles may be in the middle of the sequence that waits.
+    if (InPumpedWait()) return;
+    for (int i = 0; i < ModuleSlots; ++i) {
+        if (!Modules[i]) continue;
+        Modules[i].reset();
+        if (i < InputSlots) {
+            if (OnInputModuleDestroyed) OnInputModuleDestroyed(i);
+        } else if (i < InputSlots + CISlots) {
+            if (OnCIModuleDestroyed) OnCIModuleDestroyed(i - InputSlots);
+        } else {
+            if (OnOutputModuleDestroyed) OnOutputModuleDestroyed(0);
+        }
+    }
+    if (MainFrame) {
+        MainFrame.reset();
+        if (OnMainFrameDestroyed) OnMainFrameDestroyed();
+    }
+    if (Remapper) Remapper->Clear();
+}
+
+bool TQZRemux::DetectModules(const std::string& table, TStream* stream)
+{
+    TSequence seq(*this);
+    if (!seq) return false;
+    RateSum = 0;
+
+    TModFrameArgs args;
+    args.Model = this;
+    args.Kind = mkBaseUnit;
+    args.SlotIndex = -1;
+    args.FloatingAllowed = true;
+    args.TaskbarButton = TaskbarButtons;
+    MainFrame = Views ? Views->CreateMainFrame(args) : nullptr;
+    if (MainFrame) {
+        if (OnMainFrameCreated) OnMainFrameCreated();
+        MainFrame->LoadProps(stream);
+    }
+
+    bool result = false;
+    if (stream) {
+        result = ParseModuleTable(table, stream);
+    } else {
+        TI2CCommandBlock block(0, 0);
+        block.AddCommand(kRegModuleTable);
+        if (RunBlock(block)) result = ParseModuleTable(block.GetReplyData(0), nullptr);
+    }
+    if (OnRoutingChanged) OnRoutingChanged();
+    return result;
+}
+
+bool TQZRemux::ParseModuleTable(const std::string& table, TStream* stream)
+{
+    if (table.size() != static_cast<size_t>(ModuleTableSize)) return false;
+    TSequence seq(*this);
+    if (!seq) return false;
+    bool wellFormed = true;
+    for (int e = 0; e < ModuleSlots; ++e) {
+        const std::string entry = table.substr(static_cast<size_t>(e) * ModuleEntrySize, ModuleEntrySize);
+        const int kind = static_cast<uint8_t>(entry[0]);
+        const int slot = static_cast<uint8_t>(entry[1]);
+        int wantKind, slots, base;
+        if (e < InputSlots) {
+            wantKind = mkInput;
+            slots = InputSlots;
+            base = 0;
+        } else if (e < InputSlots + CISlots) {
+            wantKind = mkCI;
+            slots = CISlots;
+            base = InputSlots;
+        } else {
+            wantKind = mkOutput;
+            slots = 1;
+            base = InputSlots + CISlots;
+        }
+        if (kind != wantKind || slot < 1 || slot > slots) {
+            wellFormed = false;
+            continue;
+        }
+        const int index = base + slot - 1;
+        // Two entries for one slot: the tile shown stays; the second entry is not taken.
+        if (Modules[index]) {
+            wellFormed = false;
+            continue;
+        }
+        const std::string type = TypeStringOf(entry);
+        if (ModuleKindOfType(type) != wantKind || !Views) continue;
+
+        TModFrameArgs args;
+        args.Model = this;
+        args.Kind = kind;
+        args.SlotIndex = slot - 1;
+        args.SoftwareVersion = FormatModuleVersion(WordAt(entry, 10));
+        args.HardwareVersion = FormatModuleVersion(WordAt(entry, 12));
+        args.FloatingAllowed = true;
+        args.TaskbarButton = TaskbarButtons;
+        Modules[index] = Views->CreateModuleFrame(type, args);
+        if (!Modules[index]) continue;
+        if (wantKind == mkInput) {
+            if (OnInputModuleCreated) OnInputModuleCreated(slot - 1);
+        } else if (wantKind == mkCI) {
+            if (OnCIModuleCreated) OnCIModuleCreated(slot - 1);
+        } else {
+            if (OnOutputModuleCreated) OnOutputModuleCreated(0);
+        }
+        if (Modules[index]) Modules[index]->LoadProps(stream);
+    }
+    return wellFormed;
+}
+
+void TQZRemux::UpdateRateDisplays()
+{
+    for (int i = 0; i < InputSlots; ++i) {
+        if (!Modules[i]) continue;
+        for (int ch = 1; ch <= 2; ++ch)
+            if (ICommonModPropFrame* page = Modules[i]->GetPropFrame(ch))
+                page->ShowSelectedRate(OutputRate, PacketMode, RateSum);
+    }
+}
+
+void TQZRemux::SetRateSum(double rateSum)
+{
+    RateSum = rateSum;
+    UpdateRateDisplays();
+}
+
+void TQZRemux::RefreshMainFrame()
+{
+    if (MainFrame) MainFrame->UpdateDeviceInfo();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Switch matrix
+
+std::string TQZRemux::EncodeTestOutput(std::array<uint8_t, 9>& m, int selection)
+{
+    for (int b = 1; b <= 8; ++b) m[b] &= static_cast<uint8_t>(~0x30);
+    if (selection >= 1 && selection < TestOutputCount) {
+        const auto& t = kTestOutput[selection];
+        m[t.Byte] |= static_cast<uint8_t>(t.Pair << 4);
+    }
+    return std::string(reinterpret_cast<const char*>(&m[1]), 8);
+}
+
+int TQZRemux::DecodeTestOutput(const std::array<uint8_t, 9>& m)
+{
+    for (int b = 1; b <= 7; ++b) {
+        const uint8_t pair = (m[b] >> 4) & 3;
+        if (pair != 1 && pair != 2) continue;
+        for (int s = 1; s < TestOutputCount; ++s)
+            if (kTestOutput[s].Byte == b && kTestOutput[s].Pair == pair) return s;
+    }
+    switch ((m[8] >> 4) & 3) {
+    case 1:
+        return 10;
+    case 2:
+        return 12;
+    case 3:
+        return 17;
+    default:
+        return 0;
+    }
+}
+
+int TQZRemux::GetTestOutput() { return DecodeTestOutput(Matrix); }
+
+void TQZRemux::SetTestOutput(int selection)
+{
+    TSequence seq(*this);
+    if (!seq) return;
+    TI2CCommandBlock block(0, 0);
+    const std::string bytes = EncodeTestOutput(Matrix, selection);
+    block.AddCommand(kRegTestOutput, bytes);
+    RunBlock(block);
+}
+
+void TQZRemux::SetMatrix(const std::array<uint8_t, 9>& m)
+{
+    Matrix = m;
+    if (OnRoutingChanged) OnRoutingChanged();
+}
+
+bool TQZRemux::IsASILoop() const { return (Matrix[7] & 0x04) != 0; }
+
+int TQZRemux::GetTSOfChannel(int slotIndex, int channel) const
+{
+    if (HasFixedRouting()) return -1;
+    if (Model == 6381) return (slotIndex < 0 || slotIndex > 3 || channel != 1) ? -1 : 4 - slotIndex;
+    if (slotIndex >= 0 && slotIndex <= 3) {
+        if (channel == 1) {
+            const uint8_t s = SourceBits(Matrix[slotIndex + 1]);
+            return (s == 1 || s == 2) ? 8 - slotIndex : -1;
+        }
+        if (channel == 2) return SourceBits(Matrix[slotIndex + 5]) == 1 ? 4 - slotIndex : -1;
+        return -1;
+    }
+    if (slotIndex == 4 || slotIndex == 5) {
+        if (channel != 1 && channel != 2) return -1;
+        const int byte = (slotIndex == 4 ? 5 : 7) + (channel - 1);
+        if (SourceBits(Matrix[byte]) != 2) return -1;
+        return 9 - byte;
+    }
+    return -1;
+}
+
+int TQZRemux::GetChannelOfTS(int ts, int& slotIndex, int& channel) const
+{
+    slotIndex = -1;
+    channel = -1;
+    if (HasFixedRouting() || ts < 1 || ts > 8) return -1;
+    if (Model == 6381) {
+        if (ts > 4) return -1;
+        slotIndex = 4 - ts;
+        channel = 1;
+        return 0;
+    }
+    if (ts >= 5) {
+        slotIndex = 8 - ts;
+        channel = 1;
+        return 0;
+    }
+    switch (SourceBits(Matrix[9 - ts])) {
+    case 1:
+        slotIndex = 4 - ts;
+        channel = 2;
+        return 0;
+    case 2:
+        slotIndex = ts >= 3 ? 4 : 5;
+        channel = (ts == 4 || ts == 2) ? 1 : 2;
+        return 0;
+    default:
+        return -1;
+    }
+}

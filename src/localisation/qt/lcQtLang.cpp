@@ -1,0 +1,55 @@
+#include "lcQtLang.h"
+
+#include <QFile>
+
+#include "NAVO_Language.h"
+#include "lcFormData.h"
+
+std::string TQtLang::ReadBlock(const QString& resource)
+{
+    QFile f(resource);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = f.readAll();
+    return std::string(data.constData(), static_cast<size_t>(data.size()));
+}
+
+TQtLang::TQtLang(QWidget* window, const std::string& className, const std::vector<TQtFormDataLevel>& levels,
+                 bool needAllDlgs, bool isForm)
+    : m_owner(window, className, isForm)
+{
+    if (window) window->setProperty(TQtLangOwner::kOwnerMark, true);
+    m_lang = std::make_unique<TlcLang>(&m_owner);
+    m_lang->Streaming = true;
+    m_lang->SetLangNames({"German"});
+    m_lang->SetLanguage("German");
+    m_lang->SetNeedAllDlgs(needAllDlgs);
+    std::vector<TFormDataLevel> blocks;
+    for (const auto& l : levels) blocks.push_back({ReadBlock(l.Resource), l.InheritedOwner});
+    // Without levels the window's own block is looked up under its class name.
+    if (levels.empty()) blocks.push_back({ReadBlock(DefaultResource(className)), false});
+    LoadFormTranslationData(*m_lang, blocks);
+    m_lang->Loaded();
+}
+
+QString TQtLang::DefaultResource(const std::string& className)
+{
+    return QStringLiteral(":/lang/") + QString::fromStdString(className) + QStringLiteral(".lcd");
+}
+
+TQtLang::~TQtLang() { m_lang.reset(); }
+
+void TQtLang::Link(TlcLangDispatcher* dispatcher)
+{
+    if (!dispatcher && LangDataModule()) dispatcher = &LangDataModule()->LangDispatcher;
+    if (dispatcher) m_lang->SetLangDispatcher(dispatcher);
+}
+
+QString TQtLang::Text(const std::string& key) { return QString::fromStdString(m_lang->TranslatedString(key)); }
+
+int TQtLang::ShowMessageDialog(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
+                               TMsgDlgBtn cancelButton)
+{
+    return m_lang->ShowMessageDialog(msg.toStdString(), kind, buttons, 0, defaultButton, cancelButton);
+}
+
+int TQtLang::ShowTextMessage(const QString& msg) { return m_lang->ShowTextMessage(msg.toStdString()); }

@@ -1,0 +1,383 @@
+#include "EmulatorModules.h"
+
+#include "DeviceViews.h"
+#include "ModuleCmds.h"
+
+#include <chrono>
+#include <sys/stat.h>
+
+using namespace RemuxProtocol;
+
+namespace {
+
+constexpr int kSlots = 11;
+constexpr size_t kEntrySize = 16;
+constexpr size_t kTableSize = 176;
+constexpr size_t kRequestEntries = 18;  // first entry of a module block
+constexpr size_t kRequestArea = 1024;
+
+// Table index of kind/slot: input 0..5, CI 6..9, output 10; -1 when there is no such slot.
+int SlotIndex(int kind, int slot)
+{
+    if (kind == 1 && slot >= 1 && slot <= 6) return slot - 1;
+    if (kind == 2 && slot >= 1 && slot <= 4) return 6 + slot - 1;
+    if (kind == 3 && slot == 1) return 10;
+    return -1;
+}
+
+std::string Fixed(const std::string& s, size_t n)
+{
+    std::string r = s.substr(0, n);
+    r.resize(n, '\0');
+    return r;
+}
+
+std::string BE(uint64_t v, size_t n)
+{
+    std::string r(n, '\0');
+    for (size_t i = 0; i < n; ++i) r[i] = static_cast<char>(v >> (8 * (n - 1 - i)));
+    return r;
+}
+
+} // namespace
+
+struct EmulatorModules::TState {
+    mutable std::mutex Mutex;
+    std::array<TEmulatedModule, kSlots> Slots;
+    std::string RawTable;
+    std::string BaseSoftware = "V2.31   ";
+    std::string BaseHardware = "HW 1.2  ";
+    uint32_t BaseSerial = 4711;
+    std::string Lamps = std::string(8, '\0');
+    std::array<uint8_t, 9> Matrix{};
+    std::map<TRegKey, std::string> Regs;
+    std::set<std::tuple<int, int, int>> Fails;
+    int MaxEntries = -1;
+    int BootMs = 0;
+    bool Booting = false;
+    std::chrono::steady_clock::time_point ResetAt;
+    std::string Results = std::string(TI2CCommandBlock::EntryArea, '\0');
+    int Resets = 0;
+
+    std::string Table() const
+    {
+        if (!RawTable.empty()) return RawTable;
+        std::string t;
+        for (int i = 0; i < kSlots; ++i) {
+            const int kind = i < 6 ? 1 : i < 10 ? 2 : 3;
+            const int slot = i < 6 ? i + 1 : i < 10 ? i - 5 : 1;
+            const TEmulatedModule& m = Slots[static_cast<size_t>(i)];
+            std::string e;
+            e += static_cast<char>(kind);
+            e += static_cast<char>(slot);
+            e += Fixed(m.Type, 8);
+            e += BE(m.SoftwareWord, 2);
+            e += BE(m.HardwareWord, 2);
+            e += std::string(2, '\0');
+            t += e;
+        }
+        return t;
+    }
+
+    // Executes one entry; fills data and returns the status byte.
+    uint8_t Execute(uint8_t mode, int bus, int slot, uint8_t devAddr, uint16_t code, std::string& data)
+    {
+        const size_t len = data.size();
+        if (Fails.count({bus, slot, code})) return 0;
+        if (bus == 0) {
+            // The base unit takes only base-unit commands.
+            if (mode != 16 || devAddr != 0x00) return 0;
+            if (static_cast<int>(len) != TI2CCommandBlock::BaseUnitRegLength(code)) return 0;
+            switch (code) {
+            case 0x000: data = Fixed(BaseSoftware, 8); return 0xFF;
+            case 0x001: data = Fixed(BaseHardware, 8); return 0xFF;
+            case 0x004: data = BE(BaseSerial, 4); return 0xFF;
+            case 0x010: data = Fixed(Table(), kTableSize); return 0xFF;
+            case 0x011: data.assign(kTableSize, '\0'); return 0xFF;
+            case 0x020:
+                for (size_t i = 0; i < 8; ++i) Matrix[i + 1] = static_cast<uint8_t>(data[i]);
+                return 0xFF;
+            case 0x021:
+                for (size_t i = 0; i < 9; ++i) Matrix[i] = static_cast<uint8_t>(data[i]);
+                return 0xFF;
+            case 0x022: data.assign(reinterpret_cast<const char*>(Matrix.data()), 9); return 0xFF;
+            case 0x040: data = Fixed(Lamps, 8); return 0xFF;
+            default: return 0;
+            }
+        }
+        const int index = SlotIndex(bus, slot);
+        if (index < 0) return 0;
+        const TEmulatedModule& m = Slots[static_cast<size_t>(index)];
+        if (m.Type.empty()) return 0; // no module in this slot
+        if (devAddr != TI2CCommandBlock::BusDeviceAddress(bus)) return 0;
+        const int channel = ((code >> 14) & 3) + 1;
+        if (channel > ChannelsOfType(m.Type)) return 0;
+        if (static_cast<int>(len) != TI2CCommandBlock::ModuleRegLength(code)) return 0;
+        const int reg = code & 0x3FFF;
+        const TRegKey key{bus, slot, channel, reg};
+        switch (mode) {
+        case 16: // module commands (reset)
+            return 0xFF;
+        case 2:
+            Regs[key] = data;
+            return 0xFF;
+        case 1: {
+            auto it = Regs.find(key);
+            if (it != Regs.end()) {
+                data = Fixed(it->second, len);
+            } else if (reg == 0x000) {
+                data = Fixed(m.SoftwareText, len);
+            } else if (reg == 0x001) {
+                data = Fixed(m.HardwareText, len);
+            } else if (reg == 0x004) {
+                data = BE(m.SerialNumber, 4);
+            } else if (reg == 0x010) {
+                data = Fixed(std::string(1, static_cast<char>(m.Status)), len);
+            } else {
+                data.assign(len, '\0');
+            }
+            return 0xFF;
+        }
+        default:
+            return 0;
+        }
+    }
+
+    // A module block: one result entry per request entry, in order.
+    void ExecuteBlock(const std::string& block)
+    {
+        std::string results;
+        const std::string area = block.substr(kRequestEntries, kRequestArea);
+        size_t pos = 0;
+        int count = 0;
+        while (pos + 8 <= area.size() && area[pos] != '\0') {
+            const auto at = [&](size_t i) { return static_cast<uint8_t>(area[i]); };
+            const uint8_t mode = at(pos);
+            const int bus = at(pos + 1), slot = at(pos + 2);
+            const size_t len = at(pos + 3);
+            const uint8_t devAddr = at(pos + 4);
+            const auto code = static_cast<uint16_t>((at(pos + 5) << 8) | at(pos + 6));
+            if (pos + 8 + len > area.size()) break; // runs past the block: the rest is not executed
+            std::string data = area.substr(pos + 7, len);
+            const uint8_t status = Execute(mode, bus, slot, devAddr, code, data);
+            data.resize(len, '\0');
+            if (MaxEntries < 0 || count < MaxEntries) {
+                std::string entry = area.substr(pos, 7) + data + static_cast<char>(status);
+                if (results.size() + entry.size() <= TI2CCommandBlock::EntryArea) results += entry;
+                ++count;
+            }
+            pos += 8 + len;
+        }
+        results.resize(TI2CCommandBlock::EntryArea, '\0');
+        Results = results;
+    }
+
+    bool Handle(const std::string& req, TEmulatedDevice& d, std::string& reply)
+    {
+        std::lock_guard lock(Mutex);
+        const auto command = static_cast<uint8_t>(req[6]);
+        const auto byte7 = static_cast<uint8_t>(req[7]);
+        if (Booting) {
+            if (std::chrono::steady_clock::now() - ResetAt < std::chrono::milliseconds(BootMs)) {
+                reply.clear();
+                return true; // still starting up: silent
+            }
+            Booting = false;
+        }
+        switch (command) {
+        case cmdReset:
+            ++Resets;
+            Results.assign(TI2CCommandBlock::EntryArea, '\0');
+            ResetAt = std::chrono::steady_clock::now();
+            Booting = BootMs > 0;
+            return false; // the emulator's own reset effects (no reply)
+        case cmdDataBlock:
+            if (byte7 != tgtModuleBus) return false;
+            d.LastDataBlock[tgtModuleBus] = req;
+            if (!d.Enabled[tgtModuleBus]) {
+                reply = DeviceEmulator::GeneralStatus(d, 0, byte7); // refused
+                return true;
+            }
+            ExecuteBlock(req);
+            reply = DeviceEmulator::GeneralStatus(d, d.CommandReplyType, byte7);
+            return true;
+        case cmdFetch:
+            reply.assign(kBlockReplySize, '\0');
+            reply.replace(0, kMagicSize, kMagic, kMagicSize);
+            reply[6] = static_cast<char>(command);
+            reply[7] = static_cast<char>(byte7);
+            reply.replace(9, TI2CCommandBlock::EntryArea, Results);
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+EmulatorModules::EmulatorModules() : m_state(std::make_shared<TState>()) {}
+
+EmulatorModules::~EmulatorModules() = default;
+
+void EmulatorModules::AttachTo(DeviceEmulator& emulator)
+{
+    std::shared_ptr<TState> state = m_state;
+    emulator.SetRequestHandler([state](const std::string& req, TEmulatedDevice& d, std::string& reply) {
+        return state->Handle(req, d, reply);
+    });
+}
+
+void EmulatorModules::SetModule(int kind, int slot, const TEmulatedModule& module)
+{
+    const int i = SlotIndex(kind, slot);
+    if (i < 0) return;
+    std::lock_guard lock(m_state->Mutex);
+    m_state->Slots[static_cast<size_t>(i)] = module;
+}
+
+void EmulatorModules::RemoveModule(int kind, int slot) { SetModule(kind, slot, TEmulatedModule{}); }
+
+void EmulatorModules::ClearModules()
+{
+    std::lock_guard lock(m_state->Mutex);
+    m_state->Slots = {};
+    m_state->RawTable.clear();
+}
+
+void EmulatorModules::SetRawModuleTable(const std::string& table)
+{
+    std::lock_guard lock(m_state->Mutex);
+    m_state->RawTable = table;
+}
+
+std::string EmulatorModules::ModuleTable() const
+{
+    std::lock_guard lock(m_state->Mutex);
+    return m_state->Table();
+}
+
+void EmulatorModules::SetBaseVersions(const std::string& software, const std::string& hardware)
+{
+    std::lock_guard lock(m_state->Mutex);
+    m_state->BaseSoftware = software;
+    m_state->BaseHardware = hardware;
+}
+
+void EmulatorModules::SetBaseSerial(uint32_t serial)
+{
+    std::lock_guard lock(m_state->Mutex);
+    m_state->BaseSerial = serial;
+}
+
+void EmulatorModules::SetStatusLamps(const std::string& eightBytes)
+{
+    std::lock_guard lock(m_state->Mutex);
+    m_state->Lamps = eightBytes;
+}
+
+std::array<uint8_t, 9> EmulatorModules::Matrix() const
+{
+    std::lock_guard lock(m_state->Mutex);
+    return m_state->Matrix;
+}
+
+void EmulatorModules::SetMatrix(const std::array<uint8_t, 9>& m)
+{
+    std::lock_guard lock(m_state->Mutex);
+    m_state->Matrix = m;
+}
+
+void EmulatorModules::SetRegister(int bus, int slot, int channel, int reg, const std::string& value)
+{
+    std::lock_guard lock(m_state->Mutex);
+    m_state->Regs[TRegKey{bus, slot, channel, reg}] = value;
+}
+
+std::string EmulatorModules::Register(int bus, int slot, int channel, int reg) const
+{
+    std::lock_guard lock(m_state->Mutex);
+    auto it = m_state->Regs.find(TRegKey{bus, slot, channel, reg});
+    return it == m_state->Regs.end() ? std::string() : it->second;
+}
+
+void EmulatorModules::FailRegister(int bus, int slot, uint16_t code)
+{
+    std::lock_guard lock(m_state->Mutex);
+    m_state->Fails.insert({bus, slot, code});
+}
+
+void EmulatorModules::LimitResultEntries(int n)
+{
+    std::lock_guard lock(m_state->Mutex);
+    m_state->MaxEntries = n;
+}
+
+void EmulatorModules::ClearFaults()
+{
+    std::lock_guard lock(m_state->Mutex);
+    m_state->Fails.clear();
+    m_state->MaxEntries = -1;
+}
+
+void EmulatorModules::SetBootTimeMs(int ms)
+{
+    std::lock_guard lock(m_state->Mutex);
+    m_state->BootMs = ms;
+}
+
+int EmulatorModules::ResetCount() const
+{
+    std::lock_guard lock(m_state->Mutex);
+    return m_state->Resets;
+}
+
+void EmulatorModules::FillDemoDevice(EmulatorModules& modules)
+{
+    auto module = [](const char* type, uint16_t sw, uint16_t hw, uint32_t serial) {
+        TEmulatedModule m;
+        m.Type = type;
+        m.SoftwareWord = sw;
+        m.HardwareWord = hw;
+        m.SerialNumber = serial;
+        return m;
+    };
+    modules.ClearModules();
+    modules.SetModule(1, 1, module("DVB-S2", 10203, 10000, 30001));
+    modules.SetModule(1, 2, module("DVB-2S", 10107, 10000, 30002));
+    modules.SetModule(1, 3, module("DVB-C", 20001, 20000, 30003));
+    modules.SetModule(1, 5, module("DVB-ASI", 10010, 10001, 30005));
+    modules.SetModule(2, 1, module("QZ_CI", 10500, 10000, 30011));
+    modules.SetModule(3, 1, module("QAM", 30002, 30000, 30021));
+}
+
+namespace {
+bool NamespaceId(const char* path, dev_t& dev, ino_t& ino)
+{
+    struct stat st {};
+    if (::stat(path, &st) != 0) return false;
+    dev = st.st_dev;
+    ino = st.st_ino;
+    return true;
+}
+
+// The network namespace the program started in.
+struct TStartNamespace {
+    bool Known = false;
+    dev_t Dev = 0;
+    ino_t Ino = 0;
+    TStartNamespace() { Known = NamespaceId("/proc/self/ns/net", Dev, Ino); }
+};
+const TStartNamespace g_startNamespace;
+} // namespace
+
+bool InPrivateNetworkNamespace()
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    if (!NamespaceId("/proc/self/ns/net", dev, ino)) return false;
+    // Left the namespace we started in (unshare in a test's child process) ...
+    if (g_startNamespace.Known && (dev != g_startNamespace.Dev || ino != g_startNamespace.Ino)) return true;
+    // ... or started in another one than the system's first process (where that can be seen).
+    dev_t initDev = 0;
+    ino_t initIno = 0;
+    return NamespaceId("/proc/1/ns/net", initDev, initIno) && (dev != initDev || ino != initIno);
+}

@@ -1,0 +1,95 @@
+// Module command block replies and module tables from arbitrary bytes.
+#include "DeviceViews.h"
+#include "ModuleCmds.h"
+#include "Remux.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+class TTile : public IQZFrame {
+public:
+    explicit TTile(std::string type) : m_type(std::move(type)) {}
+    std::string GetTypeString() const override { return m_type; }
+    void LoadProps(TStream*) override {}
+    void SaveProps(TStream*) override {}
+    ICommonModPropFrame* GetPropFrame(int) override { return nullptr; }
+    void UpdateDeviceInfo() override {}
+
+private:
+    std::string m_type;
+};
+
+// One model for the whole run; its settings file lives in a temporary folder removed at the end.
+struct TFuzzModel {
+    TDeviceViewFactory Views;
+    std::string Dir;
+    std::unique_ptr<TQZRemux> Model;
+    TFuzzModel()
+    {
+        Views.RegisterMainFrame([](const TModFrameArgs&) { return std::make_unique<TTile>("QZ"); });
+        for (const char* t : {"DVB-S", "DVB-2S", "DVB-S2", "DVB-C", "DVB-T", "DVB-IP", "DVB-ASI", "DVB-2ASI",
+                              "MPEG-AV", "MPEG-SD", "QZ_CI", "QAM", "QAM-2"})
+            Views.RegisterModuleFrame(t, [t](const TModFrameArgs&) { return std::make_unique<TTile>(t); });
+        char dir[] = "/tmp/qzfuzz-XXXXXX";
+        const char* d = mkdtemp(dir);
+        Dir = d ? d : "";
+        Model = std::make_unique<TQZRemux>((Dir.empty() ? std::string("/tmp") : Dir) + "/fuzz.dat", &Views);
+    }
+    ~TFuzzModel()
+    {
+        Model.reset();
+        if (!Dir.empty()) std::filesystem::remove_all(Dir);
+    }
+};
+
+TQZRemux& Model()
+{
+    static TFuzzModel fuzz;
+    return *fuzz.Model;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    static const uint16_t codes[] = {0x010, 0x4180, 0x190, 0x1600, 0x000, 0x030, 0x181, 0x1500};
+    TI2CCommandBlock block(1, 2);
+    const size_t requests = size > 0 ? data[0] % 9 : 0;
+    for (size_t i = 0; i < requests; ++i) block.AddCommand(codes[i % 8]);
+    block.ParseReply(bytes);
+    // The same bytes as the entry area of a well-sized block reply.
+    std::string reply(1032, '\0');
+    reply.replace(0, 8, "VO-Ved\x09\x08");
+    reply.replace(9, std::min<size_t>(size, 1023), bytes.substr(0, 1023));
+    block.ParseReply(reply);
+    for (int i = -1; i <= static_cast<int>(block.Replies.size()); ++i) (void)block.GetReplyData(i);
+
+    TQZRemux& model = Model();
+    model.ClearModules();
+    model.ParseModuleTable(bytes, nullptr);
+    model.ParseModuleTable(bytes.substr(0, 176) + std::string(176 - std::min<size_t>(size, 176), '\0'), nullptr);
+    if (size >= 9) {
+        std::array<uint8_t, 9> m{};
+        for (size_t i = 0; i < 9; ++i) m[i] = data[i];
+        model.Matrix = m;
+        model.Model = size > 9 ? (data[9] % 4 == 0 ? 5172 : data[9] % 4 == 1 ? 6381 : 6481) : 6481;
+        (void)model.GetTestOutput();
+        for (int ts = 0; ts <= 9; ++ts) {
+            int s = 0, c = 0;
+            model.GetChannelOfTS(ts, s, c);
+        }
+        for (int slot = -1; slot <= 6; ++slot)
+            for (int ch = 0; ch <= 3; ++ch) (void)model.GetTSOfChannel(slot, ch);
+        (void)TQZRemux::EncodeTestOutput(m, data[0] % 20);
+    }
+    return 0;
+}
