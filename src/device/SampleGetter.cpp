@@ -180,7 +180,10 @@ bool CaptureSampleFrom(const TCaptureDevice& device, int testOutput, TTSSample& 
         getter.Listen();
         // The reply does not matter: the capture runs in any case.
         if (device.StartStream) device.StartStream(port);
-        if (getter.Capture()) sample.SetData(std::move(getter.Data()));
+        if (device.Waiting) device.Waiting(true);
+        const bool complete = getter.Capture();
+        if (device.Waiting) device.Waiting(false);
+        if (complete) sample.SetData(std::move(getter.Data()));
     }
     if (device.StopStream) device.StopStream();
     return sample.Analyse(false);

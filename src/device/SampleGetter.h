@@ -122,6 +122,9 @@ struct TCaptureDevice {
     std::function<void(int testOutput)> SetTestOutput;
     std::function<bool(int port)> StartStream;
     std::function<bool()> StopStream;
+    // Called with true before the capture's wait (which processes window messages) and with false
+    // after it.
+    std::function<void(bool waiting)> Waiting;
 };
 
 // The capture sequence: switches the test output, starts the stream, captures GetBufferCount()
