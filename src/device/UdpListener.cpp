@@ -111,8 +111,8 @@ bool TUdpListener::Open()
         m_lastError = ErrnoText("socket", errno);
         return false;
     }
-    const int yes = 1;
-    ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    // No address reuse: a second listener on the same port (a rate measurement and a capture at
+    // once) must fail to bind instead of silently sharing the datagrams with the first.
     // Ask for the large buffer; the forced variant needs privileges, the plain one is capped by the
     // system's limit. Either failure just leaves a smaller buffer.
     const int wanted = m_wantedReceiveBuffer.load();

@@ -193,3 +193,17 @@ TEST(UdpListener, RefusesWhatCannotBeBound)
     }
     ::close(fd);
 }
+
+TEST(UdpListener, ASecondListenerOnTheSamePortIsRefused)
+{
+    TUdpListener first;
+    TCollector got;
+    StartOnFreePort(first, got);
+    TUdpListener second;
+    second.SetBindAddress("0.0.0.0");
+    second.SetPort(first.BoundPort());
+    EXPECT_FALSE(second.SetActive(true));
+    TSender().Send(first.BoundPort(), "to the first");
+    ASSERT_TRUE(got.WaitFor(1, 2000));
+    EXPECT_EQ(got.Datagrams[0], "to the first");
+}
