@@ -102,7 +102,6 @@ TTSDataRateGetter::TTSDataRateGetter() : Thread(std::make_unique<TDataRateThread
     Server.SetBindAddress(DefaultBindAddress);
     Server.SetPort(Port);
     Server.SetReadHandler([this](const uint8_t* data, size_t length) { OnRead(data, length); });
-    for (auto& b : Buffers) b.Reserve(DatagramsPerBuffer, true);
 }
 
 TTSDataRateGetter::~TTSDataRateGetter()
@@ -124,14 +123,8 @@ void TTSDataRateGetter::SetPort(int port)
 bool TTSDataRateGetter::SetBufferCount(int n)
 {
     if (n < 1 || m_active.load() || Thread->Busy()) return false;
-    for (auto& b : Buffers) {
-        b.Clear();
-        if (!b.Reserve(n, true)) {
-            for (auto& c : Buffers) c.Clear();
-            DatagramsPerBuffer = 0;
-            return false;
-        }
-    }
+    // The buffers are made by the next Start.
+    for (auto& b : Buffers) b.Clear();
     DatagramsPerBuffer = n;
     Current = 0;
     Pending = -1;
@@ -159,6 +152,11 @@ int TTSDataRateGetter::NextFreeBuffer(int notThis) const
 bool TTSDataRateGetter::Start()
 {
     if (m_active.load() || m_inReplay || DatagramsPerBuffer < 1) return false;
+    // Every slot is allocated (and its memory provided) before the listener starts. A buffer that
+    // the thread still holds from the last measurement has the right size already: the size can
+    // only change while the thread holds none.
+    for (auto& b : Buffers)
+        if (b.Capacity() < DatagramsPerBuffer && !b.Reserve(DatagramsPerBuffer, true)) return false;
     m_replaying.store(false);
     m_stopRequested.store(false);
     ++m_generation;

@@ -102,14 +102,14 @@ public:
     void SetPort(int port);
     void SetBindAddress(const std::string& address) { Server.SetBindAddress(address); }
     int GetBufferCount() const { return DatagramsPerBuffer; }
-    // n datagrams per buffer, reserved up front in all three buffers; refused (false) while a
-    // measurement or replay runs or when the memory cannot be had.
+    // n datagrams per buffer (the three buffers are allocated by Start); refused (false) while a
+    // measurement runs or the rate thread still computes.
     bool SetBufferCount(int n);
     // Only while no measurement runs.
     void SetOnRates(TRatesEvent handler);
 
-    // Starts a live measurement; false when it is already running, a replay has not ended yet or the
-    // port cannot be bound.
+    // Starts a live measurement; false when it is already running, a replay has not ended yet, the
+    // buffers cannot be allocated or the port cannot be bound.
     bool Start();
     // Ends a live measurement, or asks a replay to end. Returns promptly in every state: a buffer that
     // is being computed meanwhile is not reported.
