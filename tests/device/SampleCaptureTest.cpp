@@ -159,40 +159,46 @@ TEST_F(CaptureFixture, OneMegabyteFromTheEmulatorIsStoredWhole)
 
 TEST_F(CaptureFixture, LossRunSampleFileAndConversionWithGaps)
 {
-    const std::string source = qztest::MakeFixtureStream(1000);
-    ASSERT_TRUE(Streamer.SetSourceData(EmulatorStreamer::AnySelection, source));
+    std::vector<std::pair<std::string, std::string>> sources = {{"own stream", qztest::MakeFixtureStream(1000)}};
+    if (const std::string dir = qztest::TsDataDir(); !dir.empty())
+        sources.emplace_back("dvbs_astra", qztest::ReadFileBytes(dir + "/dvbs_astra_nit_bat_cat_pmt_ca_test-011.ts"));
     // Stream numbers; storing begins with number 6.
     Streamer.AddFault(TStreamFault::GapAt(100, 3));
     Streamer.AddFault(TStreamFault::GapAt(400, 1));
-    TTSSample sample;
-    sample.SetSizeMB(1);
-    ASSERT_TRUE(CaptureSampleFrom(Device, 1, sample));
-    ASSERT_EQ(sample.Buffers.Count(), 735);
-    EXPECT_EQ(sample.LostCount, 4);
-    EXPECT_DOUBLE_EQ(sample.LossPercent, 4.0 / 735 * 100);
-    // Runs: numbers 6..99 (0..93), 103..399 (94..390), 401..744 (391..734).
-    EXPECT_EQ(sample.SpanFirst, 391);
-    EXPECT_EQ(sample.SpanLast, 734);
-    EXPECT_EQ(sample.Buffers.Text(391), Streamer.DatagramOf(source, 401));
-    const std::string expected = PacketsOfSpan(source, 401 * 1428, 745 * 1428);
-    EXPECT_TRUE(sample.Packets.Data() == expected);
-    EXPECT_NEAR(static_cast<double>(sample.DataRate), 20e6, 20e6 * 0.005);
+    for (const auto& [name, bytes] : sources) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Streamer.SetSourceData(EmulatorStreamer::AnySelection, bytes));
+        const std::string source = Streamer.Source(1);
+        TTSSample sample;
+        sample.SetSizeMB(1);
+        ASSERT_TRUE(CaptureSampleFrom(Device, 1, sample));
+        ASSERT_EQ(sample.Buffers.Count(), 735);
+        EXPECT_EQ(sample.LostCount, 4);
+        EXPECT_DOUBLE_EQ(sample.LossPercent, 4.0 / 735 * 100);
+        // Runs: numbers 6..99 (0..93), 103..399 (94..390), 401..744 (391..734).
+        EXPECT_EQ(sample.SpanFirst, 391);
+        EXPECT_EQ(sample.SpanLast, 734);
+        EXPECT_EQ(sample.Buffers.Text(391), Streamer.DatagramOf(source, 401));
+        const std::string expected = PacketsOfSpan(source, 401 * 1428, 745 * 1428);
+        EXPECT_TRUE(sample.Packets.Data() == expected);
+        EXPECT_NEAR(static_cast<double>(sample.DataRate), 20e6, 20e6 * 0.005);
 
-    const std::string dir = qztest::MakeTempDir();
-    const std::string tss = dir + "/capture.tss";
-    const std::string tsName = dir + "/capture.ts";
-    ASSERT_TRUE(sample.SaveToFile(tss));
-    EXPECT_EQ(fs::file_size(tss), 735u * 1460u);
-    TTSSample loaded;
-    int reads = 0;
-    loaded.OnProgress = [&reads](int32_t) { ++reads; };
-    EXPECT_TRUE(LoadSampleFileInto(tss, loaded));
-    EXPECT_EQ(reads, 735);
-    ExpectSameAnalysis(sample, loaded);
+        const std::string dir = qztest::MakeTempDir();
+        const std::string tss = dir + "/capture.tss";
+        const std::string tsName = dir + "/capture.ts";
+        ASSERT_TRUE(sample.SaveToFile(tss));
+        EXPECT_EQ(fs::file_size(tss), 735u * 1460u);
+        TTSSample loaded;
+        int reads = 0;
+        loaded.OnProgress = [&reads](int32_t) { ++reads; };
+        EXPECT_TRUE(LoadSampleFileInto(tss, loaded));
+        EXPECT_EQ(reads, 735);
+        ExpectSameAnalysis(sample, loaded);
 
-    ASSERT_TRUE(ConvertSampleToTSFile(tss, tsName));
-    EXPECT_TRUE(qztest::ReadFileBytes(tsName) == expected);
-    fs::remove_all(dir);
+        ASSERT_TRUE(ConvertSampleToTSFile(tss, tsName));
+        EXPECT_TRUE(qztest::ReadFileBytes(tsName) == expected);
+        fs::remove_all(dir);
+    }
 }
 
 TEST_F(CaptureFixture, TheFirstSixDatagramsAreDroppedWhateverTheyAreAndTheRestBeyondSize)
