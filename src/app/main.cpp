@@ -5,6 +5,8 @@
 #include "CoreHooks.h"
 #include "DeviceViews.h"
 #include "Layer_UDPIPBase.h"
+#include "NAVO_Language.h"
+#include "lcQtMessageDialog.h"
 #include "Remux.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -115,18 +118,35 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("DE-Rozer");
 
     auto& hooks = CoreHooks::Hooks();
+    // The plain message box: the program's title as caption, no icon, one OK button.
     hooks.ShowPlainMessage = [](const std::string& text) {
-        QMessageBox::information(nullptr, QApplication::applicationName(), QString::fromStdString(text));
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromStdString(text),
+                        QMessageBox::Ok);
+        box.exec();
     };
     hooks.ProcessMessages = [] { QApplication::processEvents(); };
+    // Worker threads (capture, rate measurement) hand their results to the GUI thread and wait.
+    hooks.RunOnGuiThreadAndWait = [](const std::function<void()>& fn) {
+        if (!fn) return;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            fn();
+        else
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+    };
     hooks.BeginWaitCursor = [] { QApplication::setOverrideCursor(Qt::WaitCursor); };
     hooks.EndWaitCursor = [] { QApplication::restoreOverrideCursor(); };
 
     InstallQuitSignals(app);
 
+    // The language module exists before every window: it loads the translation file beside the
+    // program and restores the language chosen last time ("ActiveIdx").
+    InstallQtLocalisationHooks();
+    CreateLangDataModule(CurrentExecutablePath(), ProgramDataFileName(".dat"));
+
     const TCommandLine cl = ParseCommandLine(QApplication::arguments());
     if (!cl.Ok) {
         std::fprintf(stderr, "usage: derozer [--device <address>] [--port <n>]\n");
+        FreeLangDataModule();
         return 2;
     }
 
@@ -197,5 +217,6 @@ int main(int argc, char** argv)
     });
     const int rc = app.exec();
     model.reset(); // frees the tiles, writes the settings
+    FreeLangDataModule(); // writes "ActiveIdx"
     return rc;
 }

@@ -3,8 +3,11 @@
 #include "CoreHooks.h"
 #include "DelphiFormat.h"
 #include "IniFile.h"
+#include "LibraryTexts.h"
+#include "NAVO_Network.h"
 
 #include <algorithm>
+#include <array>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -17,6 +20,11 @@ namespace Layer_UDPIPBase_Texts {
 std::string sPacketTooBig = "ACHTUNG: Paket evt. zu groß (%d Bytes)";
 std::string sUdpIpSettings = "Einstellungen";
 } // namespace Layer_UDPIPBase_Texts
+
+namespace {
+const TLibraryTextReg regPacketTooBig("strLayer_UDPIPBase_sPacketTooBig", &Layer_UDPIPBase_Texts::sPacketTooBig);
+const TLibraryTextReg regUdpIpSettings("strLayer_UDPIPBase_sUdpIpSettings", &Layer_UDPIPBase_Texts::sUdpIpSettings);
+} // namespace
 
 std::function<bool(TUdpIpBaseLayer& layer)> UdpIpSetupDialogHook;
 
@@ -148,7 +156,11 @@ bool TUdpIpBaseLayer::SendOne(const std::string& data)
     if (m_socket < 0) return false;
     sockaddr_in to {};
     to.sin_family = AF_INET;
-    if (Port < 0 || Port > 65535 || ::inet_pton(AF_INET, TrimText(Host).c_str(), &to.sin_addr) != 1) return false;
+    // The address text as the address dialogs take it: four decimal octets, leading zeros allowed;
+    // 0.0.0.0 is refused (sent as it is, the datagram would go to this computer itself).
+    std::array<uint8_t, 4> ip {};
+    if (Port < 0 || Port > 65535 || !ParseIP(TrimText(Host), ip)) return false;
+    to.sin_addr.s_addr = htonl(uint32_t(ip[0]) << 24 | uint32_t(ip[1]) << 16 | uint32_t(ip[2]) << 8 | ip[3]);
     to.sin_port = htons(static_cast<uint16_t>(Port));
     for (int tries = 0; tries < 3; ++tries) {
         const ssize_t n =

@@ -151,9 +151,9 @@ int TI2CCommandBlock::EntryOffset(uint8_t instructionCode)
 
 bool TI2CCommandBlock::HasRoom(int length) const
 {
-    int used = 0;
+    int64_t used = 0;
     for (const auto& r : Requests) used += r.CmdLength + 8;
-    return used + length + 8 < 1024;
+    return used + int64_t{length} + 8 < 1024;
 }
 
 bool TI2CCommandBlock::AddCommand(uint16_t code, const std::string& data, int bus, int address)

@@ -118,10 +118,16 @@ bool TQZRemux::DetectModules(const std::string& table, TStream* stream)
     args.SlotIndex = -1;
     args.FloatingAllowed = true;
     args.TaskbarButton = TaskbarButtons;
+    // A base-unit tile still shown goes first, with its event, so the main window never keeps a freed one.
+    if (MainFrame) {
+        MainFrame.reset();
+        if (OnMainFrameDestroyed) OnMainFrameDestroyed();
+    }
     MainFrame = Views ? Views->CreateMainFrame(args) : nullptr;
     if (MainFrame) {
         if (OnMainFrameCreated) OnMainFrameCreated();
-        MainFrame->LoadProps(stream);
+        // The handler may have cleared the tiles.
+        if (MainFrame) MainFrame->LoadProps(stream);
     }
 
     bool result = false;

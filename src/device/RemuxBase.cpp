@@ -15,6 +15,13 @@ namespace RP = RemuxProtocol;
 
 namespace {
 
+// The reply layout that answers a status query of this kind.
+RP::TStatusLayout LayoutOfKind(int kind)
+{
+    return kind == 1 ? RP::TStatusLayout::RateGenerator
+                     : kind == 2 ? RP::TStatusLayout::Destination : RP::TStatusLayout::General;
+}
+
 std::string MACText(const RP::TMACBytes& m)
 {
     char t[32];
@@ -175,7 +182,9 @@ bool TQZBaseRemux::QueryStatus(TRemuxStatus& status, int kind)
     if (!seq || !Transport) return false;
     const std::string frame = RP::BuildStatusQuery(kind);
     if (frame.empty()) return false;
-    return StatusExchange(frame, status);
+    // Only a reply in the layout of the kind asked for answers it (a late reply to an earlier query of
+    // another kind carries none of these fields).
+    return StatusExchange(frame, status) && status.Layout == LayoutOfKind(kind);
 }
 
 bool TQZBaseRemux::ScanBroadcast(std::string& ipText)
@@ -187,7 +196,7 @@ bool TQZBaseRemux::ScanBroadcast(std::string& ipText)
     SetBroadcast(true);
     Transport->SetHost("255.255.255.255");
     TRemuxStatus st;
-    const bool found = StatusExchange(RP::BuildStatusQuery(0), st);
+    const bool found = StatusExchange(RP::BuildStatusQuery(0), st) && st.Layout == LayoutOfKind(0);
     if (found) ipText = DWordToIPText(st.DeviceIP);
     Transport->SetHost(host);
     SetBroadcast(false);

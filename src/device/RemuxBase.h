@@ -85,6 +85,8 @@ public:
     // True when the device answered; OnConnectionChanged fires either way (not when the sequence was
     // refused: then nothing changes).
     bool Connect(bool detect);
+    // True when a status reply in the layout of the kind asked for came back (kind 0 general, 1 rate
+    // generator, 2 destination); status holds what was parsed either way.
     bool QueryStatus(TRemuxStatus& status, int kind);
     // The address of the first device that answers a broadcast status query; "0.0.0.0" and false
     // when none does.

@@ -2,6 +2,7 @@
 #include "DeviceEmulator.h"
 #include "IniFile.h"
 #include "Layer_UDPIPBase.h"
+#include "Remux.h"
 #include "RemuxProtocol.h"
 #include "TestSupport.h"
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <regex>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -300,7 +302,8 @@ TEST_F(UdpIpLayerTest, PortUnreachableIsNoReplyNotAnError)
 
 TEST_F(UdpIpLayerTest, UnusableAddressesAreErrors)
 {
-    for (const char* host : {"", "not an address", "127.0.0.256"}) {
+    // 0.0.0.0 is no device address (sent as it is, the datagram would go to this computer itself).
+    for (const char* host : {"", "not an address", "127.0.0.256", "0.0.0.0", "127.0.0", "127.0.0.2.1", "127.0.0.-2"}) {
         auto layer = MakeLayer(50, 2);
         layer->SetHost(host);
         std::string reply;
@@ -311,6 +314,24 @@ TEST_F(UdpIpLayerTest, UnusableAddressesAreErrors)
     layer->SetPort(70000);
     std::string reply;
     EXPECT_EQ(layer->SendAndReceive(RemuxProtocol::BuildStatusQuery(0), reply, true), lrError);
+}
+
+TEST_F(UdpIpLayerTest, AddressTextsWithLeadingZerosOrBlanksReachTheDevice)
+{
+    // The address dialogs accept decimal octets with leading zeros; the transport must reach the
+    // same device with such a text.
+    for (const char* host : {"127.0.0.2", " 127.0.0.2 ", "127.000.000.002", "127.0.0.02", "0127.0.0.2"}) {
+        auto layer = MakeLayer(300, 1);
+        layer->SetHost(host);
+        std::string reply;
+        const uint8_t code = layer->SendAndReceive(RemuxProtocol::BuildStatusQuery(0), reply, true);
+        if (std::string(host) == "0127.0.0.2") {
+            EXPECT_EQ(code, lrError) << "four digits are no octet";
+            continue;
+        }
+        EXPECT_EQ(code, lrReply) << host;
+        EXPECT_EQ(layer->Host, host) << "the text is kept as it was given";
+    }
 }
 
 TEST_F(UdpIpLayerTest, OverlongRequestWarnsAndIsStillSent)
@@ -400,4 +421,70 @@ TEST_F(UdpIpLayerTest, RetrySetterAndSetupWithoutDialog)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(layer->Retry, 7);
     UdpIpSetupDialogHook = nullptr;
+}
+
+TEST_F(UdpIpLayerTest, PacketLogLinesShowTimeDirectionAndBytes)
+{
+    // Printable bytes as they are unless every byte is to be hex; control bytes and 0x7F..0xFE always
+    // in hex; every byte in brackets; the time of day first, no date.
+    const std::string request("AZ\x00\x1F ~\x7F\xFE\xFF", 9);
+    const std::string answer("Ok\x01", 3);
+    struct TCase {
+        bool logHex;
+        std::string out, in;
+    };
+    const TCase cases[] = {
+        {false, "-> [A][Z][00][1f][ ][~][7f][fe][\xFF]", "<- [O][k][01]"},
+        {true, "-> [41][5a][00][1f][20][7e][7f][fe][ff]", "<- [4f][6b][01]"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(logFile);
+        auto layer = MakeLayer(300, 1);
+        layer->LogPackets = true;
+        layer->LogHex = c.logHex;
+        emulator.AddFault(TEmulatorFault::ReplaceWith(answer));
+        std::string reply;
+        ASSERT_EQ(layer->SendAndReceive(request, reply, true), lrReply) << c.logHex;
+        EXPECT_EQ(reply, answer);
+        const std::string log = qztest::ReadFileBytes(logFile);
+        const std::regex time("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]:[0-9]{3} :  ");
+        const size_t eol = log.find('\n');
+        ASSERT_NE(eol, std::string::npos) << log;
+        const std::string first = log.substr(0, eol), second = log.substr(eol + 1);
+        ASSERT_GE(first.size(), 16u) << log;
+        ASSERT_GE(second.size(), 16u) << log;
+        EXPECT_TRUE(std::regex_match(first.substr(0, 16), time)) << first;
+        EXPECT_EQ(first.substr(16), c.out) << c.logHex;
+        EXPECT_TRUE(std::regex_match(second.substr(0, 16), time)) << second;
+        EXPECT_EQ(second.substr(16), c.in + "\n") << c.logHex;
+    }
+}
+
+TEST_F(UdpIpLayerTest, DevicePortReplacesTheTransportDefaultAndIsWrittenBack)
+{
+    struct TCase {
+        const char* name;
+        std::string file; // "" = no settings file
+        int port;
+    };
+    const TCase cases[] = {
+        {"no settings file", "", 56789},
+        {"no Port key", "[UDPIP]\nHost=127.0.0.7\n", 56789},
+        {"Port 161", "[UDPIP]\nPort=161\n", 56789},
+        {"Port 0", "[UDPIP]\nPort=0\n", 56789},
+        {"Port 1234 stays", "[UDPIP]\nPort=1234\n", 1234},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(settings);
+        if (!c.file.empty()) WriteText(settings, c.file);
+        {
+            TQZRemux remux(settings);
+            EXPECT_EQ(remux.GetPort(), c.port) << c.name;
+            EXPECT_EQ(remux.Transport->Retry, 3) << c.name;
+            EXPECT_EQ(remux.Transport->Timeout, 3000) << c.name;
+        }
+        TIniFile ini(settings);
+        EXPECT_EQ(ini.ReadInteger("UDPIP", "Port", -9), c.port) << c.name;
+        EXPECT_EQ(ini.ReadString("SETTINGS", "LogPackets", "?"), "0") << c.name;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,9 @@ TEST(ModuleCmds, BlockRoomEndsAt1023BytesWithAMessage)
     ASSERT_TRUE(block.AddCommand(0x010));                               // + 9 = 1009
     EXPECT_TRUE(block.HasRoom(6));  // 1023
     EXPECT_FALSE(block.HasRoom(7)); // 1024
+    EXPECT_FALSE(block.HasRoom(std::numeric_limits<int>::max())); // no wrap-around into "room"
+    EXPECT_TRUE(TI2CCommandBlock(1, 2).HasRoom(1015));
+    EXPECT_FALSE(TI2CCommandBlock(1, 2).HasRoom(1016));
     ASSERT_TRUE(block.AddCommand(0x190)); // 6 + 8: exactly 1023
     EXPECT_TRUE(shown.empty());
     EXPECT_FALSE(block.AddCommand(0x030));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -442,6 +443,73 @@ TEST_F(RemuxDevice, SetModelAndSerial)
     Silence();
     EXPECT_EQ(Model->SetModel(5172), -2);
     EXPECT_EQ(Model->SetSerial(1), -2);
+}
+
+// A status query answered in another layout than the one asked for (a late answer to an earlier query,
+// say) gives none of the asked fields: nothing is taken from it and nothing is written back from it.
+TEST_F(RemuxDevice, StatusOfAnotherLayoutIsNoAnswerToTheQuery)
+{
+    enum TLayout { General, Rate, Destination };
+    struct TCase {
+        const char* Name;
+        TLayout Answer; // layout of the reply that comes back to the status query
+        std::function<void()> Run;
+        std::function<void()> Check;
+    };
+    int result = 99;
+    bool flag = false;
+    TRemuxStatus st;
+    const std::vector<TCase> cases{
+        {"connect", Rate, [&] { flag = Model->Connect(false); },
+         [&] {
+             EXPECT_FALSE(flag);
+             EXPECT_EQ(Model->Model, 6381);
+             EXPECT_EQ(Model->Serial, 1001);
+             EXPECT_EQ(Model->Firmware, "V1.52");
+         }},
+        {"serial number", Rate, [&] { result = Model->SetSerial(2002); },
+         [&] {
+             EXPECT_EQ(result, -2);
+             EXPECT_EQ(Emu.State().Model, 6381); // the model number is not overwritten with a zero
+             EXPECT_EQ(Emu.State().Serial, 1001);
+         }},
+        {"model number", Destination, [&] { result = Model->SetModel(6481); },
+         [&] {
+             EXPECT_EQ(result, -2);
+             EXPECT_EQ(Emu.State().Model, 6381);
+             EXPECT_EQ(Emu.State().Serial, 1001);
+         }},
+        {"PCR correction", Rate, [&] { flag = Model->GetPcrCorrection(); }, [&] { EXPECT_TRUE(flag); }},
+        {"ARP time", Destination, [&] { result = Model->GetArpTime(); }, [&] { EXPECT_EQ(result, 9); }},
+        {"status kind 0", Rate, [&] { flag = Model->QueryStatus(st, 0); }, [&] { EXPECT_FALSE(flag); }},
+        {"status kind 1", General, [&] { flag = Model->QueryStatus(st, 1); }, [&] { EXPECT_FALSE(flag); }},
+        {"status kind 2", Rate, [&] { flag = Model->QueryStatus(st, 2); }, [&] { EXPECT_FALSE(flag); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Emu.ClearFaults();
+        Emu.Modify([](TEmulatedDevice& d) {
+            d.Model = 6381;
+            d.Serial = 1001;
+            d.ArpTime = 9;
+            d.ControlRegister = 0x00E0; // PCR correction on, 188-byte packets
+        });
+        ASSERT_TRUE(Model->Connect(false));
+        Model->ArpTime = 9;
+        Model->PcrCorrection = true;
+        const TEmulatedDevice d = Emu.State();
+        const std::string answer = c.Answer == Rate          ? DeviceEmulator::RateStatus(d)
+                                   : c.Answer == Destination ? DeviceEmulator::DestinationStatus(d)
+                                                             : DeviceEmulator::GeneralStatus(d, 1, 0);
+        Emu.AddFault({TFaultKind::Replace, 0x00, 1, 0, 0, 0, answer});
+        c.Run();
+        c.Check();
+    }
+    // The layouts asked for are taken as before.
+    Emu.ClearFaults();
+    EXPECT_TRUE(Model->QueryStatus(st, 0));
+    EXPECT_TRUE(Model->QueryStatus(st, 1));
+    EXPECT_TRUE(Model->QueryStatus(st, 2));
 }
 
 TEST_F(RemuxDevice, ResetSendsOnceAndWaitsInSteps)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -332,6 +333,33 @@ TEST_F(ModelFixture, TilesLoadFromTheStreamInEntryOrderAndClearFiresDestroyedEve
     Log.Lines.clear();
     Model->ClearModules(); // nothing held: no events
     EXPECT_TRUE(Log.Lines.empty());
+}
+
+// The base-unit tile is announced before it loads and is never freed behind the main window's back:
+// a handler that clears the tiles on the announcement leaves nothing to load, and a detection over a
+// base-unit tile still shown frees it with its event first.
+TEST_F(ModelFixture, BaseUnitTileStaysAccountedForAroundDetection)
+{
+    std::string table = EmptyTable();
+    Put(table, 0, Entry(1, 1, "DVB-S"));
+    Model->OnMainFrameCreated = [this] { Log.Add("MainFrameCreated"); };
+    TMemoryStream stream;
+    ASSERT_TRUE(Model->DetectModules(table, &stream));
+    Log.Lines.clear();
+    Model->OnInputModuleCreated = nullptr;
+    EXPECT_FALSE(Model->DetectModules(table, &stream)); // slot 1 is shown already
+    EXPECT_EQ(Log.Lines, (std::vector<std::string>{"free QZ slot=-1", "MainFrameDestroyed", "create QZ kind=0 slot=-1 sw= hw=",
+                                                   "MainFrameCreated", "load QZ stream", "RoutingChanged"}));
+    ASSERT_NE(Model->Modules[0], nullptr);
+
+    Log.Lines.clear();
+    Model->OnMainFrameCreated = [this] {
+        Log.Add("MainFrameCreated");
+        Model->ClearModules();
+    };
+    Model->DetectModules(table, &stream);
+    EXPECT_EQ(Model->MainFrame, nullptr);
+    EXPECT_EQ(std::count(Log.Lines.begin(), Log.Lines.end(), "load QZ stream"), 0);
 }
 
 TEST_F(ModelFixture, RateDisplaysReachEveryInputPage)

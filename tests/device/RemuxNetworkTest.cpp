@@ -212,6 +212,12 @@ int BroadcastChild()
         } else if (emu.RequestCount() != 1) {
             rc = 14;
         }
+        // An answer in another layout carries no device address: no device found.
+        emu.AddFault({TFaultKind::Replace, 0x00, 1, 0, 0, 0, DeviceEmulator::RateStatus(emu.State())});
+        if (rc == kChildOk && (model.ScanBroadcast(ip) || ip != "0.0.0.0")) {
+            std::fprintf(stderr, "scan took \"%s\" from a rate status\n", ip.c_str());
+            rc = 16;
+        }
         emu.Stop();
         if (rc == kChildOk && (model.ScanBroadcast(ip) || ip != "0.0.0.0")) rc = 15; // nobody answers
     }

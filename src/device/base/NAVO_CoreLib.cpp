@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "CoreHooks.h"
 #include "DelphiFormat.h"
+#include "LibraryTexts.h"
 #include "QzVersion.h"
 
 #include <chrono>
@@ -25,6 +26,22 @@ std::string sFlag = "Flags";
 std::string sInfinite = "Ergebnis ergibt +/-Unendlich!";
 std::string sNotANumber = "Ergebnis ist keine Zahl (NaN)!";
 } // namespace NAVO_CoreLib_Texts
+
+// Follow the active language (the copyright label has no key and is never translated).
+namespace {
+const TLibraryTextReg reg_sNoVerInfo("strNAVO_CoreLib_sNoVerInfo", &NAVO_CoreLib_Texts::sNoVerInfo);
+const TLibraryTextReg reg_sCompName("strNAVO_CoreLib_sCompName", &NAVO_CoreLib_Texts::sCompName);
+const TLibraryTextReg reg_sFileDescr("strNAVO_CoreLib_sFileDescr", &NAVO_CoreLib_Texts::sFileDescr);
+const TLibraryTextReg reg_sFileVer("strNAVO_CoreLib_sFileVer", &NAVO_CoreLib_Texts::sFileVer);
+const TLibraryTextReg reg_sIntName("strNAVO_CoreLib_sIntName", &NAVO_CoreLib_Texts::sIntName);
+const TLibraryTextReg reg_sOrgFile("strNAVO_CoreLib_sOrgFile", &NAVO_CoreLib_Texts::sOrgFile);
+const TLibraryTextReg reg_sProdName("strNAVO_CoreLib_sProdName", &NAVO_CoreLib_Texts::sProdName);
+const TLibraryTextReg reg_sProdVer("strNAVO_CoreLib_sProdVer", &NAVO_CoreLib_Texts::sProdVer);
+const TLibraryTextReg reg_sComment("strNAVO_CoreLib_sComment", &NAVO_CoreLib_Texts::sComment);
+const TLibraryTextReg reg_sFlag("strNAVO_CoreLib_sFlag", &NAVO_CoreLib_Texts::sFlag);
+const TLibraryTextReg reg_sInfinite("strNAVO_CoreLib_sInfinite", &NAVO_CoreLib_Texts::sInfinite);
+const TLibraryTextReg reg_sNotANumber("strNAVO_CoreLib_sNotANumber", &NAVO_CoreLib_Texts::sNotANumber);
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 // Stream strings

@@ -7,6 +7,7 @@
 #include "EmulatorModules.h"
 #include "EmulatorStreamer.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
