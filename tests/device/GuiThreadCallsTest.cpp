@@ -1,6 +1,9 @@
-// Capture and rate measurement with the program's way of handing worker-thread calls to the GUI
-// thread (a blocking queued call that runs when the GUI thread processes its events): progress and
-// rates arrive on the GUI thread, and stopping or freeing never deadlocks on a call that waits.
+// Capture and rate measurement with worker-thread calls handed to the GUI thread as the program does
+// it (a blocking queued call that runs when the GUI thread processes its events): progress and rates
+// arrive on the GUI thread, and stopping or freeing never deadlocks on a call that waits. Each test
+// runs with Qt's blocking queued call and with a plain queue of the same behaviour; ThreadSanitizer
+// cannot see the synchronisation inside the (uninstrumented) Qt library, so a ThreadSanitizer build
+// runs the plain queue only.
 #include "DataRateGetter.h"
 #include "EmulatorStreamer.h"
 #include "SampleGetter.h"
@@ -10,23 +13,79 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#if defined(__SANITIZE_THREAD__)
+#define QZ_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QZ_UNDER_TSAN 1
+#endif
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class GuiThreadCalls : public ::testing::Test {
+// Calls of other threads wait here until the GUI thread processes its messages.
+struct TPlainGuiQueue {
+    std::mutex Mutex;
+    std::condition_variable Done;
+    std::deque<const std::function<void()>*> Pending;
+    uint64_t Finished = 0;
+
+    void Call(const std::function<void()>& fn)
+    {
+        std::unique_lock lock(Mutex);
+        Pending.push_back(&fn);
+        const uint64_t ticket = Finished + Pending.size();
+        Done.wait(lock, [&] { return Finished >= ticket; });
+    }
+    void Process()
+    {
+        std::unique_lock lock(Mutex);
+        while (!Pending.empty()) {
+            const std::function<void()>* fn = Pending.front();
+            lock.unlock();
+            (*fn)();
+            lock.lock();
+            Pending.pop_front();
+            ++Finished;
+            Done.notify_all();
+        }
+    }
+};
+
+class GuiThreadCalls : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
+        const bool qt = GetParam();
+#ifdef QZ_UNDER_TSAN
+        if (qt) GTEST_SKIP() << "Qt's blocking queued call is not visible to ThreadSanitizer";
+#endif
         auto& h = CoreHooks::Hooks();
-        h.ProcessMessages = [] { QCoreApplication::processEvents(); };
-        h.RunOnGuiThreadAndWait = [](const std::function<void()>& fn) {
-            if (!fn) return;
-            if (QThread::currentThread() == QCoreApplication::instance()->thread())
-                fn();
-            else
-                QMetaObject::invokeMethod(QCoreApplication::instance(), [&fn] { fn(); }, Qt::BlockingQueuedConnection);
-        };
+        if (qt) {
+            h.ProcessMessages = [] { QCoreApplication::processEvents(); };
+            h.RunOnGuiThreadAndWait = [](const std::function<void()>& fn) {
+                if (!fn) return;
+                if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                    fn();
+                else
+                    QMetaObject::invokeMethod(QCoreApplication::instance(), [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+            };
+        } else {
+            h.ProcessMessages = [this] { Queue.Process(); };
+            h.RunOnGuiThreadAndWait = [this](const std::function<void()>& fn) {
+                if (!fn) return;
+                if (OnGuiThread())
+                    fn();
+                else
+                    Queue.Call(fn);
+            };
+        }
         TTSSampleGetter::DefaultBindAddress = "127.0.0.1";
         TTSDataRateGetter::DefaultBindAddress = "127.0.0.1";
         ASSERT_TRUE(Streamer.SetSourceData(EmulatorStreamer::AnySelection, qztest::MakeFixtureStream(1000)));
@@ -45,24 +104,34 @@ protected:
         CoreHooks::ResetHooks();
     }
     static bool OnGuiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
-    // Processes events until done() or the time is up.
+    // Processes messages until done() or the time is up.
     static bool PumpUntil(const std::function<bool()>& done, int ms)
     {
         const auto end = Clock::now() + std::chrono::milliseconds(ms);
         while (!done() && Clock::now() < end) {
-            QCoreApplication::processEvents();
+            CoreHooks::ProcessMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
     }
+    // Waits (without processing messages) until the rate thread has computed more buffers than it
+    // has reported: its report then waits on the GUI thread.
+    static bool WaitForWaitingReport(TTSDataRateGetter& g, uint64_t reported)
+    {
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        while (g.GetThread().BuffersComputed() <= reported && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return g.GetThread().BuffersComputed() > reported;
+    }
 
+    TPlainGuiQueue Queue;
     EmulatorStreamer Streamer;
     int Port = 0;
 };
 
 } // namespace
 
-TEST_F(GuiThreadCalls, CaptureProgressRunsOnTheGuiThread)
+TEST_P(GuiThreadCalls, CaptureProgressRunsOnTheGuiThread)
 {
     TCaptureDevice device;
     device.HasTransport = [] { return true; };
@@ -87,7 +156,7 @@ TEST_F(GuiThreadCalls, CaptureProgressRunsOnTheGuiThread)
     EXPECT_TRUE(allOnGui);
 }
 
-TEST_F(GuiThreadCalls, RatesRunOnTheGuiThreadAndNoneComesAfterStop)
+TEST_P(GuiThreadCalls, RatesRunOnTheGuiThreadAndNoneComesAfterStop)
 {
     auto getter = std::make_unique<TTSDataRateGetter>();
     getter->SetPort(Port);
@@ -103,12 +172,8 @@ TEST_F(GuiThreadCalls, RatesRunOnTheGuiThreadAndNoneComesAfterStop)
     ASSERT_TRUE(PumpUntil([&] { return reports >= 2; }, 5000));
     EXPECT_TRUE(allOnGui);
 
-    // Without events processed, the rate thread's next report waits on the GUI thread.
-    const uint64_t computed = getter->GetThread().BuffersComputed();
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (getter->GetThread().BuffersComputed() == computed && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GT(getter->GetThread().BuffersComputed(), computed);
+    // Without messages processed, the rate thread's next report waits on the GUI thread.
+    ASSERT_TRUE(WaitForWaitingReport(*getter, static_cast<uint64_t>(reports)));
     EXPECT_TRUE(getter->GetThread().Busy());
     const int before = reports;
     auto t0 = Clock::now();
@@ -120,13 +185,14 @@ TEST_F(GuiThreadCalls, RatesRunOnTheGuiThreadAndNoneComesAfterStop)
     EXPECT_EQ(reports, before);
 
     // Freed while the thread waits for the GUI thread: it processes events until the thread ends.
+    const uint64_t computed = getter->GetThread().BuffersComputed();
     ASSERT_TRUE(getter->Start());
-    const uint64_t computed2 = getter->GetThread().BuffersComputed();
-    const auto deadline2 = Clock::now() + std::chrono::seconds(5);
-    while (getter->GetThread().BuffersComputed() == computed2 && Clock::now() < deadline2)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitForWaitingReport(*getter, computed));
     ASSERT_TRUE(getter->GetThread().Busy());
     t0 = Clock::now();
     getter.reset();
     EXPECT_LT(qztest::MsSince(t0), 500);
 }
+
+INSTANTIATE_TEST_SUITE_P(Hooks, GuiThreadCalls, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "QtQueuedCall" : "PlainQueue"; });
