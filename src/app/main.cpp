@@ -3,6 +3,7 @@
 //   derozer [--device <IPv4 address>] [--port <n>]
 // Without arguments the transport's stored settings ("UDPIP" in the settings file) are used.
 #include "CoreHooks.h"
+#include "DeferredClose.h"
 #include "DeviceViews.h"
 #include "Layer_UDPIPBase.h"
 #include "NAVO_Language.h"
@@ -186,6 +187,7 @@ int main(int argc, char** argv)
     layout->addWidget(slotList, 1);
     layout->addWidget(message);
     w.setCentralWidget(central);
+    new TDeferredClose(&w); // no close under a running device sequence
     w.resize(480, 420);
     w.show();
 

@@ -4,6 +4,7 @@
 #include "DelphiFormat.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace RemapperClass_Texts {
 std::string sNoFreePID = "Kein freier PID zwischen %d und 8190: PID %d von Slot %d, Kanal %d wird nicht "
@@ -52,6 +53,12 @@ bool Matches(int32_t slotIndex, int32_t channel, int32_t s, int32_t c)
 }
 
 bool IsServiceRowKind(uint8_t kind) { return kind == PIDKind::ServiceHeading || kind == PIDKind::ServiceId; }
+
+// A count that share maxima read from a file may have pushed beyond the int range, brought back into it.
+int ClampCount(int64_t n)
+{
+    return static_cast<int>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
+}
 
 void SortPIDs(std::vector<uint16_t>& list)
 {
@@ -142,7 +149,9 @@ int TPIDRemapper::CountRoutedStreams(const TPIDFilterData* e) const
     int n = 0;
     for (int i = idRow; i < Count() && SameService(*Entries[static_cast<size_t>(i)], *e); ++i) {
         const TPIDFilterData& s = *Entries[static_cast<size_t>(i)];
-        if (s.Kind == PIDKind::Stream && s.Mode != PIDMode::Drop && s.Mode != PIDMode::Shared && s.Mode != PIDMode::SharedSelected) ++n;
+        // A shared stream that the service selects while another service carries it (mode 5) counts:
+        // the service still needs its rows in the output.
+        if (s.Kind == PIDKind::Stream && s.Mode != PIDMode::Drop && s.Mode != PIDMode::Shared) ++n;
     }
     return n;
 }
@@ -292,15 +301,28 @@ int TPIDRemapper::FindCollision(const TPIDFilterData* e, int from) const
 
 uint16_t TPIDRemapper::AllocateFreePID()
 {
-    std::sort(Allocated.begin(), Allocated.end());
-    TPIDFilterData probe("", -1, -1);
-    probe.Kind = PIDKind::Stream;
-    probe.Mode = PIDMode::Pass;
+    // Kept in ascending order; usually only the PID appended last is out of place.
+    const auto unsorted = std::is_sorted_until(Allocated.begin(), Allocated.end());
+    if (unsorted != Allocated.end()) {
+        if (std::next(unsorted) == Allocated.end())
+            std::rotate(std::upper_bound(Allocated.begin(), unsorted, *unsorted), unsorted, Allocated.end());
+        else
+            std::sort(Allocated.begin(), Allocated.end());
+    }
+
+    // The values in use, marked in one pass: the allocated PIDs and every value that an entry of a
+    // module channel puts into the output (what FindCollision finds for a probe on no channel).
+    std::vector<bool> used(MaxAllocPID + 1u);
+    for (uint16_t pid : Allocated)
+        if (pid <= MaxAllocPID) used[pid] = true;
+    for (const auto& b : Entries) {
+        if ((b->SlotIndex == -1 && b->Channel == -1) || b->Kind == PIDKind::ServiceHeading) continue;
+        const int v = OutputValue(*b);
+        if (v >= 0 && v <= MaxAllocPID) used[static_cast<size_t>(v)] = true;
+    }
     for (uint32_t c = StartPID; c <= MaxAllocPID; ++c) {
+        if (used[c]) continue;
         const auto pid = static_cast<uint16_t>(c);
-        if (std::binary_search(Allocated.begin(), Allocated.end(), pid)) continue;
-        probe.ESPID = pid;
-        if (FindCollision(&probe, 0) >= 0) continue;
         Allocated.push_back(pid);
         return pid;
     }
@@ -339,7 +361,7 @@ bool TPIDRemapper::SetMode(TPIDFilterData* e, uint8_t mode, uint16_t target)
                     newMode = PIDMode::Drop;
                     ok = false;
                     Report(DFormat(RemapperClass_Texts::sNoFreePID, StartPID, e->GetEffectivePID(),
-                                   e->SlotIndex + 1, e->Channel));
+                                   int64_t{e->SlotIndex} + 1, e->Channel));
                 }
             } else {
                 newTarget = kNone;
@@ -403,6 +425,14 @@ bool TPIDRemapper::SetRouted(TPIDFilterData* e, int how)
         CoreHooks::ShowPlainMessage("DEBUG: Check for ASI-Loop Bug like QAM!");
         return false;
     }
+    if (e->Mode == PIDMode::Drop || e->Mode == PIDMode::Shared) {
+        // This service neither carries nor selects the PID (its routing found no free PID): whoever
+        // carries it keeps it.
+        const bool result = SetMode(e, e->Mode, e->Mode == PIDMode::Shared ? e->TargetPID : kNone);
+        if (CountRoutedStreams(e) == 0) SetServiceRows(e, PIDMode::Drop);
+        ApplyModeChange(e, e->Mode);
+        return result;
+    }
     if (item->Count <= 1) {
         const bool result = SetMode(e, PIDMode::Drop, kNone);
         ApplyModeChange(e, PIDMode::Drop);
@@ -417,8 +447,8 @@ bool TPIDRemapper::SetRouted(TPIDFilterData* e, int how)
             if (other == e->ServiceID) continue;
             const int idRow = FindEntry(PIDKind::ServiceId, e->ModuleName, 0, other, e->SlotIndex, e->Channel);
             if (idRow >= 0)
-                SetMode(Entry(FindEntry(e->Kind, e->ModuleName, idRow, e->ESPID, e->SlotIndex, e->Channel)), e->Mode,
-                        e->TargetPID);
+                HandOver(Entry(FindEntry(e->Kind, e->ModuleName, idRow, e->ESPID, e->SlotIndex, e->Channel)), e->Mode,
+                         e->TargetPID);
             break;
         }
     }
@@ -426,6 +456,18 @@ bool TPIDRemapper::SetRouted(TPIDFilterData* e, int how)
     if (CountRoutedStreams(e) == 0) SetServiceRows(e, PIDMode::Drop);
     ApplyModeChange(e, PIDMode::Shared);
     return result;
+}
+
+void TPIDRemapper::HandOver(TPIDFilterData* heir, uint8_t mode, uint16_t target)
+{
+    if (!heir) return;
+    SetMode(heir, mode, target);
+    if (heir->Mode != PIDMode::Drop || mode == PIDMode::Drop) return;
+    // No free PID for a new target (already reported): the heir carries the PID on as it went out so
+    // far, so that the services that still select it keep it.
+    heir->Mode = mode;
+    heir->TargetPID = target;
+    Fire(OnEntryChanged, heir);
 }
 
 void TPIDRemapper::RouteServicePCR(TPIDFilterData* e)
@@ -483,7 +525,7 @@ void TPIDRemapper::ApplyModeChange(TPIDFilterData* e, uint8_t mode)
                     if (idRow >= 0) {
                         TPIDFilterData* o =
                             Entry(FindEntry(PIDKind::PCR, pcr->ModuleName, idRow, pcr->PCRPID, pcr->SlotIndex, pcr->Channel));
-                        if (o) SetMode(o, pcr->Mode, o->TargetPID);
+                        HandOver(o, pcr->Mode, o ? o->TargetPID : kNone);
                     }
                     break;
                 }
@@ -543,10 +585,10 @@ int TPIDRemapper::RouteOrUnroute(const std::string& moduleName, int32_t slotInde
     SetRouted(e, how);
     EndMessages();
     if (e->ESShareCount > 1) {
-        if (how == 1)
-            ESShares.AddPID(slotIndex, channel, pid, serviceID);
-        else
+        if (how != 1)
             ESShares.RemovePID(slotIndex, channel, pid, serviceID);
+        else if (e->Mode != PIDMode::Drop) // a stream that found no free PID is not routed by this service
+            ESShares.AddPID(slotIndex, channel, pid, serviceID);
     }
     Fire(OnEntryRouted, e);
     return index;
@@ -568,6 +610,17 @@ void TPIDRemapper::ReapplyRouting()
 {
     BeginMessages();
     Allocated.clear();
+    // Dropping a service's last stream clears its heading's new names; the run gives them back to every
+    // service it routes again, and with them a mode 2 (the names apply).
+    struct Names {
+        TPIDFilterData* heading;
+        std::string service, provider;
+        uint8_t mode;
+    };
+    std::vector<Names> names;
+    for (const auto& e : Entries)
+        if (e->Kind == PIDKind::ServiceHeading && (!e->NewServiceName.empty() || !e->NewProviderName.empty()))
+            names.push_back({e.get(), e->NewServiceName, e->NewProviderName, e->Mode});
     // Only the streams that their services selected take part: a shared stream in mode 4 is carried for
     // another service and follows that one. A selected stream that comes back in mode 4 (another
     // selecting service carries it again) is selected once more.
@@ -582,6 +635,15 @@ void TPIDRemapper::ReapplyRouting()
     for (TPIDFilterData* e : marked)
         if (e->Mode == PIDMode::Drop || e->Mode == PIDMode::Shared)
             RoutePID(e->ModuleName, e->SlotIndex, e->Channel, e->ServiceID, e->ESPID, PIDKind::Stream);
+    for (const Names& n : names) {
+        TPIDFilterData* h = n.heading;
+        if (h->Mode == PIDMode::Drop || (h->NewServiceName == n.service && h->NewProviderName == n.provider))
+            continue;
+        h->NewServiceName = n.service;
+        h->NewProviderName = n.provider;
+        if (n.mode == PIDMode::Remap) h->Mode = PIDMode::Remap;
+        Fire(OnEntryChanged, h);
+    }
     EndMessages();
 }
 
@@ -604,15 +666,15 @@ void TPIDRemapper::SetAutoRemap(bool flag)
 
 int TPIDRemapper::CountOutputPIDs(int32_t slotIndex, int32_t channel) const
 {
-    int n = 0;
+    int64_t n = 0;
     for (const auto& e : Entries) {
         if (!Matches(slotIndex, channel, e->SlotIndex, e->Channel) || IsServiceRowKind(e->Kind)) continue;
         if (e->Kind == PIDKind::PCR && IsPCRInStream(e.get())) continue;
         ++n;
     }
     for (const auto& item : ESShares.Items)
-        if (Matches(slotIndex, channel, item->KeyA, item->KeyB)) n -= item->MaxCount - 1;
-    return n;
+        if (Matches(slotIndex, channel, item->KeyA, item->KeyB)) n -= int64_t{item->MaxCount} - 1;
+    return ClampCount(n);
 }
 
 int TPIDRemapper::CountPassPIDs(int32_t slotIndex, int32_t channel) const
@@ -635,13 +697,13 @@ int TPIDRemapper::CountRemapPIDs(int32_t slotIndex, int32_t channel) const
 
 int TPIDRemapper::CountDroppedPIDs(int32_t slotIndex, int32_t channel) const
 {
-    int n = 0;
+    int64_t n = 0;
     for (const auto& e : Entries)
         if (Matches(slotIndex, channel, e->SlotIndex, e->Channel) && !IsServiceRowKind(e->Kind) && e->Mode == PIDMode::Drop)
             ++n;
     for (const auto& item : ESShares.Items)
-        if (Matches(slotIndex, channel, item->KeyA, item->KeyB) && item->Count == 0) n -= item->MaxCount - 1;
-    return n;
+        if (Matches(slotIndex, channel, item->KeyA, item->KeyB) && item->Count == 0) n -= int64_t{item->MaxCount} - 1;
+    return ClampCount(n);
 }
 
 int TPIDRemapper::CountRoutedPIDs(int32_t slotIndex, int32_t channel) const
@@ -712,10 +774,12 @@ bool TPIDRemapper::GetTSInputLists(int32_t slotIndex, int32_t channel, std::vect
     const int nRouted = static_cast<int>(routed.size());
     const int nRemap = static_cast<int>(remap.size());
     if (nRouted > MaxRoutedPIDs)
-        error = DFormat(RemapperClass_Texts::sTooManyRoutedPIDs, slotIndex + 1, channel, nRouted, MaxRoutedPIDs);
+        error = DFormat(RemapperClass_Texts::sTooManyRoutedPIDs, int64_t{slotIndex} + 1, channel, nRouted,
+                        MaxRoutedPIDs);
     if (nRemap > MaxRemapPairs) {
         if (!error.empty()) error += "\n";
-        error += DFormat(RemapperClass_Texts::sTooManyRemapPairs, slotIndex + 1, channel, nRemap, MaxRemapPairs);
+        error += DFormat(RemapperClass_Texts::sTooManyRemapPairs, int64_t{slotIndex} + 1, channel, nRemap,
+                         MaxRemapPairs);
     }
     return error.empty();
 }
@@ -732,18 +796,21 @@ int TPIDRemapper::EntryCheck(TPIDFilterData* e, const TPIDConflictEvent& handler
         if (o == e || o->Kind == PIDKind::ServiceHeading || (o->Mode != PIDMode::Pass && o->Mode != PIDMode::Remap)) continue;
         const uint16_t q = o->GetEffectivePID();
         const uint16_t u = o->TargetPID;
-        const bool exempt = SameService(*e, *o) && (e->Kind == PIDKind::ServiceId || o->Kind == PIDKind::ServiceId);
+        // Compared only for equal values: the check runs over every pair of entries.
+        const auto exempt = [&] {
+            return (e->Kind == PIDKind::ServiceId || o->Kind == PIDKind::ServiceId) && SameService(*e, *o);
+        };
         uint8_t code = 0;
         if (e->Mode == PIDMode::Pass) {
-            if (o->Mode == PIDMode::Remap && u == p && !exempt)
+            if (o->Mode == PIDMode::Remap && u == p && !exempt())
                 code = 2;
-            else if (o->Mode == PIDMode::Pass && q == p && !exempt &&
-                     !(SameChannel(*e, *o) && !SameService(*e, *o) && e->Kind == PIDKind::PMT && o->Kind == PIDKind::PMT))
+            else if (o->Mode == PIDMode::Pass && q == p && !exempt() &&
+                     !(e->Kind == PIDKind::PMT && o->Kind == PIDKind::PMT && SameChannel(*e, *o) && !SameService(*e, *o)))
                 code = 1;
         } else {
-            if (o->Mode == PIDMode::Pass && q == t && !exempt)
+            if (o->Mode == PIDMode::Pass && q == t && !exempt())
                 code = 3;
-            else if (o->Mode == PIDMode::Remap && u == t && !exempt)
+            else if (o->Mode == PIDMode::Remap && u == t && !exempt())
                 code = 4;
         }
         if (code == 0) continue;

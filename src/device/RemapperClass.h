@@ -90,6 +90,8 @@ public:
     int AddExtraPID(const std::string& moduleName, int32_t slotIndex, int32_t channel, uint16_t pid);
     int RemoveExtraPID(const std::string& moduleName, int32_t slotIndex, int32_t channel, uint16_t pid);
 
+    // Elementary streams of the entry's service that the service routes: carried by it (modes 1, 2) or
+    // selected while another service carries them (mode 5).
     int CountRoutedStreams(const TPIDFilterData* entry) const;
     bool IsPCRInStream(const TPIDFilterData* pcrRow) const;
 
@@ -124,6 +126,8 @@ private:
     void SetServiceRows(TPIDFilterData* entry, uint8_t mode);
     TPIDFilterData* FindPCRRow(const TPIDFilterData* entry) const;
     void RouteServicePCR(TPIDFilterData* entry);
+    // Gives the carrying of a shared PID to another service's entry (SetMode with mode and target).
+    void HandOver(TPIDFilterData* heir, uint8_t mode, uint16_t target);
     int RouteOrUnroute(const std::string& moduleName, int32_t slotIndex, int32_t channel, uint16_t serviceID,
                        uint16_t pid, uint8_t kind, int how);
     int EntryCheck(TPIDFilterData* entry, const TPIDConflictEvent& handler);

@@ -1,5 +1,7 @@
 #include "DVB_Descriptors.h"
 
+#include "CoreHooks.h"
+
 #include <array>
 #include <cstdio>
 
@@ -49,6 +51,12 @@ std::string TDescriptorContext::UnknownDescriptorsText() const
     std::string text = "Unknown Descriptor(s): ";
     for (uint8_t t : UnknownDescriptorTags) text += Hex2Lower(t);
     return text;
+}
+
+void TDescriptorContext::Message(const std::string& text) const
+{
+    if (OnMessage) OnMessage(text);
+    else CoreHooks::ShowPlainMessage(text);
 }
 
 void TDescriptorContext::ReportUnknownDescriptors()

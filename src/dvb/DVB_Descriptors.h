@@ -13,7 +13,8 @@
 
 // State shared by the descriptors of one sub-table decode: the private data specifier in force, the
 // tags met that have no class, and where messages go. A table family owns one; several families may
-// share one. Library code never shows a window of its own: the owner installs the callbacks.
+// share one. The owner installs the callbacks; the factory's length errors go to the plain message box
+// while no receiver is installed.
 struct TDescriptorContext {
     // While true, every sub-table decode clears UnknownDescriptorTags first and reports them after.
     bool CheckUnknownDescriptors = true;
@@ -24,7 +25,8 @@ struct TDescriptorContext {
 
     // Receives the report of unrecognised tags ("Unknown Descriptor(s): 0x15 0xff ").
     std::function<void(const std::string& text)> OnUnknownDescriptors;
-    // Receives the factory's length errors ("Error #2: Length = 6 < DescLen = 10 (+2)").
+    // Receives the factory's length errors ("Error #2: Length = 6 < DescLen = 10 (+2)"); empty: the
+    // plain message box shows them.
     std::function<void(const std::string& text)> OnMessage;
 
     void ClearUnknownDescriptorTags() { UnknownDescriptorTags.clear(); }
@@ -34,10 +36,7 @@ struct TDescriptorContext {
     // Hands the report text to OnUnknownDescriptors when the list is not empty; the list stays.
     void ReportUnknownDescriptors();
     void ResetPrivateDataSpecifier() { CurrentPrivateDataSpecifier = -1; }
-    void Message(const std::string& text) const
-    {
-        if (OnMessage) OnMessage(text);
-    }
+    void Message(const std::string& text) const;
 };
 
 class TBasicDescriptor {

@@ -204,6 +204,9 @@ void TBasicTable::Clear()
         for (auto& p : sec) p.clear();
     for (auto& s : Sections) s.reset();
     m_curSpan = 0;
+    m_lastPlace = -1;
+    m_curTableId = 0;
+    m_curExt = 0xFFFF;
     m_haveStart = false;
 }
 
@@ -224,23 +227,39 @@ int32_t TBasicTable::AddPacket(const std::string& packet)
     const int s = GetSectionNumber(packet, Ext);
     const int c = GetContinuityCounter(packet);
     if (s != -1) {
+        const int x = GetSectionStartIdx(packet, Ext);
+        const uint8_t tid = static_cast<uint8_t>(packet[static_cast<size_t>(x - 1)]);
+        const uint16_t ext = GetSectionExtension(packet, Ext);
+        // The bytes in front of the pointer target end the section started before, when this packet
+        // is the one that section still lacks: its last packet, right after the packet stored last.
+        // (A start taken from another cycle may carry any counter; it must not take the place of a
+        // packet the section already has.)
+        int tailPlace = -1;
+        if (m_haveStart && GetPointerField(packet) > 0) {
+            const int k = (c - CurCC + 16) % 16;
+            if (k > 0 && k == m_lastPlace + 1 && k == m_curSpan - 1 && k < MaxSectionPackets) tailPlace = k;
+        }
+        if (tailPlace > 0) {
+            Packets[static_cast<size_t>(CurSection)][static_cast<size_t>(tailPlace)] =
+                WithCounter(packet, (6 * CurSection + tailPlace) % 16);
+            // Packed sections: the section starting behind that tail belongs to another table (another
+            // table_id or table_id_extension) and is no section of this sub-table.
+            if (tid != m_curTableId || ext != m_curExt) {
+                m_lastPlace = tailPlace;
+                return -1;
+            }
+        }
         if (s >= MaxSections) return -2;
         const int last = GetLastSectionNumber(packet, Ext);
         LastSectionNo = last;
         if (last < 0 || last >= MaxSections) return -2;
         const int l = GetSectionLength(packet, Ext);
         if (l < 0) return -2;
-        // The bytes in front of the pointer target end the section started before, when that section
-        // reaches into this packet: keep the packet as its continuation as well.
-        if (m_haveStart && GetPointerField(packet) > 0) {
-            const int k = (c - CurCC + 16) % 16;
-            if (k > 0 && k < m_curSpan && k < MaxSectionPackets)
-                Packets[static_cast<size_t>(CurSection)][static_cast<size_t>(k)] =
-                    WithCounter(packet, (6 * CurSection + k) % 16);
-        }
         SectionLength[static_cast<size_t>(s)] = l;
         CurSection = s;
         m_curSpan = GetSectionPacketCount(packet, Ext);
+        m_curTableId = tid;
+        m_curExt = ext;
         m_haveStart = true;
     }
     if (IsPUSI(packet, AnyValue) && s != -1) CurCC = c;
@@ -248,6 +267,7 @@ int32_t TBasicTable::AddPacket(const std::string& packet)
     if (k < 0) k += 16;
     if (k >= MaxSectionPackets) return -2;
     Packets[static_cast<size_t>(CurSection)][static_cast<size_t>(k)] = WithCounter(packet, (6 * CurSection + k) % 16);
+    m_lastPlace = k;
     return s;
 }
 

@@ -157,6 +157,9 @@ protected:
 private:
     TDescriptorContext m_ownContext;
     int m_curSpan = 0;        // packets spanned by the section started last
+    int m_lastPlace = -1;     // place of the packet stored last in that section
+    uint8_t m_curTableId = 0; // table_id and table_id_extension of that section
+    uint16_t m_curExt = 0xFFFF;
     bool m_haveStart = false; // a section start has been stored since the last Clear
 };
 

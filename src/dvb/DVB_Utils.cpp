@@ -1,6 +1,7 @@
 #include "DVB_Utils.h"
 
 #include "CodePage.h"
+#include "CoreHooks.h"
 #include "IniFile.h"
 
 #include <algorithm>
@@ -70,7 +71,10 @@ int GetSectionStartIdx(const std::string& packet, uint16_t ext)
     const int x = s + 6;
     if (ext == AnyValue) return x;
     // Only PMT sections can be searched by extension.
-    if (t != TID_PMT) return -1;
+    if (t != TID_PMT) {
+        CoreHooks::ShowPlainMessage("DEBUG: DVB_Utils.GetSectionStartIdx -> Unhandled case!");
+        return -1;
+    }
     int p = x;
     for (int guard = 0; guard < TSPacketSize; ++guard) {
         if (p + 4 > TSPacketSize) return -1;

@@ -27,7 +27,8 @@ int GetContinuityCounter(const std::string& packet); // 255 for a string that is
 
 // ---- Section header in a unit-start packet
 // 1-based position X of the section start (table_id at 0-based X - 1); with Ext given, that of the PMT
-// section whose program_number is Ext. -1 when none.
+// section whose program_number is Ext. -1 when none; asked for a programme in a packet whose first
+// section is no PMT section, it shows the plain debug message first.
 int GetSectionStartIdx(const std::string& packet, uint16_t ext);
 bool IsSectionOf(const std::string& packet, uint16_t pid, uint8_t tableId, uint16_t ext);
 int GetSectionNumber(const std::string& packet, uint16_t ext);

@@ -89,14 +89,9 @@ std::string TestModeTransform(const TTestModeInfo& info, const std::string& text
     case tmkFlipCase: {
         std::string r(text);
         for (char& c : r) {
-            const char up = AnsiUpperChar(c);
-            if (up == c) {
-                // Upper case (or no letter) becomes lower case; a letter without lower form stays.
-                const auto u = static_cast<unsigned char>(c);
-                if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) c = static_cast<char>(u + 32);
-            } else {
-                c = up;
-            }
+            // Upper case becomes lower case, everything else upper case (signs without case stay).
+            const char low = AnsiLowerChar(c);
+            c = low != c ? low : AnsiUpperChar(c);
         }
         return r;
     }
@@ -184,8 +179,7 @@ TlcCustomLang::~TlcCustomLang()
     if (m_dispatcher) m_dispatcher->UnlinkLang(this);
     auto& all = AllLangs();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
-    for (TlcCustomLang* l : all)
-        if (l->FontHolder == this) l->FontHolder = nullptr;
+    for (TlcCustomLang* l : all) l->Notification(this);
     if (m_owner) {
         auto& owners = OwnersWithLang();
         owners.erase(std::remove(owners.begin(), owners.end(), m_owner), owners.end());

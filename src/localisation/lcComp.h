@@ -189,8 +189,9 @@ public:
     // After the rows and stored properties are in: dialog rows, delimiter upgrade, locale rows,
     // exclusions, key table, link to the dispatcher, re-apply for inherited owners.
     virtual void Loaded();
-    // Another component (dispatcher, font holder, a component of the owner) is going away.
-    void Notification(void* component);
+    // Another component (dispatcher, font holder, another language component) is going away; every
+    // language component hears of each other one that is destroyed.
+    virtual void Notification(void* component);
     // A component of the owner went away: it leaves DoNotTranslate and its extended items are freed.
     void ComponentRemoved(const std::string& name);
 

@@ -28,3 +28,9 @@ void TlcLangLinked::ContainerRemoved(TlcCustomLang* container)
 {
     if (container == m_container) m_container = nullptr;
 }
+
+void TlcLangLinked::Notification(void* component)
+{
+    TlcCustomLang::Notification(component);
+    if (component && component == m_container) m_container = nullptr;
+}

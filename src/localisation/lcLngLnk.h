@@ -15,6 +15,8 @@ public:
     void SetCommonContainer(TlcCustomLang* container);
     // The container is going away.
     void ContainerRemoved(TlcCustomLang* container);
+    // A destroyed container is forgotten.
+    void Notification(void* component) override;
 
 private:
     TlcCustomLang* m_container = nullptr;

@@ -198,7 +198,8 @@ void TSIBFileManager::LoadFromData(TlcCustomLang& lang, const std::string& owner
         if (temp.LangDelim() != d)
             for (auto& row : *mine) row = ReplaceByte(row, temp.LangDelim(), d);
         if (t == stCaptions || t == stHints || t == stFonts || t == stCharSets) {
-            const std::string prefix = lang.OwnerClassName() + d;
+            // The entry's own class: a temporary copy without owner moves the same row.
+            const std::string prefix = ownerClassName + d;
             for (size_t i = 1; i < mine->size(); ++i)
                 if (StartsStr(prefix, (*mine)[i])) {
                     std::string row = (*mine)[i];
@@ -219,13 +220,18 @@ void TSIBFileManager::LoadFromData(TlcCustomLang& lang, const std::string& owner
 }
 
 void TSIBFileManager::LoadType(int type, const std::string& fileName, const std::string& ownerClassName,
-                               TlcCustomLang& lang)
+                               TlcCustomLang& lang, TStringVec* fileLangNames)
 {
     TlcLang temp(nullptr);
     temp.Suspended = true;
     LoadFromFile(temp, ownerClassName, fileName);
     TStringVec* mine = lang.GetListOfType(type);
     TStringVec* theirs = temp.GetListOfType(type);
-    if (mine && theirs) *mine = *theirs;
+    if (mine && theirs) {
+        *mine = *theirs;
+        if (temp.LangDelim() != lang.LangDelim())
+            for (auto& row : *mine) row = ReplaceByte(row, temp.LangDelim(), lang.LangDelim());
+    }
+    if (fileLangNames) *fileLangNames = temp.LangNames();
     if (type == stStrings) lang.RebuildStringTables();
 }

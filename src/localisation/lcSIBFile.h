@@ -29,8 +29,10 @@ public:
     void LoadFromFile(TlcCustomLang& lang, const std::string& ownerClassName, const std::string& fileName);
     void LoadFromStream(TlcCustomLang& lang, const std::string& ownerClassName, TStream& stream);
     void LoadFromData(TlcCustomLang& lang, const std::string& ownerClassName, const std::string& data);
-    // Replaces one list of the component by the file's (the merging reader's ".sib" branch).
-    void LoadType(int type, const std::string& fileName, const std::string& ownerClassName, TlcCustomLang& lang);
+    // Replaces one list of the component by the file's (the merging reader's ".sib" branch); the
+    // language names of the window's entry go to fileLangNames when asked for.
+    void LoadType(int type, const std::string& fileName, const std::string& ownerClassName, TlcCustomLang& lang,
+                  TStringVec* fileLangNames = nullptr);
 
     // Checks a whole file: header, directory and every entry. False with a reason when damaged.
     static bool Validate(const std::string& data, std::string& error);

@@ -16,6 +16,20 @@ char AnsiUpperChar(char ch)
     }
 }
 
+char AnsiLowerChar(char ch)
+{
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char>(c + 32);
+    switch (c) {
+    case 0x8A: return static_cast<char>(0x9A);
+    case 0x8C: return static_cast<char>(0x9C);
+    case 0x8E: return static_cast<char>(0x9E);
+    case 0x9F: return static_cast<char>(0xFF);
+    default: return ch;
+    }
+}
+
 std::string AnsiUpperCase(const std::string& s)
 {
     std::string r(s);

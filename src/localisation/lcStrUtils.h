@@ -8,6 +8,7 @@ using TStringVec = std::vector<std::string>;
 
 // Windows-1252 letter case of one byte and of a text.
 char AnsiUpperChar(char c);
+char AnsiLowerChar(char c);
 std::string AnsiUpperCase(const std::string& s);
 // -1, 0, 1: ANSI comparison ignoring letter case / respecting it.
 int AnsiCompareText(const std::string& a, const std::string& b);

@@ -1,12 +1,14 @@
 #include "lcTextFile.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 #include "IniFile.h"
 #include "MemIni.h"
 #include "Stream.h"
 #include "lcApply.h"
 #include "lcComp.h"
+#include "lcSIBFile.h"
 
 namespace lcTextFile {
 
@@ -21,6 +23,12 @@ std::string ReplaceAll(std::string s, const std::string& from, const std::string
         p += to.size();
     }
     return s;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool BracketSection(int type) { return type == stCollections || type == stListView_TreeView_Items; }
@@ -66,7 +74,9 @@ void ReadNames(TlcCustomLang& lang, const TMemIniFile& ini)
         if (!names.empty()) lang.SetLangNames(names);
     }
     lang.FixedLanguages.clear();
-    for (int k = 1; k <= lang.NumOfLanguages(); ++k)
+    // A language without a name yet (the count can run ahead of the names while streaming) is skipped.
+    const int named = std::min(lang.NumOfLanguages(), static_cast<int>(lang.LangNames().size()));
+    for (int k = 1; k <= named; ++k)
         if (ini.ReadInteger("OPTIONS", "Language_Fixed" + std::to_string(k), 0) != 0)
             lang.FixedLanguages.push_back(lang.LangNames()[static_cast<size_t>(k - 1)]);
 }
@@ -319,6 +329,21 @@ bool MergeTypeFromIniStream(TlcCustomLang& lang, int type, TStream& stream)
 
 bool MergeTypeFromFile(TlcCustomLang& lang, int type, const std::string& fileName)
 {
+    if (IsSibFileName(fileName)) {
+        TStringVec* list = lang.GetListOfType(type);
+        if (!list) return true;
+        if (!FileExists(fileName)) return false;
+        const TStringVec kept = *list;
+        const TStringVec ownNames = lang.LangNames();
+        TStringVec fileNames;
+        try {
+            TSIBFileManager().LoadType(type, fileName, lang.OwnerClassName(), lang, &fileNames);
+        } catch (...) {
+            *list = kept;
+            return false;
+        }
+        return MergeLoaded(lang, type, kept, ownNames, fileNames);
+    }
     TMemIniFile ini;
     if (!ReadIniFile(fileName, ini)) return false;
     return MergeTypeFromIni(lang, type, ini);

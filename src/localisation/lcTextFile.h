@@ -34,6 +34,7 @@ int LoadStringsFromFile(TlcCustomLang& lang, const std::string& fileName, bool c
 // Merging: the file's rows of a kind replace the list, the rows the file does not have are kept.
 // With the component's own language names kept, the file's columns are moved to the positions of
 // those names (a language the component does not have is dropped). False on failure (list restored).
+// MergeTypeFromFile reads a ".sib" file (any letter case) as the binary translation file.
 bool MergeTypeFromIni(TlcCustomLang& lang, int type, const TMemIniFile& ini);
 bool MergeTypeFromIniStream(TlcCustomLang& lang, int type, TStream& stream);
 bool MergeTypeFromFile(TlcCustomLang& lang, int type, const std::string& fileName);

@@ -229,6 +229,57 @@ TEST(RemapperEntries, AllocationStaysWithinThirteenBits)
     EXPECT_EQ(r.AllocateFreePID(), 0x1FFD);
 }
 
+TEST(RemapperEntries, AllocationSkipsWhatTheOutputHoldsAndKeepsItsListInOrder)
+{
+    struct Use {
+        int slot, ch;
+        uint8_t kind, mode;
+        uint16_t value;  // service id for kinds 1 and 2, else the PID
+        uint16_t target; // 0xFFFF none
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> allocated;
+        std::vector<Use> uses;
+        uint16_t want;
+        std::vector<uint16_t> after;
+    };
+    const Case cases[] = {
+        {"a list out of order is sorted first", {5003, 5000, 5001}, {}, 5002, {5000, 5001, 5003, 5002}},
+        {"the PID appended last goes to its place", {5000, 5002, 5001}, {}, 5003, {5000, 5001, 5002, 5003}},
+        {"a passed PID and a remap target are in use",
+         {},
+         {{0, 1, 5, 1, 5000, 0xFFFF}, {1, 1, 5, 2, 0x100, 5001}},
+         5002,
+         {5002}},
+        {"a passed service id is in use", {}, {{0, 1, 2, 1, 5000, 0xFFFF}}, 5001, {5001}},
+        {"a shared entry's target is in use", {}, {{0, 1, 5, 4, 0x100, 5000}}, 5001, {5001}},
+        {"a heading, a dropped target and an entry on no channel are not",
+         {},
+         {{0, 1, 1, 1, 5000, 0xFFFF}, {0, 1, 5, 3, 0x100, 5000}, {-1, -1, 5, 1, 5000, 0xFFFF}},
+         5000,
+         {5000}},
+        {"a PID in use on channel -1 of a slot is", {}, {{0, -1, 5, 1, 5000, 0xFFFF}}, 5001, {5001}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPIDRemapper r;
+        r.StartPID = 5000;
+        r.Allocated = c.allocated;
+        for (const Use& u : c.uses) {
+            auto e = std::make_unique<TPIDFilterData>("DVB-S", u.slot, u.ch);
+            e->Kind = u.kind;
+            e->Mode = u.mode;
+            e->ServiceID = u.kind <= 2 ? u.value : 1;
+            e->ESPID = u.value;
+            e->TargetPID = u.target;
+            r.Entries.push_back(std::move(e));
+        }
+        EXPECT_EQ(r.AllocateFreePID(), c.want);
+        EXPECT_EQ(r.Allocated, c.after);
+    }
+}
+
 TEST(RemapperEntries, ClearEmptiesEverythingWithoutEvents)
 {
     Rig g;

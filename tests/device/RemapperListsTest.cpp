@@ -97,6 +97,33 @@ TEST(RemapperLists, CountsPerChannel)
     EXPECT_EQ(g.r.CountRoutedPIDs(-1, -1), 0);
 }
 
+TEST(RemapperLists, CountsStayDefinedWithStoredShareMaxima)
+{
+    // A configuration file may hold any 32-bit maximum; the counts must not overflow on it.
+    constexpr int32_t kMin = INT32_MIN;
+    constexpr int32_t kMax = INT32_MAX;
+    struct Case {
+        std::vector<int32_t> maxima; // ES share items of slot 1, channel 1, none with members
+        int output, dropped;
+    };
+    const Case cases[] = {
+        {{2}, 1, 1},                      // two entries (PMT row, video) minus 1
+        {{kMin}, kMax, kMax},             // 2 - (INT32_MIN - 1) lies above the range: its top
+        {{kMax, kMax, kMax}, kMin, kMin}, // far below it: its bottom
+        {{kMax, kMin}, 5, 5},             // 2 - (INT32_MAX - 1) - (INT32_MIN - 1), in range again
+    };
+    for (const Case& c : cases) {
+        Rig g;
+        g.r.SetAutoRemap(false);
+        g.Add(Svc{0, 1, 1, 0x20, 0x100}, 0x100); // counted: PMT row and video (it carries the PCR)
+        for (size_t i = 0; i < c.maxima.size(); ++i)
+            g.r.ESShares.Add(0, 1, static_cast<uint16_t>(0x300 + i), c.maxima[i]);
+        EXPECT_EQ(g.r.CountOutputPIDs(0, 1), c.output);
+        EXPECT_EQ(g.r.CountOutputPIDs(-1, -1), c.output);
+        EXPECT_EQ(g.r.CountDroppedPIDs(0, 1), c.dropped);
+    }
+}
+
 TEST(RemapperLists, ListsOfOneChannel)
 {
     Rig g;
@@ -135,6 +162,7 @@ TEST(RemapperLists, OneTSInputHoldsAtMost254PIDsAnd128Pairs)
         int remapped;  // of which remapped by hand
         bool fits;
         std::vector<std::string> texts;
+        int slot = 3;
     };
     const Case cases[] = {
         {254, 0, true, {}},
@@ -142,23 +170,24 @@ TEST(RemapperLists, OneTSInputHoldsAtMost254PIDsAnd128Pairs)
         {128, 128, true, {}},
         {129, 129, false, {"Slot 4, Kanal 2: 129 PIDs sind umgesetzt, die Umsetztabelle eines TS-Eingangs fasst nur 128."}},
         {300, 200, false, {"300 PIDs sind weitergeleitet", "200 PIDs sind umgesetzt"}},
+        {255, 129, false, {"Slot 2147483648, Kanal 2: 255 PIDs", "Slot 2147483648, Kanal 2: 129 PIDs"}, INT32_MAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.streams) + "/" + std::to_string(c.remapped));
         Rig g;
         g.r.SetAutoRemap(false);
-        const Svc s{3, 2, 7, 0x20, 0x100};
+        const Svc s{c.slot, 2, 7, 0x20, 0x100};
         for (int i = 0; i < c.streams; ++i) g.Add(s, static_cast<uint16_t>(0x100 + i));
         for (int i = 0; i < c.streams; ++i) g.Route(s, static_cast<uint16_t>(0x100 + i));
         for (int i = 0; i < c.remapped; ++i)
             g.r.SetMode(g.Find(s, PIDKind::Stream, static_cast<uint16_t>(0x100 + i)), PIDMode::Remap,
                         static_cast<uint16_t>(0x1000 + i));
-        EXPECT_EQ(g.r.CountRoutedPIDs(3, 2), c.streams);
+        EXPECT_EQ(g.r.CountRoutedPIDs(c.slot, 2), c.streams);
 
         PIDs routed;
         Pairs remap;
         std::string error;
-        EXPECT_EQ(g.r.GetTSInputLists(3, 2, routed, remap, error), c.fits);
+        EXPECT_EQ(g.r.GetTSInputLists(c.slot, 2, routed, remap, error), c.fits);
         // Nothing is cut: the caller sees the whole lists.
         ASSERT_EQ(static_cast<int>(routed.size()), c.streams);
         ASSERT_EQ(static_cast<int>(remap.size()), c.remapped);

@@ -246,6 +246,23 @@ const std::vector<Scenario>& Scenarios()
              EXPECT_NE(g.messages[0].find("PID 257 von Slot 2, Kanal 1"), std::string::npos) << g.messages[0];
          }},
 
+        {"the message names a stored slot number at the top of the range",
+         [](Rig& g) {
+             const Svc far{INT32_MAX, 1, 0x11, 0x21, 0x31};
+             g.r.SetStartPID(0x1FFF);
+             g.Add(A2, 0x100);
+             g.Add(far, 0x100);
+             g.Route(A2, 0x100);
+             g.Route(far, 0x100);
+         },
+         {{Svc{INT32_MAX, 1, 0x11, 0x21, 0x31}, 5, 0x100, 3}},
+         {},
+         {},
+         [](Rig& g) {
+             ASSERT_EQ(g.messages.size(), 1u);
+             EXPECT_NE(g.messages[0].find("von Slot 2147483648, Kanal 1"), std::string::npos) << g.messages[0];
+         }},
+
         {"a service whose only stream finds no free PID leaves its rows dropped",
          [](Rig& g) {
              g.r.SetStartPID(0x1FFF);
@@ -283,6 +300,121 @@ const std::vector<Scenario>& Scenarios()
              g.messages.clear();
              g.Route(Svc{1, 1, 0x11, 0x20, 0x31}, 0x100);
              EXPECT_EQ(g.messages.size(), 1u);
+         }},
+
+        {"a shared stream that found no free PID leaves its service out of the share item",
+         [](Rig& g) {
+             g.r.SetStartPID(0x1FFF); // nothing is free
+             g.Add(C, 0x300);
+             g.Route(C, 0x300);
+             g.Add(S1, 0x100);
+             g.Add(S1, 0x300, PIDKind::Stream, 2);
+             g.Add(S2, 0x200);
+             g.Add(S2, 0x300, PIDKind::Stream, 2);
+             g.Route(S2, 0x300); // collides with C and stays dropped
+             g.r.SetStartPID(5000);
+             g.Route(S1, 0x300); // 5000; S2 is not carried for itself
+             EXPECT_EQ(Members(g.r.ESShares, 0, 1, 0x300), (std::vector<uint16_t>{1}));
+             g.Unroute(S1, 0x300); // the only service that routes it: gone from the output
+         },
+         {{S1, 5, 0x300, 3}, {S2, 5, 0x300, 3}, {S2, 1, 2, 3}, {C, 5, 0x300, 1}},
+         {},
+         {},
+         [](Rig& g) {
+             EXPECT_TRUE(Members(g.r.ESShares, 0, 1, 0x300).empty());
+             EXPECT_EQ(g.r.GetRoutedList(0, 1, true), (std::vector<uint16_t>{}));
+         }},
+
+        {"dropping a shared stream in a service that does not route it leaves the carrying service alone",
+         [](Rig& g) {
+             g.r.SetStartPID(0x1FFF);
+             g.Add(C, 0x300);
+             g.Route(C, 0x300);
+             g.Add(S1, 0x100);
+             g.Add(S1, 0x300, PIDKind::Stream, 2);
+             g.Add(S2, 0x200);
+             g.Add(S2, 0x300, PIDKind::Stream, 2);
+             g.Route(S2, 0x300); // no free PID: stays dropped, though its box was ticked
+             g.r.SetStartPID(5000);
+             g.Route(S1, 0x300); // 5000, carried for S1 only
+             g.Mark();
+             g.Unroute(S2, 0x300); // the operator takes the tick back
+         },
+         {{S1, 5, 0x300, 2, 5000}, {S2, 5, 0x300, 4, 5000}, {S1, 1, 1, 1}, {S1, 3, 0x20, 1}, {S2, 1, 2, 3},
+          {S2, 3, 0x21, 3}},
+         {5000},
+         {"changed 0 k5 s2 p300 m4 t1388", "changed 0 k2 s2 p2 m3", "changed 0 k3 s2 p21 m3",
+          "changed 0 k4 s2 p200 m4", "changed 0 k1 s2 p2 m3", "changed 0 k4 s2 p200 m4",
+          "routed 0 k5 s2 p300 m4 t1388"},
+         [](Rig& g) { EXPECT_EQ(Members(g.r.ESShares, 0, 1, 0x300), (std::vector<uint16_t>{1})); }},
+
+        {"a shared stream handed over when no PID is free goes on as it went out",
+         [](Rig& g) {
+             g.r.SetStartPID(0x1FFF);
+             g.Add(C, 0x300);
+             g.Add(S1, 0x100);
+             g.Add(S1, 0x300, PIDKind::Stream, 2);
+             g.Add(S2, 0x200);
+             g.Add(S2, 0x300, PIDKind::Stream, 2);
+             g.Route(S1, 0x300); // passes: nothing else has it yet
+             g.Route(S2, 0x300);
+             g.r.AutoRemap = false; // as a configuration load leaves it until the setting is applied
+             g.Route(C, 0x300);
+             g.r.AutoRemap = true;
+             g.Unroute(S1, 0x300); // S2 takes the carrying over; 0x300 now collides and nothing is free
+         },
+         {{S1, 5, 0x300, 4}, {S2, 5, 0x300, 1}, {S2, 1, 2, 1}, {S1, 1, 1, 3}, {C, 5, 0x300, 1}},
+         {},
+         {},
+         [](Rig& g) {
+             EXPECT_EQ(Members(g.r.ESShares, 0, 1, 0x300), (std::vector<uint16_t>{2}));
+             EXPECT_EQ(g.messages.size(), 1u);
+         }},
+
+        {"a shared PCR handed over when no PID is free goes on as it went out",
+         [](Rig& g) {
+             g.r.SetStartPID(0x1FFF);
+             g.Add(C, 0x150);
+             g.Add(P1, 0x101);
+             g.Add(P2, 0x201);
+             g.Route(P1, 0x101); // P1's PCR row carries 0x150
+             g.Route(P2, 0x201);
+             g.r.AutoRemap = false;
+             g.Route(C, 0x150);
+             g.r.AutoRemap = true;
+             g.Unroute(P1, 0x101);
+         },
+         {{P1, 4, 0x150, 4}, {P2, 4, 0x150, 1}, {P2, 5, 0x201, 1}},
+         {},
+         {},
+         [](Rig& g) { EXPECT_EQ(Members(g.r.PCRShares, 0, 1, 0x150), (std::vector<uint16_t>{2})); }},
+
+        {"a service that still selects a shared stream keeps its rows when its own stream is dropped",
+         [](Rig& g) {
+             const Svc t1{0, 1, 1, 0x20, 0x30};
+             const Svc t2{0, 1, 2, 0x21, 0x31};
+             g.Add(t1, 0x100);
+             g.Add(t1, 0x300, PIDKind::Stream, 2);
+             g.Add(t2, 0x200);
+             g.Add(t2, 0x300, PIDKind::Stream, 2);
+             g.Route(t1, 0x300); // t1 carries the shared audio
+             g.Route(t2, 0x200);
+             g.Route(t2, 0x300); // t2 selects it as well
+             g.Unroute(t2, 0x200);
+         },
+         {{Svc{0, 1, 2, 0x21, 0x31}, 5, 0x200, 3}, {Svc{0, 1, 2, 0x21, 0x31}, 5, 0x300, 5},
+          {Svc{0, 1, 2, 0x21, 0x31}, 1, 2, 1}, {Svc{0, 1, 2, 0x21, 0x31}, 2, 2, 1},
+          {Svc{0, 1, 2, 0x21, 0x31}, 3, 0x21, 1}, {Svc{0, 1, 2, 0x21, 0x31}, 4, 0x31, 1}},
+         {},
+         {},
+         [](Rig& g) {
+             // Dropping the shared stream as well leaves nothing of the service.
+             const Svc t2{0, 1, 2, 0x21, 0x31};
+             g.Unroute(t2, 0x300);
+             for (uint8_t kind : {1, 2}) EXPECT_EQ(g.Find(t2, kind, 2)->Mode, PIDMode::Drop);
+             EXPECT_EQ(g.Find(t2, PIDKind::PMT, 0x21)->Mode, PIDMode::Drop);
+             EXPECT_EQ(g.Find(t2, PIDKind::PCR, 0x31)->Mode, PIDMode::Drop);
+             EXPECT_EQ(g.Find(t2, PIDKind::Stream, 0x300)->Mode, PIDMode::Shared);
          }},
 
         {"a PCR carried in a video that two services share stays with the video",
@@ -325,6 +457,33 @@ const std::vector<Scenario>& Scenarios()
              g.r.SetStartPID(6000); // unchanged: nothing happens
              g.r.SetAutoRemap(true);
              EXPECT_TRUE(g.events.empty());
+         }},
+
+        {"re-routing keeps the names the operator gave the services",
+         [](Rig& g) {
+             g.r.SetStartPID(5000);
+             g.AddStreams(A2, {0x100, 0x101});
+             g.AddStreams(B2, {0x100});
+             g.Route(A2, 0x100);
+             g.Route(B2, 0x100); // 5000
+             g.Heading(A2)->NewServiceName = "Neu";
+             g.Heading(A2)->NewProviderName = "Anbieter";
+             g.Heading(A2)->Mode = PIDMode::Remap; // the names apply
+             g.Heading(B2)->NewServiceName = "Zweiter"; // given, not applied
+             g.r.SetStartPID(6000);
+         },
+         {{A2, 1, 0x10, 2}, {B2, 1, 0x11, 1}, {B2, 5, 0x100, 2, 6000}, {A2, 2, 0x10, 1}},
+         {6000},
+         {},
+         [](Rig& g) {
+             EXPECT_EQ(g.Heading(A2)->NewServiceName, "Neu");
+             EXPECT_EQ(g.Heading(A2)->NewProviderName, "Anbieter");
+             EXPECT_EQ(g.Heading(B2)->NewServiceName, "Zweiter");
+             // A service that the run leaves dropped loses them, as any dropped service does.
+             g.r.SetStartPID(0x1FFF);
+             EXPECT_EQ(g.Heading(B2)->Mode, PIDMode::Drop);
+             EXPECT_EQ(g.Heading(B2)->NewServiceName, "");
+             EXPECT_EQ(g.Heading(A2)->NewServiceName, "Neu");
          }},
 
         {"re-routing keeps a shared stream with the services that selected it",

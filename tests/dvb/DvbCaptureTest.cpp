@@ -306,12 +306,33 @@ TEST(CaptureDecode, DamagedSectionsAreRefused)
             refused.push_back(i);
             EXPECT_EQ(t->GetSectionCount(), 0);
             EXPECT_EQ(t->PID, 0xFFFF);
+            // Refused because a place stays empty, not for a CRC that fails.
+            for (const auto& q : one) t->AddPacket(q);
+            EXPECT_EQ(t->Decode(), -1);
         }
     }
     EXPECT_GT(good, 700);
     // The NIT section at packet 4402 breaks off after two of its four packets (the next one starts a
-    // new section): it cannot be reassembled and must not load.
+    // new section of the same number): it cannot be reassembled and must not load.
     EXPECT_EQ(refused, std::vector<size_t>{4401});
+
+    // Packets 1066 and 1067 continue a NIT section whose start never came (counters 8 and 9 right
+    // after the whole section at packet 870 with counters 4 to 7). In stream order they land in places
+    // 4 and 5 of that section, which its four packets do not reach: it still loads with a good CRC.
+    std::vector<std::string> nitRun;
+    for (size_t i = 869; i <= 1066; ++i)
+        if (((static_cast<uint8_t>(packets[i][1]) & 0x1F) << 8 | static_cast<uint8_t>(packets[i][2])) == 0x0010)
+            nitRun.push_back(packets[i]);
+    ASSERT_EQ(nitRun.size(), 6u);
+    ASSERT_FALSE(IsPUSI(nitRun[4], 0xFFFF));
+    ASSERT_FALSE(IsPUSI(nitRun[5], 0xFFFF));
+    TNITTable nit(0x40);
+    ASSERT_TRUE(nit.LoadFromStrings(nitRun, 0xFFFF));
+    EXPECT_TRUE(nit.GetSection(0)->CRCValid);
+    EXPECT_EQ(nit.GetPacket(0, 4).substr(4), nitRun[4].substr(4));
+    EXPECT_EQ(nit.GetPacket(0, 5).substr(4), nitRun[5].substr(4));
+    // On their own they lie more than five counter steps from counter 0: refused.
+    EXPECT_FALSE(nit.LoadFromStrings({nitRun[4], nitRun[5]}, 0xFFFF));
 
     // A real section with one payload byte changed: the CRC check catches it.
     TRPageInfoArr pages;

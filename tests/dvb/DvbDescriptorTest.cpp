@@ -1,5 +1,6 @@
 // The descriptor factory: the tag table, the private data specifier in force, unrecognised tags,
 // length errors, raw payloads and copies.
+#include "CoreHooks.h"
 #include "DVB_Descriptors.h"
 #include "DVB_NIT.h"
 #include "DVB_Utils.h"
@@ -195,6 +196,15 @@ TEST(DescriptorFactory, LengthErrorsAndRawPayloads)
     EXPECT_EQ(CreateDescriptor(ctx, slot, TDynByteArray{0x90, 10, 1, 2, 3, 4}), -1);
     EXPECT_EQ(slot, nullptr);
     EXPECT_EQ(messages, (std::vector<std::string>{"Error #1: Length = 0 < 1", "Error #2: Length = 6 < DescLen = 10 (+2)"}));
+    // Without a receiver of its own the context shows the text in the plain message box.
+    std::vector<std::string> boxes;
+    CoreHooks::Hooks().ShowPlainMessage = [&](const std::string& m) { boxes.push_back(m); };
+    TDescriptorContext plain;
+    EXPECT_EQ(CreateDescriptor(plain, slot, TDynByteArray{0x48, 10, 1, 2, 3, 4}), -1);
+    EXPECT_EQ(CreateDescriptor(ctx, slot, TDynByteArray{}), -1);
+    CoreHooks::ResetHooks();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Error #2: Length = 6 < DescLen = 10 (+2)"});
+    EXPECT_EQ(messages.size(), 3u);
     // A private data specifier descriptor whose value runs past the bytes given.
     EXPECT_EQ(CreateDescriptor(ctx, slot, TDynByteArray{0x5F, 0x00, 0x00}), -1);
     EXPECT_EQ(ctx.CurrentPrivateDataSpecifier, -1);

@@ -1,4 +1,5 @@
 // Packet and section header readers, the CRC, cutting sections into packets, and table pages.
+#include "CoreHooks.h"
 #include "DVB_Utils.h"
 #include "DvbTestHelpers.h"
 #include "Stream.h"
@@ -110,13 +111,21 @@ TEST(PacketHeader, SearchingSharedPmtPackets)
     EXPECT_TRUE(IsSectionOf(p, 0x0100, 0x02, 2));
     EXPECT_FALSE(IsSectionOf(p, 0x0100, 0x02, 3));
     EXPECT_EQ(GetSectionExtension(p, 2), 2);
-    // Searching by extension is for PMT sections only; another table gives none (and no message).
+    // Searching by extension is for PMT sections only: another table gives none after the plain
+    // debug message; a PMT packet without the programme gives none silently.
+    std::vector<std::string> boxes;
+    CoreHooks::Hooks().ShowPlainMessage = [&](const std::string& text) { boxes.push_back(text); };
     const std::string sdt = StartPacket(Head(0x42, 23, 2));
     EXPECT_EQ(GetSectionStartIdx(sdt, 2), -1);
+    EXPECT_EQ(boxes, std::vector<std::string>{"DEBUG: DVB_Utils.GetSectionStartIdx -> Unhandled case!"});
+    EXPECT_EQ(GetSectionStartIdx(sdt, 0xFFFF), 6);
+    EXPECT_EQ(GetSectionStartIdx(p, 3), -1);
     // A walk over section lengths that run to the end of the packet stops there.
     TDynByteArray loop = Head(0x02, 0, 9, 0, 0);
     const std::string zero = StartPacket(loop);
     EXPECT_EQ(GetSectionStartIdx(zero, 1), -1);
+    EXPECT_EQ(boxes.size(), 1u);
+    CoreHooks::ResetHooks();
 }
 
 TEST(Crc32, KnownValuesAndTheFastPathAgree)

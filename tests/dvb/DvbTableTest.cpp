@@ -192,6 +192,66 @@ TEST(SubTable, AddPacketPlacesAndRejections)
     EXPECT_EQ(probe.Decode(), -1);
 }
 
+TEST(SubTable, RepetitionsCutShortAndStrayContinuations)
+{
+    // A section of three packets, its repetition and a changed section of the same length. Each
+    // occurrence's counters run on from the packet before.
+    const auto v1 = BigSection(0x42, 0, 0, 400, 0x11);
+    const auto v2 = BigSection(0x42, 0, 0, 400, 0x77);
+    ASSERT_EQ(v1.size(), v2.size());
+    const auto a = SeparateSections(0x0011, {v1}, 3);  // counters 4, 5, 6
+    const auto b = SeparateSections(0x0011, {v1}, 6);  // 7, 8, 9: the same section again
+    const auto c = SeparateSections(0x0011, {v2}, 6);  // 7, 8, 9: changed content
+    ASSERT_EQ(a.size(), 3u);
+    // Continuations whose start never arrived, counters 7 and 8.
+    std::string strayA = b[1];
+    std::string strayB = b[2];
+    strayA[3] = static_cast<char>((strayA[3] & 0xF0) | 7);
+    strayB[3] = static_cast<char>((strayB[3] & 0xF0) | 8);
+    struct Case {
+        const char* name;
+        std::vector<std::string> packets;
+        int decode; // -1: cannot be reassembled, else the number of sections with a wrong CRC
+        TDynByteArray section; // what loads, when it loads
+    };
+    const std::vector<Case> cases = {
+        {"whole section", a, 0, v1},
+        // A later start of the same section cuts the first occurrence off after two packets: the
+        // places it leaves empty make the section impossible to reassemble.
+        {"start cuts the section short", {a[0], a[1], b[0], b[1]}, -1, {}},
+        // A repetition cut short after a whole occurrence takes its tail from the older packets.
+        {"repetition cut short, same content", {a[0], a[1], a[2], b[0], b[1]}, 0, v1},
+        {"repetition cut short, changed content", {a[0], a[1], a[2], c[0], c[1]}, 1, {}},
+        {"whole repetition after a cut one", {c[0], c[1], b[0], b[1], b[2]}, 0, v1},
+        // Continuations after a whole section land in places the section does not use.
+        {"stray continuations after the section", {a[0], a[1], a[2], strayA, strayB}, 0, v1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TSDTTable probe(0x42);
+        for (const auto& p : k.packets) ASSERT_GE(probe.AddPacket(p), -1);
+        EXPECT_EQ(probe.Decode(), k.decode);
+        if (k.decode > 0) {
+            ASSERT_NE(probe.Section(0), nullptr);
+            EXPECT_FALSE(probe.Section(0)->CRCValid);
+            EXPECT_NE(probe.Section(0)->CRC, probe.CalcSectionCRC(0));
+        }
+        TSDTTable t(0x42);
+        EXPECT_EQ(t.LoadFromStrings(k.packets, 0xFFFF), k.decode == 0);
+        if (k.decode == 0) {
+            EXPECT_TRUE(t.Section(0)->CRCValid);
+            EXPECT_EQ(SectionOf(*t.Section(0)), k.section);
+        } else {
+            EXPECT_EQ(t.GetSectionCount(), 0);
+        }
+    }
+    // Continuations that arrive before any start are placed from counter 0: more than five steps
+    // from it they are refused.
+    TSDTTable orphans(0x42);
+    EXPECT_FALSE(orphans.LoadFromStrings({strayA, strayB}, 0xFFFF));
+    EXPECT_EQ(orphans.AddPacket(strayA), -2);
+}
+
 TEST(SubTable, SectionsSharingAPacketReassembleAndBuildPagesOnce)
 {
     // Section 0 ends in the packet where section 1 starts (pointer_field > 0); both load, and the
@@ -228,6 +288,66 @@ TEST(SubTable, SectionsSharingAPacketReassembleAndBuildPagesOnce)
     shortTail[1][4] = static_cast<char>(shortTail[1][4] - 1);
     TSDTTable u(0x42);
     EXPECT_FALSE(u.LoadFromStrings(shortTail, 0xFFFF));
+}
+
+TEST(SubTable, StartsBehindForeignBytesLeaveEarlierSectionsAlone)
+{
+    // A page as the sample analysis makes it: section 0 whole (counters 4, 5, 6), then the start of
+    // section 1 taken from a later cycle, behind 20 bytes of some other section's tail. Whatever its
+    // counter, that packet does not belong to section 0.
+    const auto s0 = BigSection(0x42, 0, 1, 400, 0x11);
+    const auto s1 = BigSection(0x42, 1, 1, 60, 0x22);
+    const auto first = SeparateSections(0x0011, {s0}, 3);
+    ASSERT_EQ(first.size(), 3u);
+    for (int cc : {4, 5, 6, 7, 12}) {
+        SCOPED_TRACE(cc);
+        TDynByteArray payload(20, 0x5A);
+        payload.insert(payload.end(), s1.begin(), s1.end());
+        std::vector<std::string> page = first;
+        page.push_back(MakePacket(0x0011, true, static_cast<uint8_t>(cc), payload, 20));
+        TSDTTable t(0x42);
+        ASSERT_TRUE(t.LoadFromStrings(page, 0xFFFF));
+        EXPECT_EQ(SectionOf(*t.GetSection(0)), s0);
+        EXPECT_EQ(SectionOf(*t.GetSection(1)), s1);
+    }
+}
+
+TEST(SubTable, AnotherTablesStartInTheLastPacketIsNoSectionOfTheSubTable)
+{
+    // Packed sections on PID 0x0011: the actual stream's two sections, then another stream's section
+    // starting in the packet that ends section 1. A page takes that packet as section 1's last one;
+    // the other table's start in it is no section of this sub-table.
+    const auto a0 = BigSection(0x42, 0, 1, 300, 0x11);
+    const auto a1 = BigSection(0x42, 1, 1, 250, 0x22);
+    struct Case {
+        const char* name;
+        TDynByteArray next;
+    };
+    const std::vector<Case> cases = {
+        {"other stream, whole in the packet", MakeSection(0x46, 0x0009, 0, 0, 0, {0x00, 0x85, 0xFF})},
+        {"other stream, running on", BigSection(0x46, 0, 0, 400, 0x33)},
+        {"same table, other extension", MakeSection(0x42, 0x0777, 0, 0, 0, {0x00, 0x85, 0xFF})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto packets = PackSections(0x0011, {a0, a1, c.next});
+        // The page: every packet up to the one where the next section starts.
+        auto startsNext = [&](const std::string& p) {
+            const int x = GetSectionStartIdx(p, 0xFFFF);
+            return x > 0 && p.compare(static_cast<size_t>(x - 1), 8, std::string(c.next.begin(), c.next.begin() + 8)) == 0;
+        };
+        size_t last = 0;
+        while (last < packets.size() && !startsNext(packets[last])) ++last;
+        ASSERT_LT(last, packets.size());
+        ASSERT_GT(GetPointerField(packets[last]), 0);
+        packets.resize(last + 1);
+        TSDTTable t(0x42);
+        ASSERT_TRUE(t.LoadFromStrings(packets, 0xFFFF));
+        ASSERT_EQ(t.GetSectionCount(), 2);
+        EXPECT_EQ(t.Ext, 0x0001);
+        EXPECT_EQ(SectionOf(*t.GetSection(0)), a0);
+        EXPECT_EQ(SectionOf(*t.GetSection(1)), a1);
+    }
 }
 
 TEST(SubTable, BuildPagesCountsSectionsAndRenumbers)

@@ -359,6 +359,21 @@ TEST(Dispatcher, LinkedComponentTakesDialogAndLocaleRowsFromItsContainer)
     EXPECT_EQ(linked.CommonContainer(), nullptr);
 }
 
+TEST(Dispatcher, LinkedComponentForgetsAContainerThatGoesAway)
+{
+    fake::TOwner o1("TA", "A"), o2("TB", "B");
+    TlcLangLinked linked(&o2);
+    {
+        TlcLang container(&o1);
+        container.DlgsCaptions = {Row("OK", {"Gut"})};
+        linked.SetCommonContainer(&container);
+        ASSERT_EQ(linked.DlgsCaptions, (TStringVec{Row("OK", {"Gut"})}));
+    }
+    EXPECT_EQ(linked.CommonContainer(), nullptr);
+    linked.Loaded(); // a later load runs the steps again without the container
+    EXPECT_EQ(linked.DlgsCaptions, (TStringVec{Row("OK", {"Gut"})}));
+}
+
 } // namespace
 
 namespace {

@@ -278,6 +278,10 @@ TEST(TestMode, Transformations)
     TTestModeInfo info;
     info.Kind = tmkFlipCase;
     EXPECT_EQ(TestModeTransform(info, "Abc \xC4\xE4"), "aBC \xE4\xC4");
+    // Windows-1252 letters outside the Latin-1 block flip both ways too (S, OE, Z with caron, Y diaeresis).
+    EXPECT_EQ(TestModeTransform(info, "\x8A\x9A\x8C\x9C\x8E\x9E\x9F\xFF"), "\x9A\x8A\x9C\x8C\x9E\x8E\xFF\x9F");
+    // Signs without case stay (multiplication sign, sharp s, micro sign).
+    EXPECT_EQ(TestModeTransform(info, "\xD7\xDF\xB5"), "\xD7\xDF\xB5");
     info.Kind = tmkExpandChars;
     EXPECT_EQ(TestModeTransform(info, "abc"), "a*b*c*");
     info.ExpandCharsPercent = 50;

@@ -260,6 +260,27 @@ TEST(QtMessageDialog, CaptionsButtonsDefaultsAndResults)
     SetMessageDialogHook(nullptr);
 }
 
+TEST(QtMessageDialog, GivenLeftOrTopEdgeOverridesOnlyThatEdgeOfTheCentredPlace)
+{
+    TlcMessageDialogInfo info;
+    info.Kind = mtInformation;
+    info.Message = "Fertig";
+    info.Buttons.push_back({"OK", "OK", mrOk, true, true});
+    const QPoint centred = TlcQtMessageDialog(info).pos();
+    struct Case {
+        int X, Y;
+        int WantX, WantY; // -1: the centred coordinate
+    };
+    const Case cases[] = {{-1, -1, -1, -1}, {10, -1, 10, -1}, {-1, 20, -1, 20}, {10, 20, 10, 20}, {0, 0, 0, 0}};
+    for (const auto& c : cases) {
+        info.X = c.X;
+        info.Y = c.Y;
+        TlcQtMessageDialog d(info);
+        EXPECT_EQ(d.pos().x(), c.WantX < 0 ? centred.x() : c.WantX) << c.X << "," << c.Y;
+        EXPECT_EQ(d.pos().y(), c.WantY < 0 ? centred.y() : c.WantY) << c.X << "," << c.Y;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -84,6 +84,25 @@ TEST(TextFile, OtherDelimiterNamesKeptWithoutSectionAndClearFirst)
     EXPECT_EQ(lcTextFile::LoadTypeFromIniStream(*w.lang, stListView_TreeView_Items, none, true), -1);
 }
 
+TEST(TextFile, FixedLanguageFlagsBeyondTheKnownNamesAreIgnored)
+{
+    // While streaming, a component takes only the count of its dispatcher; its names follow when it
+    // links. A file without names read in between must not reach past the names it has.
+    fake::TOwner owner{"TMainForm", "MainForm"};
+    TlcLangDispatcher disp;
+    disp.SetNumOfLanguages(3);
+    TlcLang lang(&owner);
+    lang.Streaming = true;
+    lang.SetLangDispatcher(&disp);
+    ASSERT_EQ(lang.NumOfLanguages(), 3);
+    ASSERT_EQ(lang.LangNames().size(), 1u);
+    lang.NoApply = true;
+    TMemoryStream s(Sil({"[OPTIONS]", "Language_Fixed1=1", "Language_Fixed3=1", "[Captions]", "TMainForm.lblA=a~!@#"}));
+    EXPECT_EQ(lcTextFile::LoadTypeFromIniStream(lang, stCaptions, s, true), 1);
+    EXPECT_EQ(lang.FixedLanguages, (TStringVec{"Language N1"}));
+    lang.SetLangDispatcher(nullptr);
+}
+
 TEST(TextFile, ExtendedSectionAndWriterRoundTrip)
 {
     MainWindow w;
@@ -243,6 +262,33 @@ TEST(SibFile, LoadFromSibFileAppliesTheActiveLanguage)
     EXPECT_EQ(w.owner.Prop("lblTitle", "Caption"), "Titre");
     EXPECT_EQ(w.lang->TranslatedString("strsHello"), "Hallo");
     EXPECT_EQ(w.owner.Prop("MainForm", "Caption"), "Main window"); // no French caption: unchanged
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SibFile, OneListAndMergingTakeTheWindowsEntryWithItsOwnRowFirst)
+{
+    const std::string dir = qztest::MakeTempDir();
+    const std::string path = dir + "/prog.sib";
+    ASSERT_TRUE(WriteFileAtomic(path, sibtest::SibFile({{"TMainForm", MainEntry()}})));
+    {
+        MainWindow w;
+        TSIBFileManager().LoadType(stCaptions, path, "TMainForm", *w.lang);
+        EXPECT_EQ(w.lang->Captions, (TStringVec{Row("TMainForm", {"Hauptfenster", "Main window", ""}),
+                                                Row("lblTitle", {"Titel", "Title", "Titre"})}));
+    }
+    {
+        // Merging from a binary file reads it as such: the file's rows replace the window's, rows the
+        // file lacks stay, the columns follow the component's languages.
+        MainWindow w;
+        w.lang->SetLangNames({"German", "French"});
+        w.lang->Captions = {Row("lblTitle", {"Alt", "Vieux"}), Row("lblOld", {"Alt", "Vieux"})};
+        w.lang->NoApply = true;
+        ASSERT_TRUE(lcTextFile::MergeTypeFromFile(*w.lang, stCaptions, path));
+        EXPECT_EQ(w.lang->LangNames(), (TStringVec{"German", "French"}));
+        EXPECT_EQ(w.lang->Captions, (TStringVec{Row("TMainForm", {"Hauptfenster", ""}), Row("lblTitle", {"Titel", "Titre"}),
+                                                Row("lblOld", {"Alt", "Vieux"})}));
+        EXPECT_FALSE(lcTextFile::MergeTypeFromFile(*w.lang, stCaptions, dir + "/missing.sib"));
+    }
     std::filesystem::remove_all(dir);
 }
 

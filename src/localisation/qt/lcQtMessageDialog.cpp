@@ -84,14 +84,11 @@ TlcQtMessageDialog::TlcQtMessageDialog(const TlcMessageDialogInfo& dlg, QWidget*
             });
         }
     }
-    if (dlg.X >= 0 || dlg.Y >= 0) {
-        QRect g = geometry();
-        if (dlg.X >= 0) g.moveLeft(dlg.X);
-        if (dlg.Y >= 0) g.moveTop(dlg.Y);
-        setGeometry(g);
-    } else {
-        move(screenRect.center() - QPoint(clientW / 2, clientH / 2));
-    }
+    // Centred on the screen; a given left or top edge replaces only that coordinate.
+    QPoint at = screenRect.center() - QPoint(clientW / 2, clientH / 2);
+    if (dlg.X >= 0) at.setX(dlg.X);
+    if (dlg.Y >= 0) at.setY(dlg.Y);
+    move(at);
 }
 
 void TlcQtMessageDialog::reject()
