@@ -3,6 +3,7 @@
 #include "Layer_UDPIPBase.h"
 #include "NAVO_CoreLib.h"
 #include "NAVO_Network.h"
+#include "SampleGetter.h"
 
 #include <array>
 #include <chrono>
@@ -377,6 +378,30 @@ bool TQZBaseRemux::QueryDestination()
 bool TQZBaseRemux::IsStreaming() { return QueryDestination() && OutputRunning != 0; }
 
 bool TQZBaseRemux::IsIPTVStreaming() { return IsStreaming() && PacketFormat == 0x10; }
+
+// ---------------------------------------------------------------------------------------------------
+// TS samples
+
+bool TQZBaseRemux::CaptureSample(int testOutput, TTSSample& sample)
+{
+    if (!Transport) return false;
+    TSequence seq(*this);
+    if (!seq) return false;
+    TCaptureDevice device;
+    device.HasTransport = [this] { return Transport != nullptr; };
+    device.Port = [this] { return Transport->Port; };
+    device.SetTestOutput = [this](int selection) { SetTestOutput(selection); };
+    device.StartStream = [this](int port) { return StartStreamToHost(port); };
+    device.StopStream = [this] { return StopStream(); };
+    // Nothing may start another device sequence while the capture waits.
+    device.Waiting = [this](bool on) { m_pumping += on ? 1 : -1; };
+    return CaptureSampleFrom(device, testOutput, sample);
+}
+
+bool TQZBaseRemux::LoadSampleFile(const std::string& fileName, TTSSample& sample)
+{
+    return LoadSampleFileInto(fileName, sample);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Identity and reset

@@ -14,6 +14,7 @@
 #include <string>
 
 class TStream;
+class TTSSample;
 class TUdpIpBaseLayer;
 
 // A status reply parsed by its layout (general, rate generator, TS output destination).
@@ -112,6 +113,16 @@ public:
     bool QueryDestination();
     bool IsStreaming();
     bool IsIPTVStreaming();
+
+    // ---- TS samples
+    // Switches the test output to testOutput, has the device stream it to this computer on the
+    // transport's port, stores sample.GetBufferCount() datagrams into the sample (only when all came),
+    // stops the stream and analyses the sample with PID statistics. False at once without a transport
+    // or while another device sequence runs. The wait processes window messages; the sample's
+    // progress event reports the datagrams received.
+    bool CaptureSample(int testOutput, TTSSample& sample);
+    // Loads a sample file into the sample and analyses it with PID statistics.
+    bool LoadSampleFile(const std::string& fileName, TTSSample& sample);
 
     // ---- Identity and reset
     // 0 ok, -1 no transport or not confirmed, -2 no status reply, -3 invalid address text.

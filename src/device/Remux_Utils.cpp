@@ -1,6 +1,9 @@
 #include "Remux_Utils.h"
 
 #include "CoreHooks.h"
+#include "DVB_Const.h"
+#include "DVB_Utils.h"
+#include "DelphiFormat.h"
 #include "SampleClass.h"
 #include "Stream.h"
 
@@ -389,4 +392,159 @@ bool ConvertSampleToTSFile(const std::string& sampleName, const std::string& tsN
     const std::string& packets = sample.Packets.Data();
     if (!out->WriteExact(packets.data(), static_cast<int64_t>(packets.size()))) return false;
     return out->Commit();
+}
+
+// ---- Table pages from a sample
+
+std::vector<std::string> AnalysisLog;
+
+namespace Remux_Utils_Texts {
+std::string strsLessSectionsError = "Fehler: Nicht genügend RPages zum Lesen der %s ";
+std::string strsLessSectionsWarning = "Warnung: Nicht genügend RPages zum Lesen der %s ID 0x%4.4x";
+std::string strsNoTableError = "Fehler: Tabelle %s nicht vorhanden";
+std::string strsNoTableWarning = "Warnung: Tabelle %s nicht vorhanden";
+std::string strsNoTableExErrorPMT = "Fehler: Tabelle %s ID 0x%4.4x (PID 0x%4.4x) nicht vorhanden";
+std::string strsNoTableExError = "Fehler: Tabelle %s ID 0x%4.4x nicht vorhanden";
+std::string strsNoTableExWarning = "Warnung: Tabelle %s ID 0x%4.4x nicht vorhanden";
+} // namespace Remux_Utils_Texts
+
+namespace {
+
+constexpr uint16_t kAnyExt = 0xFFFF;
+
+bool IsMandatoryTable(uint8_t tableId)
+{
+    return tableId == DVB_Const::TID_PAT || tableId == DVB_Const::TID_PMT || tableId == DVB_Const::TID_NIT_Actual ||
+           tableId == DVB_Const::TID_SDT_Actual;
+}
+
+uint16_t PacketPID(std::string_view p)
+{
+    return static_cast<uint16_t>(((static_cast<uint8_t>(p[1]) & 0x1F) << 8) | static_cast<uint8_t>(p[2]));
+}
+
+// Cheap test before a packet is copied for the section readers: sync byte, PID, unit start.
+bool MayStartSection(std::string_view p, uint16_t pid)
+{
+    return p.size() == TSPacketSize && static_cast<uint8_t>(p[0]) == 0x47 && (static_cast<uint8_t>(p[1]) & 0x40) != 0 &&
+           PacketPID(p) == pid;
+}
+
+} // namespace
+
+bool IsTableFilterSupported(uint16_t pid, uint8_t tableId)
+{
+    const bool pidReserved = (pid >= 0x0002 && pid <= 0x000F) || (pid >= 0x0015 && pid <= 0x001F);
+    const bool tidKnown = tableId <= 0x03 || (tableId >= 0x40 && tableId <= 0x42) || tableId == 0x46 ||
+                          tableId == 0x7E || tableId == 0x7F;
+    if (pidReserved || !tidKnown) {
+        CoreHooks::ShowPlainMessage(DFormat("Filtering RPages PID %4.4x not implemented!", pid));
+        return false;
+    }
+    return true;
+}
+
+bool CollectTablePages(const TTSPacketList& packets, TRPageInfoArr& pages, uint16_t pid, uint16_t ext, uint8_t tableId)
+{
+    if (!IsTableFilterSupported(pid, tableId)) return false;
+    return CollectTablePagesOf(packets, pages, pid, ext, tableId);
+}
+
+bool CollectTablePagesOf(const TTSPacketList& packets, TRPageInfoArr& pages, uint16_t pid, uint16_t ext,
+                         uint8_t tableId)
+{
+    const int count = packets.Count();
+    const bool scanAll = pid == DVB_Const::PID_SDT && tableId == DVB_Const::TID_SDT_Other;
+    int i = 0;
+    while (i < count) {
+        const std::string_view view = packets[i++];
+        if (!MayStartSection(view, pid)) continue;
+        const std::string packet(view);
+        if (!IsSectionOf(packet, pid, tableId, ext)) continue;
+        const int cc = GetContinuityCounter(packet);
+        const int sn = GetSectionNumber(packet, ext);
+        const int lsn = GetLastSectionNumber(packet, ext);
+        const uint16_t x = GetSectionExtension(packet, ext);
+        const int n = GetSectionPacketCount(packet, ext);
+        if (cc > 15 || sn < 0 || lsn < 0 || sn > lsn || n < 1) continue;
+
+        int index = -1;
+        if (!FindPage(pages, pid, tableId, x, index)) {
+            index = AddPage({pid, tableId, x}, pages);
+            pages[static_cast<size_t>(index)]->SetSectionCount(lsn + 1);
+        }
+        TRPageInfo& page = *pages[static_cast<size_t>(index)];
+        if (!page.IsSectionPresent(sn)) {
+            const size_t before = page.Packets.size();
+            // A packet that ended the previous section and starts this one is in the page already.
+            if (page.Packets.empty() || page.Packets.back() != packet) page.Packets.push_back(packet);
+            int further = 0;
+            while (further < n - 1 && i < count) {
+                const std::string_view q = packets[i];
+                if (q.size() != TSPacketSize || static_cast<uint8_t>(q[0]) != 0x47 || PacketPID(q) != pid) {
+                    ++i; // another PID between the section's packets
+                    continue;
+                }
+                // The next packet of the PID must carry the next counter; anything else means the
+                // section lost a packet, and that packet may start a section of its own.
+                if ((static_cast<uint8_t>(q[3]) & 0x0F) != (cc + further + 1) % 16) break;
+                page.Packets.emplace_back(q);
+                ++further;
+                ++i;
+            }
+            const bool whole = further == n - 1;
+            if (!whole) page.Packets.resize(before); // a later repetition may bring it whole
+            page.SetSectionPresent(sn, whole);
+            // The section's last packet may start the next section: look at it again.
+            if (whole && further > 0 && (static_cast<uint8_t>(packets[i - 1][1]) & 0x40) != 0) --i;
+        }
+        if (!scanAll && page.AllSectionsPresent()) break;
+    }
+
+    bool any = false;
+    for (const auto& p : pages)
+        if (p && p->PID == pid && p->TID == tableId && (ext == kAnyExt || p->Ext == ext)) {
+            any = true;
+            break;
+        }
+    if (!any) {
+        if (!IsMandatoryTable(tableId)) return true;
+        LogTableReadError(tableId != DVB_Const::TID_NIT_Actual, false, ext, pid, tableId);
+        return false;
+    }
+
+    bool result = true;
+    const bool goOn = tableId == DVB_Const::TID_NIT_Other || tableId == DVB_Const::TID_SDT_Other;
+    for (size_t k = 0; k < pages.size();) {
+        const TRPageInfo* p = pages[k].get();
+        if (!p || p->PID != pid || p->TID != tableId || p->AllSectionsPresent()) {
+            ++k;
+            continue;
+        }
+        const bool isError = tableId != DVB_Const::TID_NIT_Actual && tableId != DVB_Const::TID_NIT_Other &&
+                             tableId != DVB_Const::TID_SDT_Other;
+        LogTableReadError(isError, true, p->Ext, pid, tableId);
+        DeletePage(pages, static_cast<int>(k));
+        result = false;
+        if (!goOn) break;
+    }
+    return result;
+}
+
+void LogTableReadError(bool isError, bool notEnough, uint16_t ext, uint16_t pid, uint8_t tableId)
+{
+    using namespace Remux_Utils_Texts;
+    const std::string name = TableIdToSectionShortName(tableId);
+    std::string line;
+    if (isError) {
+        if (notEnough) line = DFormat(strsLessSectionsError, name);
+        else if (ext == kAnyExt) line = DFormat(strsNoTableError, name);
+        else if (tableId == DVB_Const::TID_PMT) line = DFormat(strsNoTableExErrorPMT, name, ext, pid);
+        else line = DFormat(strsNoTableExError, name, ext);
+    } else {
+        if (notEnough) line = DFormat(strsLessSectionsWarning, name, ext);
+        else if (ext == kAnyExt) line = DFormat(strsNoTableWarning, name);
+        else line = DFormat(strsNoTableExWarning, name, ext);
+    }
+    AnalysisLog.push_back(std::move(line));
 }

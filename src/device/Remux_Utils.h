@@ -22,6 +22,8 @@
 // datagram, filled in arrival order. The sample and the live rate measurement use the same class
 // (TByteBuffer is the same type), and the routines that the two once had in separate versions
 // ("...Text" over byte strings, "...Bytes" over byte arrays) are one implementation over byte views.
+#include "DVB_Globals.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -205,3 +207,41 @@ bool CountPIDPacketsBytes(const TByteBuffer& buffer, TPIDRateList* list, int32_t
 // sample's longest loss-free run. False when a name is empty, the sample file is missing, the sample
 // does not analyse as valid or the file cannot be written; the TS file is then left as it was.
 bool ConvertSampleToTSFile(const std::string& sampleName, const std::string& tsName);
+
+// ---- Table pages from a sample
+//
+// The packets of every section of one table (PID, table_id, optionally one table_id_extension) are
+// collected from a sample's packet list into raw table pages, one page per extension; every section
+// must arrive whole, incomplete pages are dropped, and each missing or incomplete table adds one line
+// to AnalysisLog. The pages then go to a table family's LoadFromPages; they belong to the caller.
+
+// Problems found by the collections, one line each; the input page empties it before an analysis and
+// shows it afterwards. GUI thread only.
+extern std::vector<std::string> AnalysisLog;
+
+// Message texts of the collection (UTF-8, German defaults); the main window replaces them under the
+// keys of their names. %s is the short section name of the table id.
+namespace Remux_Utils_Texts {
+extern std::string strsLessSectionsError;   // name
+extern std::string strsLessSectionsWarning; // name, extension
+extern std::string strsNoTableError;        // name
+extern std::string strsNoTableWarning;      // name
+extern std::string strsNoTableExErrorPMT;   // name, extension, PID
+extern std::string strsNoTableExError;      // name, extension
+extern std::string strsNoTableExWarning;    // name, extension
+} // namespace Remux_Utils_Texts
+
+// False (after the plain message "Filtering RPages PID %4.4x not implemented!") for PIDs 0x0002..0x000F
+// and 0x0015..0x001F and for table ids other than 0x00..0x03, 0x40..0x42, 0x46, 0x7E and 0x7F.
+bool IsTableFilterSupported(uint16_t pid, uint8_t tableId);
+// IsTableFilterSupported, then CollectTablePagesOf; false when the filter is not supported (the pages
+// are then untouched).
+bool CollectTablePages(const TTSPacketList& packets, TRPageInfoArr& pages, uint16_t pid, uint16_t ext, uint8_t tableId);
+// Adds the pages of the table (ext 0xFFFF: every extension) to pages. True when every page of the table
+// is complete and, for the mandatory tables (PAT, PMT, NIT and SDT of the actual stream), at least one
+// was found. A section whose packets do not all follow with consecutive counters is not taken (a later
+// repetition may bring it whole); incomplete pages are logged and deleted.
+bool CollectTablePagesOf(const TTSPacketList& packets, TRPageInfoArr& pages, uint16_t pid, uint16_t ext,
+                         uint8_t tableId);
+// Appends the line for a missing (notEnough false) or incomplete (true) table to AnalysisLog.
+void LogTableReadError(bool isError, bool notEnough, uint16_t ext, uint16_t pid, uint8_t tableId);

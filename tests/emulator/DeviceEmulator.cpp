@@ -152,6 +152,12 @@ void DeviceEmulator::ClearFaults()
     m_faults.clear();
 }
 
+void DeviceEmulator::SetOutputHook(TOutputHook hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_outputHook = std::move(hook);
+}
+
 std::vector<TRecordedRequest> DeviceEmulator::Requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -361,6 +367,17 @@ void DeviceEmulator::Run()
         if (fromIP[0] != 127) continue;
 
         std::string reply = HandleRequest(request, fromIP);
+        if (request.size() == kStreamRequestSize && HasMagic(request)) {
+            const auto c = static_cast<uint8_t>(request[6]);
+            TOutputHook hook;
+            TEmulatedDevice after;
+            {
+                std::lock_guard lock(m_mutex);
+                hook = m_outputHook;
+                after = m_state;
+            }
+            if (hook && (c == cmdStartStream || c == cmdStartStreamKeep || c == cmdStopStream)) hook(after);
+        }
         TEmulatorFault fault;
         const uint8_t command = request.size() > 6 ? static_cast<uint8_t>(request[6]) : 0;
         if (!TakeFault(command, fault)) {

@@ -156,6 +156,12 @@ public:
     void AddFault(const TEmulatorFault& fault);
     void ClearFaults();
 
+    // Called on the emulator's thread, outside the state lock, after each request that started or
+    // stopped the TS output, with the state it left (destination, packet format, running flag). The
+    // emulator's TS output (EmulatorStreamer, see AttachStreamer) follows it.
+    using TOutputHook = std::function<void(const TEmulatedDevice& state)>;
+    void SetOutputHook(TOutputHook hook);
+
     // Recorded requests
     std::vector<TRecordedRequest> Requests() const;
     std::vector<std::string> RequestData() const;
@@ -191,6 +197,7 @@ private:
     uint16_t m_port = 0;
     std::thread m_thread;
     std::atomic<bool> m_stop {false};
+    TOutputHook m_outputHook; // under m_mutex
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;

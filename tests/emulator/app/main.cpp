@@ -1,8 +1,11 @@
 // qz-emulator: the device emulator as a program, for running DE-Rozer without the hardware.
 //   qz-emulator [--address 127.0.0.2] [--port 56789] [--model N] [--serial N] [--firmware MAJOR.MINOR]
+//               [--ts FILE.ts] [--ts-rate BITS_PER_SECOND]
+// With --ts, a start of the TS output streams FILE.ts (repeated) as capture datagrams.
 // Only loopback addresses are accepted. It presents a model 6481 with a few modules in its table. Stops on SIGINT or SIGTERM.
 #include "DeviceEmulator.h"
 #include "EmulatorModules.h"
+#include "EmulatorStreamer.h"
 
 #include <cerrno>
 #include <csignal>
@@ -29,7 +32,7 @@ bool ParseNumber(const char* text, long lo, long hi, long& value)
 int Usage()
 {
     std::fprintf(stderr, "usage: qz-emulator [--address 127.x.y.z] [--port N] [--model N] [--serial N] "
-                         "[--firmware MAJOR.MINOR]\n");
+                         "[--firmware MAJOR.MINOR] [--ts FILE.ts] [--ts-rate BITS_PER_SECOND]\n");
     return 2;
 }
 
@@ -41,6 +44,8 @@ int main(int argc, char** argv)
     long port = 56789;
     TEmulatedDevice device;
     device.Model = 6481; // a QZ-2 with a few modules, unless told otherwise
+    std::string tsFile;
+    long tsRate = 20000000;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -61,16 +66,27 @@ int main(int argc, char** argv)
             if (std::sscanf(value, "%u.%u", &major, &minor) != 2 || major > 255 || minor > 255) return Usage();
             device.FirmwareMajor = static_cast<uint8_t>(major);
             device.FirmwareMinor = static_cast<uint8_t>(minor);
+        } else if (arg == "--ts") {
+            tsFile = value;
+        } else if (arg == "--ts-rate") {
+            if (!ParseNumber(value, 100000, 1000000000, tsRate)) return Usage();
         } else {
             return Usage();
         }
     }
+    EmulatorStreamer streamer;
+    if (!tsFile.empty() && !streamer.SetSourceFile(EmulatorStreamer::AnySelection, tsFile)) {
+        std::fprintf(stderr, "qz-emulator: cannot read %s\n", tsFile.c_str());
+        return 1;
+    }
+    streamer.SetRate(static_cast<double>(tsRate));
 
     DeviceEmulator emulator;
     emulator.SetState(device);
     EmulatorModules modules;
     EmulatorModules::FillDemoDevice(modules);
     modules.AttachTo(emulator);
+    if (!tsFile.empty()) AttachStreamer(emulator, streamer);
     std::string error;
     if (!emulator.Start(address, static_cast<uint16_t>(port), &error)) {
         std::fprintf(stderr, "qz-emulator: %s\n", error.c_str());
@@ -83,5 +99,6 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     while (!g_stop) ::usleep(100 * 1000);
     emulator.Stop();
+    streamer.Stop();
     return 0;
 }
