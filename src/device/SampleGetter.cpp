@@ -4,6 +4,7 @@
 #include "ProcessPriority.h"
 
 #include <chrono>
+#include <cstring>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -142,7 +143,15 @@ void TTSSampleGetter::OnRead(const uint8_t* data, size_t length)
         ++SkipCount;
         return;
     }
-    // Beyond Size the slots are all taken and Append refuses the datagram.
+    // Beyond Size the slots are all taken and Append refuses the datagram. Every slot keeps its
+    // 1460 bytes (a shorter datagram at its front, zeros behind it): a sample is a row of whole slots,
+    // which is what its file holds.
+    if (length < static_cast<size_t>(DatagramSize)) {
+        uint8_t slot[DatagramSize] = {};
+        if (length > 0) std::memcpy(slot, data, length);
+        Buffers.Append(slot, sizeof slot);
+        return;
+    }
     Buffers.Append(data, length);
 }
 

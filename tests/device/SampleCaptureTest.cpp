@@ -223,6 +223,47 @@ TEST_F(CaptureFixture, TheFirstSixDatagramsAreDroppedWhateverTheyAreAndTheRestBe
     EXPECT_FALSE(getter.Capture()); // once per getter
 }
 
+TEST_F(CaptureFixture, AShortDatagramKeepsItsWholeSlotSoTheSampleStillSaves)
+{
+    // A sample file is made of 1460-byte slots: a shorter datagram is stored at the front of its slot
+    // (the rest stays zero), and the capture can be saved and loaded back like any other.
+    const std::string source = qztest::MakeFixtureStream(500);
+    ASSERT_TRUE(Streamer.SetSourceData(EmulatorStreamer::AnySelection, source));
+    Streamer.AddFault(TStreamFault::ShortAt(10, 700));
+    Streamer.AddFault(TStreamFault::ForeignBefore(20, "stray"));
+    TTSSampleGetter getter;
+    getter.SetPort(Port);
+    ASSERT_TRUE(getter.SetSize(40));
+    ASSERT_TRUE(getter.Listen());
+    ASSERT_TRUE(Streamer.Start("127.0.0.1", static_cast<uint16_t>(Port), 0));
+    ASSERT_TRUE(getter.Capture());
+    Streamer.Stop();
+    const TBuffer& data = getter.Data();
+    ASSERT_EQ(data.Count(), 40);
+    struct TSlot {
+        int Index;
+        std::string Expected;
+    };
+    for (const TSlot& s : {TSlot {3, Streamer.DatagramOf(source, 9)},
+                           TSlot {4, Streamer.DatagramOf(source, 10).substr(0, 700) + std::string(760, '\0')},
+                           TSlot {14, "stray" + std::string(1455, '\0')},
+                           TSlot {15, Streamer.DatagramOf(source, 20)}}) {
+        SCOPED_TRACE(s.Index);
+        EXPECT_EQ(data.Text(s.Index).size(), 1460u);
+        EXPECT_TRUE(data.Text(s.Index) == s.Expected);
+    }
+    TTSSample sample;
+    sample.SetData(std::move(getter.Data()));
+    const std::string dir = qztest::MakeTempDir();
+    ASSERT_TRUE(sample.SaveToFile(dir + "/short.tss"));
+    EXPECT_EQ(fs::file_size(dir + "/short.tss"), 40u * 1460u);
+    TTSSample loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(dir + "/short.tss"));
+    ASSERT_EQ(loaded.Buffers.Count(), 40);
+    EXPECT_TRUE(loaded.Buffers.Text(4) == sample.Buffers.Text(4));
+    fs::remove_all(dir);
+}
+
 TEST_F(CaptureFixture, AStalledStreamEndsTheCaptureAndLeavesTheSampleAlone)
 {
     const std::string source = qztest::MakeFixtureStream(1000);
