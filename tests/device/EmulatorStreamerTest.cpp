@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -147,6 +149,30 @@ TEST(EmulatorStreamer, StopIsPromptAndTheStreamIsBounded)
     EXPECT_FALSE(s.Running());
     EXPECT_EQ(s.Produced(), 30);
     EXPECT_EQ(r2.Take().size(), 30u);
+}
+
+TEST(EmulatorStreamer, StartAndStopFromTwoThreadsAtOnce)
+{
+    // The emulator's thread starts and stops the stream on commands while a test stops it from its
+    // own thread: the calls must not tread on each other.
+    EmulatorStreamer s;
+    ASSERT_TRUE(s.SetSourceData(EmulatorStreamer::AnySelection, qztest::MakeFixtureStream(50)));
+    s.SetRate(20e6);
+    TReceiver r;
+    const uint16_t port = r.Port();
+    std::atomic<int> started {0};
+    auto churn = [&] {
+        for (int i = 0; i < 200; ++i) {
+            if (s.Start("127.0.0.1", port, 0)) started.fetch_add(1);
+            s.Stop();
+        }
+    };
+    std::thread a(churn);
+    std::thread b(churn);
+    a.join();
+    b.join();
+    EXPECT_EQ(started.load(), 400);
+    EXPECT_FALSE(s.Running());
 }
 
 TEST(EmulatorStreamer, InjectsFaults)

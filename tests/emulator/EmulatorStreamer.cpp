@@ -185,7 +185,8 @@ bool EmulatorStreamer::Start(const std::string& address, uint16_t port, int sele
     if (::inet_pton(AF_INET, address.c_str(), &ip) != 1) return fail("invalid address " + address);
     if ((ntohl(ip.s_addr) >> 24) != 127) return fail("the emulator streams to loopback addresses only");
     if (port == 0) return fail("no destination port");
-    Stop();
+    std::lock_guard control(m_control);
+    StopLocked();
     std::string source = Source(selection);
     if (source.empty()) return fail("no source for test output " + std::to_string(selection));
     TSettings settings;
@@ -204,6 +205,12 @@ bool EmulatorStreamer::Start(const std::string& address, uint16_t port, int sele
 }
 
 void EmulatorStreamer::Stop()
+{
+    std::lock_guard control(m_control);
+    StopLocked();
+}
+
+void EmulatorStreamer::StopLocked()
 {
     {
         std::lock_guard lock(m_mutex);

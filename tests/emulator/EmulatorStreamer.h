@@ -79,7 +79,7 @@ public:
     // Starts streaming the selection's source to address:port, stopping a running stream first.
     // Refuses addresses outside 127.0.0.0/8 and selections without a source.
     bool Start(const std::string& address, uint16_t port, int selection, std::string* error = nullptr);
-    // Ends the stream; returns promptly.
+    // Ends the stream; returns promptly. Start and Stop may be called from any thread.
     void Stop();
     bool Running() const { return m_running.load(); }
 
@@ -115,8 +115,10 @@ private:
     };
     static std::string DatagramFor(const TSettings& s, std::string_view source, int64_t n);
     void Run(std::string source, TSettings settings, uint32_t ip, uint16_t port);
+    void StopLocked(); // with m_control held
     bool WaitUntil(std::chrono::steady_clock::time_point t);
 
+    std::mutex m_control; // Start and Stop, which may come from several threads at once
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_cv;
     std::map<int, std::string> m_sources;
