@@ -110,6 +110,7 @@ TTSSampleGetter::~TTSSampleGetter()
     Watcher.Terminate();
     Watcher.WaitFor();
     Server.SetActive(false);
+    m_priority.reset();
     Buffers.Clear();
 }
 
@@ -157,19 +158,22 @@ void TTSSampleGetter::OnRead(const uint8_t* data, size_t length)
 
 bool TTSSampleGetter::Listen()
 {
-    return m_reserved && !m_captured ? Server.SetActive(true) : Server.Active();
+    if (!m_reserved || m_captured) return Server.Active();
+    // The raised priority is taken before the listener's thread starts, which inherits it.
+    if (!m_priority) m_priority = std::make_unique<TRaisedProcessPriority>();
+    return Server.SetActive(true);
 }
 
 bool TTSSampleGetter::Capture()
 {
     if (m_captured || !m_reserved) return false;
+    const bool listening = Listen();
     m_captured = true;
-    TRaisedProcessPriority priority;
-    if (!Server.SetActive(true)) return false;
     int32_t n = 0;
-    if (Watcher.Start()) n = Watcher.WaitFor();
+    if (listening && Watcher.Start()) n = Watcher.WaitFor();
     Server.SetActive(false);
-    return n == Size;
+    m_priority.reset();
+    return listening && n == Size;
 }
 
 // ---- The capture sequence

@@ -13,8 +13,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+
+class TRaisedProcessPriority;
 
 // Watches a growing count until it reaches Target or stops growing.
 class TWatcherThread {
@@ -86,8 +89,8 @@ public:
     // Test settings of the watcher (polls without growth that end the capture, progress interval).
     TWatcherThread& GetWatcher() { return Watcher; }
 
-    // Switches the listener on ahead of the capture (Capture does it otherwise); false when the port
-    // cannot be bound.
+    // Switches the listener on ahead of the capture (Capture does it otherwise) and raises the
+    // priority until the capture ends; false when the port cannot be bound.
     bool Listen();
     // Stores Size datagrams; true when all came. Runs once per getter. Waits on the calling thread
     // (processing window messages) while the listener and the watcher work.
@@ -112,6 +115,7 @@ private:
     TCaptureProgressEvent OnProgress;
     bool m_reserved = true;
     bool m_captured = false;
+    std::unique_ptr<TRaisedProcessPriority> m_priority; // from Listen (or Capture) to the end of Capture
 };
 
 // What a capture needs of the device: switch the test output, start the stream to this computer on

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -153,6 +154,8 @@ void TUdpListener::Close()
 
 void TUdpListener::Run()
 {
+    // Named for diagnostics (ps -L, a debugger).
+    ::pthread_setname_np(::pthread_self(), "udp-listener");
     // The socket, the wake-up descriptor and the handler stay as they are while the thread runs.
     const int sock = m_socket;
     const int wake = m_wakeFd;

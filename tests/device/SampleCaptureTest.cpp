@@ -3,6 +3,7 @@
 #include "DeviceEmulator.h"
 #include "EmulatorStreamer.h"
 #include "Layer_UDPIPBase.h"
+#include "ProcessPriority.h"
 #include "RemuxProtocol.h"
 #include "SampleGetter.h"
 #include "StreamFixtures.h"
@@ -12,7 +13,10 @@
 
 #include <arpa/inet.h>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -262,6 +266,56 @@ TEST_F(CaptureFixture, AShortDatagramKeepsItsWholeSlotSoTheSampleStillSaves)
     ASSERT_EQ(loaded.Buffers.Count(), 40);
     EXPECT_TRUE(loaded.Buffers.Text(4) == sample.Buffers.Text(4));
     fs::remove_all(dir);
+}
+
+namespace {
+
+// Nice values of the process's threads of the given name (from /proc).
+std::vector<int> NiceOfThreads(const std::string& name)
+{
+    std::vector<int> r;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string n;
+        std::getline(comm, n);
+        if (n != name) continue;
+        std::ifstream statFile(task.path() / "stat");
+        std::string stat;
+        std::getline(statFile, stat);
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string f;
+        // Fields from the state (3rd) on; the nice value is the 19th.
+        for (int k = 3; k <= 19 && fields >> f; ++k)
+            if (k == 19) r.push_back(std::stoi(f));
+    }
+    return r;
+}
+
+} // namespace
+
+TEST_F(CaptureFixture, TheListenerRunsAtTheRaisedPriorityOfTheCapture)
+{
+    // The capture raises the priority while it runs; the thread that must keep up with the stream is
+    // the listener's, which starts before the stream does.
+    const int before = ::getpriority(PRIO_PROCESS, 0);
+    {
+        TRaisedProcessPriority probe;
+        if (!probe.Granted()) GTEST_SKIP() << "no privilege to raise the priority here";
+    }
+    ASSERT_TRUE(Streamer.SetSourceData(EmulatorStreamer::AnySelection, qztest::MakeFixtureStream(500)));
+    TTSSample sample;
+    sample.SetSizeMB(1);
+    std::vector<int> seen;
+    sample.OnProgress = [&seen](int32_t) {
+        if (seen.empty()) seen = NiceOfThreads("udp-listener");
+    };
+    ASSERT_TRUE(CaptureSampleFrom(Device, 0, sample));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], before - TRaisedProcessPriority::Raise);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), before);
 }
 
 TEST_F(CaptureFixture, AStalledStreamEndsTheCaptureAndLeavesTheSampleAlone)
