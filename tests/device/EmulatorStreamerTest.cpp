@@ -29,6 +29,8 @@ struct TReceiver {
         });
         EXPECT_TRUE(Listener.SetActive(true)) << Listener.LastError();
     }
+    // The read thread ends before the list it fills goes.
+    ~TReceiver() { Listener.SetActive(false); }
     uint16_t Port() const { return static_cast<uint16_t>(Listener.BoundPort()); }
     std::vector<std::string> Take()
     {
