@@ -69,7 +69,7 @@ protected:
     {
         TTSDataRateGetter::DefaultBindAddress = "127.0.0.1";
         Getter = std::make_unique<TTSDataRateGetter>();
-        Getter->SetPort(FreePort());
+        Getter->SetPort(qztest::FreeUdpPort());
         Getter->SetOnRates([this](const TPIDRateList& list) { Reports.Add(list); });
         Source = qztest::MakeFixtureStream(1000);
         ASSERT_TRUE(Streamer.SetSourceData(EmulatorStreamer::AnySelection, Source));
@@ -85,13 +85,6 @@ protected:
     {
         ASSERT_TRUE(Getter->Start()) << Getter->ListenError();
         ASSERT_TRUE(Streamer.Start("127.0.0.1", static_cast<uint16_t>(Getter->GetPort()), 0));
-    }
-    static int FreePort()
-    {
-        TUdpListener probe;
-        probe.SetBindAddress("127.0.0.1");
-        probe.SetPort(0);
-        return probe.SetActive(true) ? probe.BoundPort() : 0;
     }
 
     qztest::TRecordingGuiHook Gui;
@@ -140,7 +133,7 @@ TEST_F(RateFixture, RatesOfAStreamOfKnownRateAreWithinOnePercentFromTheFirstRepo
                     (c.PerBuffer - 1) * 1428 * 8 / c.Rate * 1e6 * 0.001 + 8);
         Getter = std::make_unique<TTSDataRateGetter>();
         Getter->SetOnRates([this](const TPIDRateList& list) { Reports.Add(list); });
-        Getter->SetPort(FreePort());
+        Getter->SetPort(qztest::FreeUdpPort());
         Reports.Clear();
     }
 }

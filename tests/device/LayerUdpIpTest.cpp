@@ -37,14 +37,9 @@ struct TPeer {
     uint16_t port = 0;
     TPeer()
     {
-        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
+        int bound = 0;
+        fd = qztest::BindLoopbackUdp(bound);
+        port = static_cast<uint16_t>(bound);
     }
     ~TPeer() { Close(); }
     void Close()

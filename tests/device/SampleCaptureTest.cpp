@@ -11,13 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -25,27 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A UDP port that is free on 127.0.0.1 right now.
-int FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 // The capture's device: the test output picks the streamer's source, start and stop drive it.
 class CaptureFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         TTSSampleGetter::DefaultBindAddress = "127.0.0.1";
-        Port = FreePort();
+        Port = qztest::FreeUdpPort();
         Device.HasTransport = [] { return true; };
         Device.Port = [this] { return Port; };
         Device.SetTestOutput = [this](int t) { Calls.push_back("test output " + std::to_string(t)); TestOutput = t; };
@@ -373,15 +356,11 @@ TEST(SampleGetter, PortSizeAndTeardown)
     }
     // A port that cannot be bound fails the capture at once.
     TTSSampleGetter::DefaultBindAddress = "127.0.0.1";
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    int taken = 0;
+    const int fd = qztest::BindLoopbackUdp(taken);
+    ASSERT_GE(fd, 0);
     TTSSampleGetter getter;
-    getter.SetPort(ntohs(a.sin_port));
+    getter.SetPort(taken);
     getter.SetSize(10);
     const auto t0 = Clock::now();
     EXPECT_FALSE(getter.Capture());

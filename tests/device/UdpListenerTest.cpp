@@ -2,6 +2,8 @@
 // changes and bind failures. All traffic stays on 127.0.0.1.
 #include "UdpListener.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -168,14 +170,9 @@ TEST(UdpListener, SetPortKeepsOrSwitchesOff)
 TEST(UdpListener, RefusesWhatCannotBeBound)
 {
     // A port held by a socket that does not share it.
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    const int taken = ntohs(a.sin_port);
+    int taken = 0;
+    const int fd = qztest::BindLoopbackUdp(taken);
+    ASSERT_GE(fd, 0);
 
     struct TCase {
         const char* Address;

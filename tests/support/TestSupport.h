@@ -13,6 +13,13 @@ std::string MakeTempDir();
 // Whole file as bytes ("" when it cannot be read).
 std::string ReadFileBytes(const std::string& path);
 
+// A UDP socket bound to 127.0.0.1 on a port the system picks; the port is stored in port. Returns
+// the socket (closed by the caller), or -1 with port 0 when it cannot be had.
+int BindLoopbackUdp(int& port);
+
+// A UDP port that is free on 127.0.0.1 right now (0 when none can be had).
+int FreeUdpPort();
+
 } // namespace qztest
 
 // Skips the current test with a reason when the shared captures are not there.
