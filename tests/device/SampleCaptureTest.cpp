@@ -6,6 +6,7 @@
 #include "ProcessPriority.h"
 #include "RemuxProtocol.h"
 #include "SampleGetter.h"
+#include "SampleTestSupport.h"
 #include "StreamFixtures.h"
 #include "TestSupport.h"
 
@@ -63,25 +64,6 @@ std::string PacketsOfSpan(const std::string& source, size_t from, size_t to, siz
     const size_t first = (from + size - 1) / size * size;
     const size_t last = to / size * size;
     return last > first ? qztest::CyclicBytes(source, first, last - first) : std::string();
-}
-
-void ExpectSameAnalysis(const TTSSample& a, const TTSSample& b)
-{
-    EXPECT_EQ(a.Buffers.Count(), b.Buffers.Count());
-    EXPECT_EQ(a.LostCount, b.LostCount);
-    EXPECT_DOUBLE_EQ(a.LossPercent, b.LossPercent);
-    EXPECT_EQ(a.SpanFirst, b.SpanFirst);
-    EXPECT_EQ(a.SpanLast, b.SpanLast);
-    EXPECT_EQ(a.PacketSize, b.PacketSize);
-    EXPECT_EQ(a.DataRate, b.DataRate);
-    EXPECT_EQ(a.Elapsed, b.Elapsed);
-    EXPECT_EQ(a.Packets.Data(), b.Packets.Data());
-    ASSERT_EQ(a.PIDStats.size(), b.PIDStats.size());
-    for (size_t i = 0; i < a.PIDStats.size(); ++i) {
-        EXPECT_EQ(a.PIDStats[i].PID, b.PIDStats[i].PID);
-        EXPECT_EQ(a.PIDStats[i].Count, b.PIDStats[i].Count);
-        EXPECT_DOUBLE_EQ(a.PIDStats[i].Rate, b.PIDStats[i].Rate);
-    }
 }
 
 } // namespace
@@ -180,7 +162,7 @@ TEST_F(CaptureFixture, LossRunSampleFileAndConversionWithGaps)
         loaded.OnProgress = [&reads](int32_t) { ++reads; };
         EXPECT_TRUE(LoadSampleFileInto(tss, loaded));
         EXPECT_EQ(reads, 735);
-        ExpectSameAnalysis(sample, loaded);
+        qztest::ExpectSameAnalysis(sample, loaded);
 
         ASSERT_TRUE(ConvertSampleToTSFile(tss, tsName));
         EXPECT_TRUE(qztest::ReadFileBytes(tsName) == expected);

@@ -4,6 +4,7 @@
 #include "SampleClass.h"
 
 #include "CaptureDatagrams.h"
+#include "SampleTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -98,24 +99,6 @@ TPIDCounts CountsOf(const TTSSample& s)
     TPIDCounts counts;
     for (const auto& r : s.PIDStats) counts[r.PID] = r.Count;
     return counts;
-}
-
-void ExpectSameAnalysis(const TTSSample& a, const TTSSample& b)
-{
-    EXPECT_EQ(a.LostCount, b.LostCount);
-    EXPECT_EQ(a.LossPercent, b.LossPercent);
-    EXPECT_EQ(a.SpanFirst, b.SpanFirst);
-    EXPECT_EQ(a.SpanLast, b.SpanLast);
-    EXPECT_EQ(a.PacketSize, b.PacketSize);
-    EXPECT_EQ(a.DataRate, b.DataRate);
-    EXPECT_EQ(a.Elapsed, b.Elapsed);
-    EXPECT_EQ(a.Packets.Data(), b.Packets.Data());
-    ASSERT_EQ(a.PIDStats.size(), b.PIDStats.size());
-    for (size_t i = 0; i < a.PIDStats.size(); ++i) {
-        EXPECT_EQ(a.PIDStats[i].PID, b.PIDStats[i].PID);
-        EXPECT_EQ(a.PIDStats[i].Count, b.PIDStats[i].Count);
-        EXPECT_EQ(a.PIDStats[i].Rate, b.PIDStats[i].Rate);
-    }
 }
 
 TEST(TSSample, SizeInMegabytesAndDatagramCount)
@@ -325,7 +308,7 @@ TEST(TSSample, SampleFileRoundTrip)
 
     ASSERT_TRUE(s.Analyse(false));
     ASSERT_TRUE(loaded.Analyse(false));
-    ExpectSameAnalysis(s, loaded);
+    qztest::ExpectSameAnalysis(s, loaded);
 }
 
 TEST(TSSample, SampleFilesOfOddSizeOrContent)
@@ -491,7 +474,7 @@ TEST(TSSampleCaptures, LossyCaptureConvertsToTheRunsPackets)
     TTSSample loaded;
     ASSERT_TRUE(loaded.LoadFromFile(sample));
     ASSERT_TRUE(loaded.Analyse(false));
-    ExpectSameAnalysis(s, loaded);
+    qztest::ExpectSameAnalysis(s, loaded);
 
     const std::string out = tmp.File("italy.ts");
     ASSERT_TRUE(ConvertSampleToTSFile(sample, out));
