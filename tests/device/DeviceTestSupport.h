@@ -116,6 +116,20 @@ inline void RegisterFakes(TDeviceViewFactory& f, TViewLog* log, bool readOnLoad 
         });
 }
 
+// Writes the model's module and routing events into the log: "MainFrameDestroyed",
+// "InputModuleCreated <index>" ... "OutputModuleDestroyed <index>", "RoutingChanged".
+inline void LogModelEvents(TQZRemux& model, TViewLog& log)
+{
+    model.OnMainFrameDestroyed = [&log] { log.Add("MainFrameDestroyed"); };
+    model.OnInputModuleCreated = [&log](int i) { log.Add("InputModuleCreated " + std::to_string(i)); };
+    model.OnInputModuleDestroyed = [&log](int i) { log.Add("InputModuleDestroyed " + std::to_string(i)); };
+    model.OnCIModuleCreated = [&log](int i) { log.Add("CIModuleCreated " + std::to_string(i)); };
+    model.OnCIModuleDestroyed = [&log](int i) { log.Add("CIModuleDestroyed " + std::to_string(i)); };
+    model.OnOutputModuleCreated = [&log](int i) { log.Add("OutputModuleCreated " + std::to_string(i)); };
+    model.OnOutputModuleDestroyed = [&log](int i) { log.Add("OutputModuleDestroyed " + std::to_string(i)); };
+    model.OnRoutingChanged = [&log] { log.Add("RoutingChanged"); };
+}
+
 inline TEmulatedModule Module(const std::string& type, uint16_t sw = 10203, uint16_t hw = 10000)
 {
     TEmulatedModule m;
@@ -158,14 +172,7 @@ protected:
         Model->WaitStepMs = 1;
         Model->PacketModePauseMs = 1;
         Model->OnMainFrameCreated = [this] { Log.Add("MainFrameCreated"); };
-        Model->OnMainFrameDestroyed = [this] { Log.Add("MainFrameDestroyed"); };
-        Model->OnInputModuleCreated = [this](int i) { Log.Add("InputModuleCreated " + std::to_string(i)); };
-        Model->OnInputModuleDestroyed = [this](int i) { Log.Add("InputModuleDestroyed " + std::to_string(i)); };
-        Model->OnCIModuleCreated = [this](int i) { Log.Add("CIModuleCreated " + std::to_string(i)); };
-        Model->OnCIModuleDestroyed = [this](int i) { Log.Add("CIModuleDestroyed " + std::to_string(i)); };
-        Model->OnOutputModuleCreated = [this](int i) { Log.Add("OutputModuleCreated " + std::to_string(i)); };
-        Model->OnOutputModuleDestroyed = [this](int i) { Log.Add("OutputModuleDestroyed " + std::to_string(i)); };
-        Model->OnRoutingChanged = [this] { Log.Add("RoutingChanged"); };
+        LogModelEvents(*Model, Log);
         Model->OnConnectionChanged = [this](bool c) { Log.Add(std::string("ConnectionChanged ") + (c ? "1" : "0")); };
         Model->OnMessage = [this](const std::string& t) { Messages.push_back(t); };
     }

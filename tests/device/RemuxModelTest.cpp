@@ -21,14 +21,7 @@ protected:
         m_dir = qztest::MakeTempDir();
         RegisterFakes(Views, &Log, false);
         Model = std::make_unique<TQZRemux>(m_dir + "/derozer.dat", &Views);
-        Model->OnMainFrameDestroyed = [this] { Log.Add("MainFrameDestroyed"); };
-        Model->OnInputModuleCreated = [this](int i) { Log.Add("InputModuleCreated " + std::to_string(i)); };
-        Model->OnInputModuleDestroyed = [this](int i) { Log.Add("InputModuleDestroyed " + std::to_string(i)); };
-        Model->OnCIModuleCreated = [this](int i) { Log.Add("CIModuleCreated " + std::to_string(i)); };
-        Model->OnCIModuleDestroyed = [this](int i) { Log.Add("CIModuleDestroyed " + std::to_string(i)); };
-        Model->OnOutputModuleCreated = [this](int i) { Log.Add("OutputModuleCreated " + std::to_string(i)); };
-        Model->OnOutputModuleDestroyed = [this](int i) { Log.Add("OutputModuleDestroyed " + std::to_string(i)); };
-        Model->OnRoutingChanged = [this] { Log.Add("RoutingChanged"); };
+        LogModelEvents(*Model, Log);
     }
     void TearDown() override
     {
