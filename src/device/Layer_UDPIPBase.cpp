@@ -217,50 +217,49 @@ uint8_t TUdpIpBaseLayer::Send(const std::string& data)
     return SendOne(data) ? lrNoAttempt : lrError;
 }
 
+bool TUdpIpBaseLayer::AwaitReply(const std::string* request, std::string& reply, uint8_t& result)
+{
+    result = lrNoAttempt;
+    for (int attempt = 1; attempt <= Retry; ++attempt) {
+        bool failed = false;
+        if (request) {
+            LogPacket("-> ", *request);
+            std::string stale;
+            failed = ReceiveOne(kStaleWaitMs, stale) == TWait::Failed || !SendOne(*request);
+        }
+        if (failed || ReceiveOne(Timeout, reply) == TWait::Failed) {
+            reply.clear();
+            result = lrError;
+            return false;
+        }
+        LogPacket("<- ", reply);
+        if (!reply.empty()) {
+            result = lrReply;
+            return true;
+        }
+        result = lrTimeout;
+    }
+    return true;
+}
+
 uint8_t TUdpIpBaseLayer::Receive(std::string& reply)
 {
     reply.clear();
     if (!Active()) Open();
     uint8_t result = lrNoAttempt;
-    for (int attempt = 1; attempt <= Retry; ++attempt) {
-        if (ReceiveOne(Timeout, reply) == TWait::Failed) {
-            reply.clear();
-            result = lrError;
-            break;
-        }
-        LogPacket("<- ", reply);
-        if (!reply.empty()) {
-            result = lrReply;
-            break;
-        }
-        result = lrTimeout;
-    }
+    AwaitReply(nullptr, reply, result);
     if (OnReceive) OnReceive(reply);
     return result;
 }
 
 uint8_t TUdpIpBaseLayer::SendAndReceive(const std::string& data, std::string& reply, bool /*flag*/)
 {
-    uint8_t result = lrNoAttempt;
     reply.clear();
     if (data.empty()) return lrError;
     if (!Active()) Open();
     WarnIfTooBig(data);
-    for (int attempt = 1; attempt <= Retry; ++attempt) {
-        LogPacket("-> ", data);
-        std::string stale;
-        if (ReceiveOne(kStaleWaitMs, stale) == TWait::Failed || !SendOne(data) ||
-            ReceiveOne(Timeout, reply) == TWait::Failed) {
-            reply.clear();
-            return lrError;
-        }
-        LogPacket("<- ", reply);
-        if (!reply.empty()) {
-            result = lrReply;
-            break;
-        }
-        result = lrTimeout;
-    }
+    uint8_t result = lrNoAttempt;
+    if (!AwaitReply(&data, reply, result)) return lrError;
     if (OnReceive) OnReceive(reply);
     return result;
 }

@@ -63,6 +63,10 @@ private:
     // Waits up to ms for one datagram (from any sender).
     TWait ReceiveOne(int ms, std::string& data);
     bool SendOne(const std::string& data);
+    // Up to Retry rounds of waiting Timeout for a reply; with a request, each round first drops what
+    // came in unasked, then sends it. Result is lrReply, lrTimeout or lrNoAttempt (no rounds); false
+    // (with lrError and no reply) when the socket fails.
+    bool AwaitReply(const std::string* request, std::string& reply, uint8_t& result);
     void WarnIfTooBig(const std::string& data);
 
     int m_socket = -1;
