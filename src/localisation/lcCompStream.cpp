@@ -52,6 +52,24 @@ public:
         uint8_t n;
         return U8(n) && Bytes(s, n);
     }
+    // A little-endian signed integer of T's width.
+    template <typename T>
+    bool Signed(int64_t& v)
+    {
+        uint64_t u = 0;
+        if (!LE(u, static_cast<int>(sizeof(T)))) return false;
+        v = static_cast<T>(u);
+        return true;
+    }
+    // Looks at the next byte; a 0 there closes a list, a property list or a child list and is taken.
+    // False at the end of the data.
+    bool ListEnd(bool& end, uint8_t& next)
+    {
+        if (!Peek(next)) return false;
+        end = next == 0;
+        if (end) ++m_pos;
+        return true;
+    }
 
     bool Value(TCsValue& v, int depth)
     {
@@ -69,21 +87,13 @@ public:
             v.Int = 1;
             return true;
         case vaInt8:
-            if (!LE(u, 1)) return false;
-            v.Int = static_cast<int8_t>(u);
-            return true;
+            return Signed<int8_t>(v.Int);
         case vaInt16:
-            if (!LE(u, 2)) return false;
-            v.Int = static_cast<int16_t>(u);
-            return true;
+            return Signed<int16_t>(v.Int);
         case vaInt32:
-            if (!LE(u, 4)) return false;
-            v.Int = static_cast<int32_t>(u);
-            return true;
+            return Signed<int32_t>(v.Int);
         case vaInt64:
-            if (!LE(u, 8)) return false;
-            v.Int = static_cast<int64_t>(u);
-            return true;
+            return Signed<int64_t>(v.Int);
         case vaExtended:
             return Bytes(v.Bytes, 10);
         case vaSingle:
@@ -124,11 +134,9 @@ public:
         case vaList:
             while (true) {
                 uint8_t t;
-                if (!Peek(t)) return false;
-                if (t == vaNull) {
-                    ++m_pos;
-                    return true;
-                }
+                bool end = false;
+                if (!ListEnd(end, t)) return false;
+                if (end) return true;
                 TCsValue item;
                 if (!Value(item, depth + 1)) return false;
                 v.List.push_back(std::move(item));
@@ -136,11 +144,9 @@ public:
         case vaCollection:
             while (true) {
                 uint8_t t;
-                if (!Peek(t)) return false;
-                if (t == vaNull) {
-                    ++m_pos;
-                    return true;
-                }
+                bool end = false;
+                if (!ListEnd(end, t)) return false;
+                if (end) return true;
                 if (t == vaInt8 || t == vaInt16 || t == vaInt32) {
                     TCsValue order;
                     if (!Value(order, depth + 1)) return false;
@@ -162,11 +168,9 @@ public:
     {
         while (true) {
             uint8_t t;
-            if (!Peek(t)) return false;
-            if (t == 0) {
-                ++m_pos;
-                return true;
-            }
+            bool end = false;
+            if (!ListEnd(end, t)) return false;
+            if (end) return true;
             TCsProp p;
             if (!ShortString(p.Name) || !Value(p.Value, depth)) return false;
             props.push_back(std::move(p));
@@ -192,11 +196,9 @@ public:
         if (!Props(obj.Props, depth)) return false;
         while (true) {
             uint8_t t;
-            if (!Peek(t)) return false;
-            if (t == 0) {
-                ++m_pos;
-                return true;
-            }
+            bool end = false;
+            if (!ListEnd(end, t)) return false;
+            if (end) return true;
             TCsObject child;
             if (!Object(child, depth + 1)) return false;
             obj.Children.push_back(std::move(child));
