@@ -4,7 +4,18 @@
 
 namespace {
 constexpr int64_t kItemHeaderSize = 22; // keys, PID, maximum, count, member count
+
+// Applies change to the item of the keys and PID: its member count after the change, EPID_NoItem
+// without such an item, EPID_Refused when the item refuses the change.
+template <typename TChange>
+int ChangeMembers(const TMultiEPID& list, int32_t keyA, int32_t keyB, uint16_t pid, TChange change)
+{
+    TEPIDInfo* it = list.GetItem(list.Find(keyA, keyB, pid));
+    if (!it) return EPID_NoItem;
+    if (change(*it) < 0) return EPID_Refused;
+    return it->Count;
 }
+} // namespace
 
 TEPIDInfo::TEPIDInfo(int32_t keyA, int32_t keyB, uint16_t pid, int32_t maxCount)
     : KeyA(keyA), KeyB(keyB), PID(pid), MaxCount(maxCount)
@@ -101,20 +112,12 @@ bool TMultiEPID::Add(int32_t keyA, int32_t keyB, uint16_t pid, int32_t maxCount)
 
 int TMultiEPID::AddPID(int32_t keyA, int32_t keyB, uint16_t pid, uint16_t value)
 {
-    const int idx = Find(keyA, keyB, pid);
-    if (idx < 0) return EPID_NoItem;
-    TEPIDInfo& it = *Items[static_cast<size_t>(idx)];
-    if (it.AddPID(value) < 0) return EPID_Refused;
-    return it.Count;
+    return ChangeMembers(*this, keyA, keyB, pid, [value](TEPIDInfo& it) { return it.AddPID(value); });
 }
 
 int TMultiEPID::RemovePID(int32_t keyA, int32_t keyB, uint16_t pid, uint16_t value)
 {
-    const int idx = Find(keyA, keyB, pid);
-    if (idx < 0) return EPID_NoItem;
-    TEPIDInfo& it = *Items[static_cast<size_t>(idx)];
-    if (it.RemovePID(value) < 0) return EPID_Refused;
-    return it.Count;
+    return ChangeMembers(*this, keyA, keyB, pid, [value](TEPIDInfo& it) { return it.RemovePID(value); });
 }
 
 TEPIDInfo* TMultiEPID::GetItem(int index) const
