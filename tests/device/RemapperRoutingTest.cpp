@@ -39,15 +39,22 @@ const Svc C{1, 1, 0x50, 0x60, 0x70};     // another channel that passes 0x300
 const Svc P1{0, 1, 1, 0x20, 0x150, 2};   // two services sharing the PCR PID 0x150
 const Svc P2{0, 1, 2, 0x21, 0x150, 2};   //
 
+// S1 and S2 with their own streams and the audio 0x300 that they share, nothing of them routed.
+void AddSharedAudioServices(Rig& g)
+{
+    g.Add(S1, 0x100);
+    g.Add(S1, 0x300, PIDKind::Stream, 2);
+    g.Add(S2, 0x200);
+    g.Add(S2, 0x300, PIDKind::Stream, 2);
+}
+
+// C carries 0x300 itself; S1 and S2 then route their shared 0x300, auto remap from 5000.
 void AddSharedAudio(Rig& g)
 {
     g.r.SetStartPID(5000);
     g.Add(C, 0x300);
     g.Route(C, 0x300);
-    g.Add(S1, 0x100);
-    g.Add(S1, 0x300, PIDKind::Stream, 2);
-    g.Add(S2, 0x200);
-    g.Add(S2, 0x300, PIDKind::Stream, 2);
+    AddSharedAudioServices(g);
     g.Route(S1, 0x300);
     g.Route(S2, 0x300);
 }
@@ -134,10 +141,7 @@ const std::vector<Scenario>& Scenarios()
              g.r.SetStartPID(5000);
              g.Add(C, 0x300);
              g.Route(C, 0x300);
-             g.Add(S1, 0x100);
-             g.Add(S1, 0x300, PIDKind::Stream, 2);
-             g.Add(S2, 0x200);
-             g.Add(S2, 0x300, PIDKind::Stream, 2);
+             AddSharedAudioServices(g);
              g.Route(S1, 0x300);
          },
          {{S1, 5, 0x300, 2, 5000}, {S2, 5, 0x300, 4, 5000}, {C, 5, 0x300, 1}, {S2, 2, 2, 3}},
@@ -307,10 +311,7 @@ const std::vector<Scenario>& Scenarios()
              g.r.SetStartPID(0x1FFF); // nothing is free
              g.Add(C, 0x300);
              g.Route(C, 0x300);
-             g.Add(S1, 0x100);
-             g.Add(S1, 0x300, PIDKind::Stream, 2);
-             g.Add(S2, 0x200);
-             g.Add(S2, 0x300, PIDKind::Stream, 2);
+             AddSharedAudioServices(g);
              g.Route(S2, 0x300); // collides with C and stays dropped
              g.r.SetStartPID(5000);
              g.Route(S1, 0x300); // 5000; S2 is not carried for itself
@@ -330,10 +331,7 @@ const std::vector<Scenario>& Scenarios()
              g.r.SetStartPID(0x1FFF);
              g.Add(C, 0x300);
              g.Route(C, 0x300);
-             g.Add(S1, 0x100);
-             g.Add(S1, 0x300, PIDKind::Stream, 2);
-             g.Add(S2, 0x200);
-             g.Add(S2, 0x300, PIDKind::Stream, 2);
+             AddSharedAudioServices(g);
              g.Route(S2, 0x300); // no free PID: stays dropped, though its box was ticked
              g.r.SetStartPID(5000);
              g.Route(S1, 0x300); // 5000, carried for S1 only
@@ -352,10 +350,7 @@ const std::vector<Scenario>& Scenarios()
          [](Rig& g) {
              g.r.SetStartPID(0x1FFF);
              g.Add(C, 0x300);
-             g.Add(S1, 0x100);
-             g.Add(S1, 0x300, PIDKind::Stream, 2);
-             g.Add(S2, 0x200);
-             g.Add(S2, 0x300, PIDKind::Stream, 2);
+             AddSharedAudioServices(g);
              g.Route(S1, 0x300); // passes: nothing else has it yet
              g.Route(S2, 0x300);
              g.r.AutoRemap = false; // as a configuration load leaves it until the setting is applied
@@ -491,10 +486,7 @@ const std::vector<Scenario>& Scenarios()
              g.r.SetStartPID(5000);
              g.Add(C, 0x300);
              g.Route(C, 0x300);
-             g.Add(S1, 0x100);
-             g.Add(S1, 0x300, PIDKind::Stream, 2);
-             g.Add(S2, 0x200);
-             g.Add(S2, 0x300, PIDKind::Stream, 2);
+             AddSharedAudioServices(g);
              g.Route(S2, 0x300); // S2 carries it, S1 (earlier in the list) does not select it
              g.r.SetStartPID(6000);
          },
