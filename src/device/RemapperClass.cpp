@@ -54,6 +54,16 @@ bool Matches(int32_t slotIndex, int32_t channel, int32_t s, int32_t c)
 
 bool IsServiceRowKind(uint8_t kind) { return kind == PIDKind::ServiceHeading || kind == PIDKind::ServiceId; }
 
+// Entries of the filter (no service rows) whose mode is the given one.
+int64_t CountInMode(const std::vector<std::unique_ptr<TPIDFilterData>>& entries, int32_t slotIndex, int32_t channel,
+                    uint8_t mode)
+{
+    int64_t n = 0;
+    for (const auto& e : entries)
+        if (Matches(slotIndex, channel, e->SlotIndex, e->Channel) && !IsServiceRowKind(e->Kind) && e->Mode == mode) ++n;
+    return n;
+}
+
 // A count that share maxima read from a file may have pushed beyond the int range, brought back into it.
 int ClampCount(int64_t n)
 {
@@ -679,28 +689,17 @@ int TPIDRemapper::CountOutputPIDs(int32_t slotIndex, int32_t channel) const
 
 int TPIDRemapper::CountPassPIDs(int32_t slotIndex, int32_t channel) const
 {
-    int n = 0;
-    for (const auto& e : Entries)
-        if (Matches(slotIndex, channel, e->SlotIndex, e->Channel) && !IsServiceRowKind(e->Kind) && e->Mode == PIDMode::Pass)
-            ++n;
-    return n;
+    return ClampCount(CountInMode(Entries, slotIndex, channel, PIDMode::Pass));
 }
 
 int TPIDRemapper::CountRemapPIDs(int32_t slotIndex, int32_t channel) const
 {
-    int n = 0;
-    for (const auto& e : Entries)
-        if (Matches(slotIndex, channel, e->SlotIndex, e->Channel) && !IsServiceRowKind(e->Kind) && e->Mode == PIDMode::Remap)
-            ++n;
-    return n;
+    return ClampCount(CountInMode(Entries, slotIndex, channel, PIDMode::Remap));
 }
 
 int TPIDRemapper::CountDroppedPIDs(int32_t slotIndex, int32_t channel) const
 {
-    int64_t n = 0;
-    for (const auto& e : Entries)
-        if (Matches(slotIndex, channel, e->SlotIndex, e->Channel) && !IsServiceRowKind(e->Kind) && e->Mode == PIDMode::Drop)
-            ++n;
+    int64_t n = CountInMode(Entries, slotIndex, channel, PIDMode::Drop);
     for (const auto& item : ESShares.Items)
         if (Matches(slotIndex, channel, item->KeyA, item->KeyB) && item->Count == 0) n -= int64_t{item->MaxCount} - 1;
     return ClampCount(n);
