@@ -424,37 +424,28 @@ int TQZBaseRemux::SetDeviceIP(const std::string& ipText)
     return -1;
 }
 
-int TQZBaseRemux::SetModel(int32_t model)
+int TQZBaseRemux::WriteModelSerial(int32_t model, int32_t serial, bool storeModel)
 {
     TSequence seq(*this);
     if (!seq) return -1;
     TRemuxStatus st;
     if (!QueryStatus(st, 0)) return -2;
     const uint16_t m = model == 0 ? st.Model : static_cast<uint16_t>(model);
-    const uint16_t s = st.Serial;
-    TRemuxStatus reply;
-    if (!StatusExchange(RP::BuildSetModelSerial(m, s), reply) || reply.Layout != RP::TStatusLayout::General ||
-        reply.Model != m || reply.Serial != s)
-        return -1;
-    Model = reply.Model;
-    return 0;
-}
-
-int TQZBaseRemux::SetSerial(int32_t serial)
-{
-    TSequence seq(*this);
-    if (!seq) return -1;
-    TRemuxStatus st;
-    if (!QueryStatus(st, 0)) return -2;
-    const uint16_t m = st.Model;
     const uint16_t s = serial == 0 ? st.Serial : static_cast<uint16_t>(serial);
     TRemuxStatus reply;
     if (!StatusExchange(RP::BuildSetModelSerial(m, s), reply) || reply.Layout != RP::TStatusLayout::General ||
         reply.Model != m || reply.Serial != s)
         return -1;
-    Serial = reply.Serial;
+    if (storeModel)
+        Model = reply.Model;
+    else
+        Serial = reply.Serial;
     return 0;
 }
+
+int TQZBaseRemux::SetModel(int32_t model) { return WriteModelSerial(model, 0, true); }
+
+int TQZBaseRemux::SetSerial(int32_t serial) { return WriteModelSerial(0, serial, false); }
 
 bool TQZBaseRemux::Reset(bool wait, const TRemuxProgressEvent& progress)
 {

@@ -176,6 +176,10 @@ protected:
 
 private:
     bool DoConnect(bool detect);
+    // Writes model and serial (0 keeps the device's own) in one sequence; when the device took both,
+    // takes the model (storeModel) or the serial of its reply before the sequence ends.
+    // 0 done, -1 busy or refused, -2 without a status.
+    int WriteModelSerial(int32_t model, int32_t serial, bool storeModel);
     int m_depth = 0;
     int m_pumping = 0;
 };
