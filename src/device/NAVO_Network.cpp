@@ -365,49 +365,45 @@ std::string MulticastMACOfText(const std::string& ipText)
     return MulticastMAC(AddrOfBytes(b), '-');
 }
 
-bool ParseIP(const std::string& text, std::array<uint8_t, 4>& bytes)
+namespace {
+
+// N fields split at sep, each of 1 to maxDigits digits of the base with a value up to 255; all zero
+// is refused. bytes is zero on failure.
+template <size_t N>
+bool ParseByteFields(const std::string& text, char sep, size_t maxDigits, uint8_t base, std::array<uint8_t, N>& bytes)
 {
     bytes.fill(0);
     std::vector<std::string> fields;
-    if (!SplitFields(text, '.', 4, fields)) return false;
-    std::array<uint8_t, 4> b{};
-    for (size_t i = 0; i < 4; ++i) {
+    if (!SplitFields(text, sep, N, fields)) return false;
+    std::array<uint8_t, N> b{};
+    for (size_t i = 0; i < N; ++i) {
         const std::string& f = fields[i];
-        if (f.empty() || f.size() > 3) return false;
+        if (f.empty() || f.size() > maxDigits) return false;
         int v = 0;
         for (char c : f) {
-            if (c < '0' || c > '9') return false;
-            v = v * 10 + (c - '0');
+            const uint8_t d = HexDigitValue(c);
+            if (d >= base) return false;
+            v = v * base + d;
         }
         if (v > 255) return false;
         b[i] = static_cast<uint8_t>(v);
     }
-    if (b == std::array<uint8_t, 4>{}) return false;
+    if (b == std::array<uint8_t, N>{}) return false;
     bytes = b;
     return true;
 }
 
+} // namespace
+
+bool ParseIP(const std::string& text, std::array<uint8_t, 4>& bytes)
+{
+    return ParseByteFields(text, '.', 3, 10, bytes);
+}
+
 bool ParseMAC(const std::string& text, std::array<uint8_t, 6>& bytes)
 {
-    bytes.fill(0);
     const char sep = text.find(':') != std::string::npos ? ':' : '-';
-    std::vector<std::string> fields;
-    if (!SplitFields(text, sep, 6, fields)) return false;
-    std::array<uint8_t, 6> b{};
-    for (size_t i = 0; i < 6; ++i) {
-        const std::string& f = fields[i];
-        if (f.empty() || f.size() > 2) return false;
-        int v = 0;
-        for (char c : f) {
-            const uint8_t d = HexDigitValue(c);
-            if (d > 15) return false;
-            v = v * 16 + d;
-        }
-        b[i] = static_cast<uint8_t>(v);
-    }
-    if (b == std::array<uint8_t, 6>{}) return false;
-    bytes = b;
-    return true;
+    return ParseByteFields(text, sep, 2, 16, bytes);
 }
 
 std::string DWordToIPText(uint32_t addr)
