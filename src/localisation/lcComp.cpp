@@ -67,6 +67,21 @@ std::string Fmt(const char* fmt, int a, int b = 0)
     return buf;
 }
 
+// Where field n of a row starts: just past its n-th delimiter (the key's first character is never
+// one). found counts the delimiters met, fewer than n when the row ends first.
+size_t FieldStart(const std::string& row, char delim, int n, int& found)
+{
+    size_t pos = 1;
+    found = 0;
+    while (found < n) {
+        const size_t d = row.find(delim, pos);
+        if (d == std::string::npos) break;
+        ++found;
+        pos = d + 1;
+    }
+    return pos;
+}
+
 } // namespace
 
 const char* MsgDlgButtonName(int btn) { return btn >= 0 && btn < kMsgDlgBtnCount ? kBtnNames[btn] : ""; }
@@ -469,14 +484,8 @@ void TlcCustomLang::SetRowValue(TStringVec& list, const std::string& text, int c
     if (column < 1) return;
     for (auto& row : list) {
         if (!AnsiSameText(TextBefore(row, m_langDelim), key)) continue;
-        size_t pos = 1;
         int found = 0;
-        while (found < column) {
-            const size_t d = row.find(m_langDelim, pos);
-            if (d == std::string::npos) break;
-            ++found;
-            pos = d + 1;
-        }
+        const size_t pos = FieldStart(row, m_langDelim, column, found);
         if (found < column) return; // fewer delimiters than the column number: unchanged
         const size_t end = row.find(m_langDelim, pos);
         if (end == std::string::npos) row = row.substr(0, pos) + text + m_langDelim;
@@ -501,14 +510,8 @@ void TlcCustomLang::DeleteColumn(TStringVec& list, int k) const
         for (int i = 1; i <= m_numOfLanguages + 1; ++i) {
             if (i == k) continue;
             // Fields beyond the row's own delimiters are not added.
-            size_t pos = 1;
             int found = 0;
-            while (found < i) {
-                const size_t d = row.find(m_langDelim, pos);
-                if (d == std::string::npos) break;
-                ++found;
-                pos = d + 1;
-            }
+            const size_t pos = FieldStart(row, m_langDelim, i, found);
             if (found < i || pos > row.size()) break;
             if (pos == row.size()) break;
             r += DelimitedField(row, m_langDelim, i) + m_langDelim;
