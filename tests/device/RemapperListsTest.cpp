@@ -18,13 +18,19 @@ const Svc V2{0, 1, 2, 0x21, 0x200};
 // Slot 2: a service whose streams collide with slot 1, added in falling PID order.
 const Svc W{1, 1, 0x31, 0x41, 0x51};
 
-void TwoChannels(Rig& g)
+// V1 and V2 with their own video and the audio 0x101 that both list, nothing routed.
+void AddSharedAudioServices(Rig& g)
 {
-    g.r.SetStartPID(5000);
     g.Add(V1, 0x100);
     g.Add(V1, 0x101, PIDKind::Stream, 2);
     g.Add(V2, 0x200);
     g.Add(V2, 0x101, PIDKind::Stream, 2);
+}
+
+void TwoChannels(Rig& g)
+{
+    g.r.SetStartPID(5000);
+    AddSharedAudioServices(g);
     g.AddStreams(W, {0x101, 0x100, 0x050});
     g.Route(V1, 0x100);
     g.Route(V1, 0x101);
@@ -43,10 +49,7 @@ TEST(RemapperLists, OutputCountTakesSharedPIDsOnce)
     EXPECT_EQ(g.r.CountOutputPIDs(0, 1), 3); // PMT, video, audio; not the id row nor the PCR in the video
     // A new analysis finds a second service that lists the same audio.
     g.r.RemoveModuleEntries(ModName(0), 0, 1);
-    g.Add(V1, 0x100);
-    g.Add(V1, 0x101, PIDKind::Stream, 2);
-    g.Add(V2, 0x200);
-    g.Add(V2, 0x101, PIDKind::Stream, 2);
+    AddSharedAudioServices(g);
     EXPECT_EQ(g.r.CountOutputPIDs(0, 1), 5);
     EXPECT_EQ(g.r.CountOutputPIDs(0, -1), 5);
     EXPECT_EQ(g.r.CountOutputPIDs(-1, -1), 5);
@@ -57,10 +60,7 @@ TEST(RemapperLists, OutputCountTakesSharedPIDsOnce)
 TEST(RemapperLists, CountsPerChannel)
 {
     Rig g;
-    g.Add(V1, 0x100);
-    g.Add(V1, 0x101, PIDKind::Stream, 2);
-    g.Add(V2, 0x200);
-    g.Add(V2, 0x101, PIDKind::Stream, 2);
+    AddSharedAudioServices(g);
     g.AddStreams(W, {0x101, 0x100, 0x050});
     // Nothing routed: the unselected shared audio counts as one dropped PID.
     EXPECT_EQ(g.r.CountDroppedPIDs(0, 1), 5);
