@@ -42,9 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     AnalysisLog.clear();
     TRPageInfoArr pages;
-    CollectTablePagesOf(packets, pages, pid, ext, tid);
-    for (const auto& page : pages)
-        if (!page || !page->AllSectionsPresent()) __builtin_trap(); // only whole pages are kept
+    // A successful collection keeps only whole pages; a failed one may stop at the first cut page it
+    // reports, and the families must then refuse what is left.
+    if (CollectTablePagesOf(packets, pages, pid, ext, tid))
+        for (const auto& page : pages)
+            if (!page || !page->AllSectionsPresent()) __builtin_trap();
     TPMT pmt;
     TSDT sdt;
     TNIT nit;
