@@ -72,17 +72,18 @@ int WriteWideStringToStream(TStream* stream, const std::u16string& text)
 
 namespace {
 
-// Reads the count field and checks that the stream still holds count * unitSize bytes. On failure the
-// stream is left at its end, so a caller reading further records fails as well.
-bool ReadStringCount(TStream* stream, int64_t unitSize, int64_t& byteCount)
+// Reads the count field and then count * unitSize bytes into raw. On failure (a short count field or
+// fewer bytes left than it announces) the stream is left at its end, so a caller reading further
+// records fails as well.
+bool ReadCountedBytes(TStream* stream, int64_t unitSize, std::string& raw)
 {
     uint32_t count = 0;
     if (!stream->ReadU32(count)) {
         stream->Seek(0, TSeekOrigin::End);
         return false;
     }
-    byteCount = static_cast<int64_t>(count) * unitSize;
-    if (byteCount > stream->Remaining() || byteCount > 0x7FFFFFFF) {
+    const int64_t byteCount = static_cast<int64_t>(count) * unitSize;
+    if (byteCount > stream->Remaining() || byteCount > 0x7FFFFFFF || !stream->ReadBytes(raw, byteCount)) {
         stream->Seek(0, TSeekOrigin::End);
         return false;
     }
@@ -95,34 +96,24 @@ int ReadStringFromStream(TStream* stream, std::string& bytes)
 {
     bytes.clear();
     if (!stream) return 0;
-    int64_t n = 0;
-    if (!ReadStringCount(stream, 1, n)) return -1;
     std::string s;
-    if (!stream->ReadBytes(s, n)) {
-        stream->Seek(0, TSeekOrigin::End);
-        return -1;
-    }
+    if (!ReadCountedBytes(stream, 1, s)) return -1;
     bytes = std::move(s);
-    return static_cast<int>(n);
+    return static_cast<int>(bytes.size());
 }
 
 int ReadWideStringFromStream(TStream* stream, std::u16string& text)
 {
     text.clear();
     if (!stream) return 0;
-    int64_t n = 0;
-    if (!ReadStringCount(stream, 2, n)) return -1;
     std::string raw;
-    if (!stream->ReadBytes(raw, n)) {
-        stream->Seek(0, TSeekOrigin::End);
-        return -1;
-    }
-    std::u16string out(static_cast<size_t>(n / 2), u'\0');
+    if (!ReadCountedBytes(stream, 2, raw)) return -1;
+    std::u16string out(raw.size() / 2, u'\0');
     for (size_t i = 0; i < out.size(); ++i)
         out[i] = static_cast<char16_t>(static_cast<uint8_t>(raw[2 * i]) |
                                        (static_cast<uint8_t>(raw[2 * i + 1]) << 8));
     text = std::move(out);
-    return static_cast<int>(n);
+    return static_cast<int>(raw.size());
 }
 
 int WriteAnsiTextToStream(TStream* stream, const std::string& utf8)
