@@ -34,10 +34,5 @@ void TCAT::Clear()
 
 bool TCAT::LoadFromPages(const TRPageInfoArr& pages)
 {
-    for (const auto& p : pages) {
-        if (!p || p->PID != PID_CAT || p->TID != TID_CAT) continue;
-        if (Tables.empty() || !Tables[0]) return false;
-        return Tables[0]->LoadFromStrings(p->Packets, AnyValue);
-    }
-    return true;
+    return LoadFirstTableFromPages(pages, PID_CAT, TID_CAT);
 }

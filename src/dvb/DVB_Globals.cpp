@@ -542,3 +542,13 @@ void TSITable::TruncateTables(size_t keep)
     if (Tables.size() > keep) Tables.resize(keep);
     if (Names.size() > keep) Names.resize(keep);
 }
+
+bool TSITable::LoadFirstTableFromPages(const TRPageInfoArr& pages, uint16_t pid, uint8_t tid)
+{
+    for (const auto& p : pages) {
+        if (!p || p->PID != pid || p->TID != tid) continue;
+        if (Tables.empty() || !Tables[0]) return false;
+        return Tables[0]->LoadFromStrings(p->Packets, AnyValue);
+    }
+    return true;
+}

@@ -202,6 +202,9 @@ protected:
     int AppendTable(std::unique_ptr<TBasicTable> table, const std::string& name);
     // Deletes every sub-table from place `keep` on and shortens both arrays.
     void TruncateTables(size_t keep);
+    // For a family of one sub-table: loads it from the first page of the PID and table id; true when
+    // there is none, false when the sub-table is missing or does not load.
+    bool LoadFirstTableFromPages(const TRPageInfoArr& pages, uint16_t pid, uint8_t tid);
 
 private:
     TDescriptorContext m_ownContext;

@@ -51,12 +51,7 @@ void TPAT::Clear()
 
 bool TPAT::LoadFromPages(const TRPageInfoArr& pages)
 {
-    for (const auto& p : pages) {
-        if (!p || p->PID != PID_PAT || p->TID != TID_PAT) continue;
-        if (Tables.empty() || !Tables[0]) return false;
-        return Tables[0]->LoadFromStrings(p->Packets, AnyValue);
-    }
-    return true;
+    return LoadFirstTableFromPages(pages, PID_PAT, TID_PAT);
 }
 
 TProgramAssociationEntry* FindPATEntry(const TPAT* family, uint16_t programNumber)
