@@ -7,18 +7,16 @@
 #include "DeviceViews.h"
 #include "Layer_UDPIPBase.h"
 #include "NAVO_Language.h"
+#include "QtCoreHooks.h"
 #include "lcQtMessageDialog.h"
 #include "Remux.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QSocketNotifier>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -118,24 +116,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("DE-Rozer");
 
-    auto& hooks = CoreHooks::Hooks();
-    // The plain message box: the program's title as caption, no icon, one OK button.
-    hooks.ShowPlainMessage = [](const std::string& text) {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromStdString(text),
-                        QMessageBox::Ok);
-        box.exec();
-    };
-    hooks.ProcessMessages = [] { QApplication::processEvents(); };
-    // Worker threads (capture, rate measurement) hand their results to the GUI thread and wait.
-    hooks.RunOnGuiThreadAndWait = [](const std::function<void()>& fn) {
-        if (!fn) return;
-        if (QThread::currentThread() == QCoreApplication::instance()->thread())
-            fn();
-        else
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [&fn] { fn(); }, Qt::BlockingQueuedConnection);
-    };
-    hooks.BeginWaitCursor = [] { QApplication::setOverrideCursor(Qt::WaitCursor); };
-    hooks.EndWaitCursor = [] { QApplication::restoreOverrideCursor(); };
+    // Message box, message pumping, GUI-thread calls of the worker threads, wait cursor.
+    InstallQtCoreHooks();
 
     InstallQuitSignals(app);
 

@@ -5,6 +5,7 @@
 // cannot see the synchronisation inside the (uninstrumented) Qt library, so a ThreadSanitizer build
 // runs the plain queue only.
 #include "DataRateGetter.h"
+#include "QtCoreHooks.h"
 #include "EmulatorStreamer.h"
 #include "SampleGetter.h"
 #include "StreamFixtures.h"
@@ -69,13 +70,7 @@ protected:
         auto& h = CoreHooks::Hooks();
         if (qt) {
             h.ProcessMessages = [] { QCoreApplication::processEvents(); };
-            h.RunOnGuiThreadAndWait = [](const std::function<void()>& fn) {
-                if (!fn) return;
-                if (QThread::currentThread() == QCoreApplication::instance()->thread())
-                    fn();
-                else
-                    QMetaObject::invokeMethod(QCoreApplication::instance(), [&fn] { fn(); }, Qt::BlockingQueuedConnection);
-            };
+            h.RunOnGuiThreadAndWait = RunOnQtGuiThreadAndWait; // the program's own hook
         } else {
             h.ProcessMessages = [this] { Queue.Process(); };
             h.RunOnGuiThreadAndWait = [this](const std::function<void()>& fn) {
