@@ -1,6 +1,7 @@
 #include "BalloonHint.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -142,10 +143,14 @@ TBalloonLayout LayoutBalloon(const TBalloonLayoutInput& in)
     const int edgeY = up ? bottom - 1 : l.stemHeight - 1;
     l.stem = QPolygon({QPoint(tipX, tipY), QPoint(tipX, edgeY), QPoint(innerX, edgeY)});
 
+    // The outline is drawn on the shape's edge pixels, so the shape runs through the last pixel row and
+    // column of the body and the stem ends on the window's last row.
     QPainterPath body;
-    body.addRoundedRect(QRectF(l.body), 5.5, 5.5);
+    body.addRoundedRect(QRectF(l.body.x(), l.body.y(), l.body.width() - 1, l.body.height() - 1), 5.5, 5.5);
     QPainterPath stem;
-    stem.addPolygon(QPolygonF(l.stem));
+    QPolygonF tri(l.stem);
+    tri[0].setY(std::min<qreal>(tri[0].y(), height - 1));
+    stem.addPolygon(tri);
     stem.closeSubpath();
     l.shape = body.united(stem);
     return l;
@@ -184,7 +189,16 @@ void TJvBalloonWindow::ShowBalloon(const TBalloonLayoutInput& in, TJvIconKind ic
     if (isVisible())
         hide();
     setGeometry(m_layout.windowRect);
-    setMask(QRegion(m_layout.shape.toFillPolygon().toPolygon()));
+    // The mask holds exactly the pixels that the paint fills and frames.
+    QBitmap mask(m_layout.windowRect.size());
+    mask.fill(Qt::color0);
+    {
+        QPainter mp(&mask);
+        mp.setPen(QPen(Qt::color1, 1));
+        mp.setBrush(Qt::color1);
+        mp.drawPath(m_layout.shape);
+    }
+    setMask(mask);
     if (m_fade)
         m_fade->stop();
     if (animation != atNone && animationTime > 0) {
@@ -214,8 +228,8 @@ void TJvBalloonWindow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillPath(m_layout.shape, palette().color(QPalette::ToolTipBase));
     p.setPen(QPen(Qt::black, 1));
+    p.setBrush(palette().color(QPalette::ToolTipBase));
     p.drawPath(m_layout.shape);
     if (m_icon != ikNone)
         p.drawPixmap(m_layout.iconRect.topLeft(), TGlobalCtrl::Instance().Icon(m_icon));
