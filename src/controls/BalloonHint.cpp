@@ -156,6 +156,24 @@ TBalloonLayout LayoutBalloon(const TBalloonLayoutInput& in)
     return l;
 }
 
+// The work area and the virtual desktop of the screen holding the tip.
+static void SetScreenAreas(TBalloonLayoutInput& in)
+{
+    QScreen* screen = QGuiApplication::screenAt(in.tip);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        in.workArea = screen->availableGeometry();
+        in.virtualDesktop = screen->virtualGeometry();
+    }
+}
+
+// An icon shows unless it is none, or custom without an image.
+static bool IconShown(TJvIconKind kind, int imageIndex)
+{
+    return kind != ikNone && (kind != ikCustom || imageIndex != -1);
+}
+
 // ---- the window ----
 
 TJvBalloonWindow::TJvBalloonWindow(QWidget* parent)
@@ -393,20 +411,14 @@ void TBalloonHint::Place()
     in.header = m_header;
     in.text = m_text;
     in.font = QToolTip::font();
-    in.iconShown = m_iconKind != ikNone && (m_iconKind != ikCustom || m_imageIndex != -1);
+    in.iconShown = IconShown(m_iconKind, m_imageIndex);
     in.iconSize = QSize(16, 16);
     in.closeButton = m_closeButton;
     const int small = m_window->style()->pixelMetric(QStyle::PM_SmallIconSize);
     in.closeSize = QSize(small, small);
     in.position = DefaultBalloonPosition;
     in.tip = ToScreen(m_position);
-    QScreen* screen = QGuiApplication::screenAt(in.tip);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        in.workArea = screen->availableGeometry();
-        in.virtualDesktop = screen->virtualGeometry();
-    }
+    SetScreenAreas(in);
     in.maxWidth = MaxWidth > 0 ? MaxWidth : in.workArea.width();
     // An anchor that is not shown, or minimised, shows nothing.
     if (m_anchor && (!m_anchor->isVisible() || m_anchor->window()->isMinimized())) {
@@ -604,20 +616,14 @@ bool TGlobalCtrl::eventFilter(QObject* watched, QEvent* event)
     TJvIconKind icon = ikNone;
     if (def->ApplicationHintOptions & ahShowIconInHint) {
         icon = def->DefaultIcon;
-        in.iconShown = icon != ikNone && (icon != ikCustom || def->DefaultImageIndex != -1);
+        in.iconShown = IconShown(icon, def->DefaultImageIndex);
         in.iconSize = QSize(16, 16);
     }
     in.position = def->DefaultBalloonPosition;
     in.tip = static_cast<QHelpEvent*>(event)->globalPos();
     const QPixmap cursor = w->cursor().pixmap();
     in.verticalGap = cursor.isNull() ? 16 : cursor.height();
-    QScreen* screen = QGuiApplication::screenAt(in.tip);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        in.workArea = screen->availableGeometry();
-        in.virtualDesktop = screen->virtualGeometry();
-    }
+    SetScreenAreas(in);
     in.maxWidth = def->MaxWidth;
     if (def->ApplicationHintOptions & ahPlaySound)
         PlaySound(def->DefaultIcon);
