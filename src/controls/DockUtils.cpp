@@ -464,7 +464,7 @@ void TDockUtil::LoadSite(QWidget* site, const std::string& section, const std::s
     if (!site)
         return;
     TIniFile ini(GetLayoutFileName());
-    site->resize(ini.ReadInteger(section, key + "_Width", 200), site->height());
+    site->resize(std::clamp(ini.ReadInteger(section, key + "_Width", 200), 0, QWIDGETSIZE_MAX), site->height());
     const std::string data = ini.ReadString(section, key + "_Data", "");
     if (data.empty())
         return;

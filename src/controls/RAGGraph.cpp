@@ -114,7 +114,8 @@ static void Polyline(QImage& image, const std::vector<QPoint>& points, QRgb colo
 
 TRAGGraph::TRAGGraph(int capacity) : m_capacity(capacity)
 {
-    m_points.reserve(static_cast<size_t>(std::max(capacity, 0)) + 3);
+    // Points are sized per build (a full series needs one or three more than its capacity), so a
+    // huge capacity costs nothing until the samples are there.
 }
 
 void TRAGGraph::AddSample(int64_t value)

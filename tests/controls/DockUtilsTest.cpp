@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QCloseEvent>
+#include <climits>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -138,6 +139,14 @@ TEST(DockUtils, NoSectionFloatsAtCurrentBoundsAndSiteWidthIs200)
     EXPECT_TRUE(u->DockOf(rig.panel1)->isHidden()); // keeps its visibility
     EXPECT_EQ(rig.site0->width(), 200);
     EXPECT_EQ(rig.site1->width(), 200);
+
+    // Site widths from the file outside what a widget can take are bounded by the widget.
+    TIniFile(rig.file).WriteInteger("DockSites", "0_Width", -500);
+    TIniFile(rig.file).WriteInteger("DockSites", "1_Width", INT_MAX);
+    u->LoadSite(rig.site0, "DockSites", "0");
+    u->LoadSite(rig.site1, "DockSites", "1");
+    EXPECT_GE(rig.site0->width(), 0);
+    EXPECT_LE(rig.site1->width(), QWIDGETSIZE_MAX);
 }
 
 TEST(DockUtils, DockHostIsClampedToTheSites)

@@ -130,6 +130,19 @@ TEST(RAG, CapacityKeepsTheNewestSamplesAndTheirMaximum)
     EXPECT_EQ(kept.back(), 61);
     EXPECT_EQ(s.GetMaxValue(), 61); // the 1000 went with sample 1
 
+    // Capacities of 0, below 0 and huge hold what they can without reserving anything up front.
+    for (int cap : {0, -5}) {
+        TRAGGraph g(cap);
+        g.AddSample(7);
+        EXPECT_EQ(g.GetSamples().Count(), 0) << cap;
+        EXPECT_EQ(g.GetMaxValue(), 0) << cap;
+    }
+    TRAGGraph huge(INT_MAX);
+    huge.AddSample(7);
+    huge.SetStyle(TRAGGraph::gsArea);
+    huge.BuildPoints(600, 305, 1.0, 10);
+    EXPECT_EQ(huge.Points().size(), 4u);
+
     TRAGGraph neg(2);
     for (int64_t v : {-5, -3, -4})
         neg.AddSample(v);
