@@ -3,6 +3,7 @@
 //   derozer [--device <IPv4 address>] [--port <n>]
 // Without arguments the transport's stored settings ("UDPIP" in the settings file) are used.
 #include "CoreHooks.h"
+#include "DVBServiceFrm.h"
 #include "DeferredClose.h"
 #include "DeviceViews.h"
 #include "Layer_UDPIPBase.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv)
 
     // Message box, message pumping, GUI-thread calls of the worker threads, wait cursor.
     InstallQtCoreHooks();
+    InstallDVBServicePopup(); // the rename pop-up of the service-name cell editors
 
     InstallQuitSignals(app);
 
