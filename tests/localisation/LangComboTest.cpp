@@ -163,6 +163,9 @@ TEST(LangCombo, DrawingAndItemHeight)
         QStyleOptionViewItem opt;
         opt.initFrom(combo.view());
         EXPECT_GE(combo.itemDelegate()->sizeHint(opt, combo.model()->index(0, 0)).height(), 16);
+        // An assigned event measures instead.
+        combo.OnMeasureItem = [](int index, int& height) { height = 40 + index; };
+        EXPECT_EQ(combo.itemDelegate()->sizeHint(opt, combo.model()->index(1, 0)).height(), 41);
         return;
     }
     FAIL() << "no font of 13 px height";

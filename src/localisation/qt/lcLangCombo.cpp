@@ -13,13 +13,17 @@ public:
     {
         const bool selected = opt.state & (QStyle::State_Selected | QStyle::State_HasFocus);
         p->save();
-        m_combo->DrawItem(*p, opt.rect, index.row(), selected);
+        if (m_combo->OnDrawItem) m_combo->OnDrawItem(*p, opt.rect, index.row(), selected);
+        else m_combo->DrawItem(*p, opt.rect, index.row(), selected);
         p->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& index) const override
     {
         QSize s = QStyledItemDelegate::sizeHint(opt, index);
-        s.setHeight(m_combo->MeasureItem(s.height()));
+        int h = s.height();
+        if (m_combo->OnMeasureItem) m_combo->OnMeasureItem(index.row(), h);
+        else h = m_combo->MeasureItem(h);
+        s.setHeight(h);
         return s;
     }
 

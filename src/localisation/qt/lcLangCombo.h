@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "lcComp.h"
@@ -44,9 +45,12 @@ public:
     // After the window is built: FillItems and select the active language (clamped to the items).
     void Loaded();
 
-    // Item drawing and height (the popup's delegate calls these).
+    // Item drawing and height (the popup's delegate calls these); an assigned event does the work
+    // instead.
     void DrawItem(QPainter& p, const QRect& r, int index, bool selected) const;
     int MeasureItem(int height) const;
+    std::function<void(QPainter& p, const QRect& r, int index, bool selected)> OnDrawItem;
+    std::function<void(int index, int& height)> OnMeasureItem;
 
 private:
     const TStringVec* NameSource() const;
