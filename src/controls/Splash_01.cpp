@@ -181,6 +181,7 @@ TNAVOSplash_01::TNAVOSplash_01(QWidget* parent) : TCommonSplash(parent)
     ShowTimer = new QTimer(this);
     ShowTimer->setObjectName("ShowTimer");
     ShowTimer->setSingleShot(true);
+    ShowTimer->setTimerType(Qt::PreciseTimer); // never before the time has passed
     QObject::connect(ShowTimer, &QTimer::timeout, this, [this] { ShowTimerTimer(); });
     m_infoStep = new QTimer(this);
     m_infoStep->setSingleShot(true);

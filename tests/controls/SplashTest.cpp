@@ -169,7 +169,9 @@ TEST_F(Splash, GoesOnceTheShowTimeHasPassed)
     QPointer<TNAVOSplash_01> s = CurrentSplash();
     ASSERT_TRUE(s);
     QTest::qWait(100);
-    EXPECT_EQ(CurrentSplash(), s.data());
+    if (clock.elapsed() < 190) { // (unless the machine stalled meanwhile)
+        EXPECT_EQ(CurrentSplash(), s.data());
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !CurrentSplash(); }, 3000));
     EXPECT_GE(clock.elapsed(), 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !s; }, 1000)); // freed by the event loop
