@@ -11,6 +11,7 @@
 #include "QtCoreHooks.h"
 #include "lcQtMessageDialog.h"
 #include "Remux.h"
+#include "Splash_01.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -127,10 +128,13 @@ int main(int argc, char** argv)
     // program and restores the language chosen last time ("ActiveIdx").
     InstallQtLocalisationHooks();
     CreateLangDataModule(CurrentExecutablePath(), ProgramDataFileName(".dat"));
+    // The start-up splash, before the main window; its timer closes it once the event loop runs.
+    ShowStartupSplash();
 
     const TCommandLine cl = ParseCommandLine(QApplication::arguments());
     if (!cl.Ok) {
         std::fprintf(stderr, "usage: derozer [--device <address>] [--port <n>]\n");
+        ReleaseSplash();
         FreeLangDataModule();
         return 2;
     }
