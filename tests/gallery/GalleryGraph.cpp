@@ -1,7 +1,9 @@
 // qz-gallery --page graph: the data-rate graph (stacked areas with the maximum line, and the line
-// style), the output-load gauge at four positions, and balloons near each corner of the screen.
+// style), the output-load gauge at four positions, an info panel, and balloons near each corner of
+// the screen.
 #include "BalloonHint.h"
 #include "Gallery.h"
+#include "InfoPanel.h"
 #include "QProgBar.h"
 #include "RAG.h"
 
@@ -74,6 +76,15 @@ QWidget* MakePage()
         gauges->addWidget(new QLabel(QStringLiteral("Position %1 von 100").arg(pct)));
         gauges->addWidget(Gauge(pct));
     }
+    gauges->addSpacing(12);
+    auto* info = new TInfoPanel;
+    info->setFixedSize(180, 120);
+    info->SetLines({QString(), QString(), QString(), QStringLiteral("PID 0x0100 Video"), QStringLiteral("PID 0x0110 Audio"),
+                    QStringLiteral("PID 0x0120 Teletext"), QStringLiteral("PID 0x0130 EPG")});
+    info->SetCycled(true);
+    info->SetActive(true);
+    gauges->addWidget(new QLabel(QStringLiteral("Info-Panel")));
+    gauges->addWidget(info);
     gauges->addStretch();
     grid->addLayout(gauges, 1, 1, 3, 1);
 
