@@ -2,6 +2,8 @@
 #include "RAG.h"
 
 #include <QImage>
+#include <QPainter>
+#include <cmath>
 #include <climits>
 #include <gtest/gtest.h>
 
@@ -437,4 +439,37 @@ TEST(RAG, BadSpacingsStepsAndSizesNeverHang)
     hidden.AddValues({{1, 2'000'000'000'000LL}, {2, 1'000'000'000'000LL}});
     hidden.Render(true); // y scale 1.0, a Gbit/s series far off the picture
     EXPECT_EQ(hidden.GetYScale(), 1.0);
+}
+
+TEST(RAG, AreaFillMatchesAPolygonFillOfTheSameOutline)
+{
+    // The area style fills column by column; a painter's polygon fill of the same points must cover
+    // the same pixels (apart from the outline, which both then draw in black).
+    TRAG g(300, 150);
+    g.SetGridVisible(false);
+    g.SetXStep(7.3);
+    g.NewGraph(1, 40, GraphColor(5), TRAGGraph::gsArea);
+    for (int i = 0; i < 40; ++i)
+        g.AddValues({{1, static_cast<int64_t>(500 + 400 * std::sin(i / 3.0) + (i % 7) * 60)}});
+    g.Render(true);
+    const auto& pts = g.GraphOfKey(1)->Points();
+    QImage ref(300, 150, QImage::Format_RGB32);
+    ref.fill(Qt::white);
+    {
+        QPainter p(&ref);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColorOfTColor(GraphColor(5)));
+        p.drawPolygon(pts.data(), static_cast<int>(pts.size()));
+    }
+    const QRgb fill = QColorOfTColor(GraphColor(5)).rgb() & 0xFFFFFF;
+    int inRef = 0, differ = 0;
+    for (int y = 1; y < 149; ++y)
+        for (int x = 1; x < 299; ++x) {
+            const bool a = (g.GetPicture().pixel(x, y) & 0xFFFFFF) == fill;
+            const bool b = (ref.pixel(x, y) & 0xFFFFFF) == fill;
+            inRef += b;
+            differ += a != b && (g.GetPicture().pixel(x, y) & 0xFFFFFF) != 0; // black: the outline
+        }
+    ASSERT_GT(inRef, 5000);
+    EXPECT_EQ(differ, 0) << differ << " of " << inRef;
 }
