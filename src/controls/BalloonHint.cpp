@@ -381,6 +381,15 @@ void TBalloonHint::ShowAtPoint(QWidget* anchor, const QPoint& position, const QS
             m_hook = 0; // the hook data goes with the anchor
             CancelHint();
         });
+        // Minimising shows in the anchor's window, not in the anchor.
+        if (QWidget* win = anchor->window(); win != anchor) {
+            m_hookedWindow = win;
+            m_windowHook = RegisterWndProcHook(win, hoBeforeMsg, [this](QObject*, QEvent* e) {
+                if (e->type() == QEvent::WindowStateChange && m_shown && m_anchor && m_window)
+                    m_window->setVisible(m_anchor->isVisible() && !m_anchor->window()->isMinimized());
+                return false;
+            });
+        }
     }
     if (!m_window) {
         m_window = std::make_unique<TJvBalloonWindowEx>(this);
@@ -468,6 +477,10 @@ void TBalloonHint::UnhookAnchor()
     if (m_hook && m_anchor)
         UnRegisterWndProcHook(m_anchor, hoBeforeMsg, m_hook);
     m_hook = 0;
+    if (m_windowHook && m_hookedWindow)
+        UnRegisterWndProcHook(m_hookedWindow, hoBeforeMsg, m_windowHook);
+    m_windowHook = 0;
+    m_hookedWindow = nullptr;
 }
 
 void TBalloonHint::CancelHint()

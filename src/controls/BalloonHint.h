@@ -159,6 +159,8 @@ private:
     QPointer<QWidget> m_anchor;
     QMetaObject::Connection m_anchorGone;
     TWndProcHookHandle m_hook = 0;
+    QPointer<QWidget> m_hookedWindow; // the anchor's window, for its minimising
+    TWndProcHookHandle m_windowHook = 0;
     QPoint m_position, m_stemTip; // in the anchor's coordinates, or on the screen
     QString m_header, m_text;
     TJvIconKind m_iconKind = ikInformation;

@@ -235,6 +235,25 @@ TEST(BalloonHint, FollowsItsAnchorAndGoesWithIt)
     QTest::qWait(300); // the old timer does nothing
     EXPECT_EQ(closes, 2);
 
+    // An anchor inside a window: minimising the window hides the balloon, restoring shows it.
+    {
+        QWidget win;
+        win.setGeometry(100, 100, 400, 300);
+        auto* child = new QWidget(&win);
+        child->setGeometry(20, 20, 200, 150);
+        win.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+        hint.ShowAtPoint(child, {50, 50}, QString(), QStringLiteral("T"), 0);
+        ASSERT_TRUE(hint.Window()->isVisible());
+        win.setWindowState(Qt::WindowMinimized);
+        QTest::qWait(20);
+        EXPECT_FALSE(hint.Window()->isVisible());
+        win.setWindowState(Qt::WindowNoState);
+        QTest::qWait(20);
+        EXPECT_TRUE(hint.Window()->isVisible());
+        EXPECT_TRUE(hint.Shown());
+    }
+    EXPECT_FALSE(hint.Shown()); // the window went, and the anchor with it
     // A hidden anchor shows nothing.
     QWidget hidden;
     hint.ShowAtPoint(&hidden, {5, 5}, QString(), QStringLiteral("T"), 0);
