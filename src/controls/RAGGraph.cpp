@@ -58,6 +58,14 @@ void VLine(QImage& image, int x, int y0, int y1, QRgb color, bool dashed, bool a
     }
 }
 
+// num / den rounded to the nearest integer (halves up); den > 0. Integer arithmetic: the per-pixel
+// rounding stays off the floating-point library.
+static inline int64_t RoundDiv(int64_t num, int64_t den)
+{
+    const int64_t n = 2 * num + den, d = 2 * den;
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
 void Line(QImage& image, QPoint a, QPoint b, QRgb color)
 {
     const int w = image.width();
@@ -80,22 +88,22 @@ void Line(QImage& image, QPoint a, QPoint b, QRgb color)
     if (std::abs(dx) >= std::abs(dy)) {
         if (dx < 0)
             std::swap(a, b);
-        const double slope = static_cast<double>(b.y() - a.y()) / (b.x() - a.x());
+        const int64_t ddx = static_cast<int64_t>(b.x()) - a.x(), ddy = static_cast<int64_t>(b.y()) - a.y();
         const int x0 = std::max(a.x(), 0);
         const int x1 = std::min(b.x(), w - 1);
         for (int x = x0; x <= x1; ++x) {
-            const int y = a.y() + static_cast<int>(std::nearbyint((x - a.x()) * slope));
+            const int y = a.y() + static_cast<int>(RoundDiv((x - a.x()) * ddy, ddx));
             if (y >= 0 && y < h)
                 bits[y * stride + x] = color;
         }
     } else {
         if (dy < 0)
             std::swap(a, b);
-        const double slope = static_cast<double>(b.x() - a.x()) / (b.y() - a.y());
+        const int64_t ddx = static_cast<int64_t>(b.x()) - a.x(), ddy = static_cast<int64_t>(b.y()) - a.y();
         const int y0 = std::max(a.y(), 0);
         const int y1 = std::min(b.y(), h - 1);
         for (int y = y0; y <= y1; ++y) {
-            const int x = a.x() + static_cast<int>(std::nearbyint((y - a.y()) * slope));
+            const int x = a.x() + static_cast<int>(RoundDiv((y - a.y()) * ddx, ddy));
             if (x >= 0 && x < w)
                 bits[y * stride + x] = color;
         }
