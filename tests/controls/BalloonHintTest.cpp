@@ -281,3 +281,21 @@ TEST(BalloonHint, ApplicationHintsBecomeBalloons)
     hint.SetUseBalloonAsApplicationHint(false);
     EXPECT_FALSE(bw->isVisible());
 }
+
+TEST(BalloonHint, AnimationFadesInOrNotAtAll)
+{
+    TBalloonHint hint;
+    hint.Options = boCustomAnimation;
+    hint.CustomAnimationStyle = atBlend;
+    hint.CustomAnimationTime = 100;
+    hint.ShowAtPoint(nullptr, {300, 300}, QString(), QStringLiteral("T"), 0);
+    EXPECT_TRUE(hint.Window()->Animating());
+    QTRY_VERIFY_WITH_TIMEOUT(!hint.Window()->Animating(), 2000);
+    EXPECT_DOUBLE_EQ(hint.Window()->windowOpacity(), 1.0);
+
+    hint.CustomAnimationStyle = atNone;
+    hint.ShowAtPoint(nullptr, {300, 300}, QString(), QStringLiteral("T"), 0);
+    EXPECT_FALSE(hint.Window()->Animating());
+    EXPECT_DOUBLE_EQ(hint.Window()->windowOpacity(), 1.0);
+    hint.CancelHint();
+}
