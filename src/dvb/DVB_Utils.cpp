@@ -1710,3 +1710,104 @@ std::string CountryCodeToText(uint32_t code)
 {
     return ThreeLetterCode(code);
 }
+
+// ---------------------------------------------------------------------------------------------------
+// DVB text
+
+int32_t GetCharTableCode(const std::string& text)
+{
+    if (text.empty()) return -1;
+    const uint8_t first = static_cast<uint8_t>(text[0]);
+    return first < 0x20 ? first : -1;
+}
+
+std::string CharTableName(const std::string& text)
+{
+    switch (GetCharTableCode(text)) {
+    case 0x01: return "ISO 8859-5 - Latin/Cyrillic Alphabet";
+    case 0x02: return "ISO 8859-6 - Latin/Arabic Alphabet";
+    case 0x03: return "ISO 8859-7 - Latin/Greek Alphabet";
+    case 0x04: return "ISO 8859-8 - Latin/Hebrew Alphabet";
+    case 0x05: return "ISO 8859-9 - Latin Alphabet No. 5";
+    case 0x06: return "ISO 8859-10 - Latin Alphabet No. 6";
+    case 0x07: return "ISO 8859-11 - Latin/Thai Alphabet";
+    case 0x09: return "ISO 8859-13 - Latin Alphabet No.7 (Baltic Rim)";
+    case 0x0A: return "ISO 8859-14 - Latin Alphabet No.8 (Celtic)";
+    case 0x0B: return "ISO 8859-15 - Latin Alphabet No.9";
+    case 0x11: return "ISO 10646-1 - Basic Multilingual Plane";
+    case 0x14: return "ISO 10646-1 Big5 - Traditional Chinese";
+    default: return {};
+    }
+}
+
+char16_t MakeUcs2Char(uint8_t high, uint8_t low)
+{
+    return static_cast<char16_t>((high << 8) | low);
+}
+
+char16_t Iso8859_5ToWideChar(uint8_t b)
+{
+    if (b <= 0xA0 || b == 0xAD) return b;
+    if (b == 0xF0) return u'\u2116';
+    if (b == 0xFD) return u'\u00A7';
+    return static_cast<char16_t>(b + 0x360);
+}
+
+char16_t Iso8859_9ToWideChar(uint8_t b)
+{
+    switch (b) {
+    case 0xD0: return u'\u011E';
+    case 0xDD: return u'\u0130';
+    case 0xDE: return u'\u015E';
+    case 0xF0: return u'\u011F';
+    case 0xFD: return u'\u0131';
+    case 0xFE: return u'\u015F';
+    default: return b;
+    }
+}
+
+std::u16string Iso8859_5ToWide(const std::string& text)
+{
+    std::u16string w;
+    w.reserve(text.size());
+    for (char c : text) w.push_back(Iso8859_5ToWideChar(static_cast<uint8_t>(c)));
+    return w;
+}
+
+std::u16string Iso8859_9ToWide(const std::string& text)
+{
+    std::u16string w;
+    w.reserve(text.size());
+    for (char c : text) w.push_back(Iso8859_9ToWideChar(static_cast<uint8_t>(c)));
+    return w;
+}
+
+std::u16string Ucs2BEToWide(const std::string& text)
+{
+    std::u16string w;
+    if (text.size() % 2 != 0) return w;
+    w.reserve(text.size() / 2);
+    for (size_t i = 0; i + 1 < text.size(); i += 2)
+        w.push_back(MakeUcs2Char(static_cast<uint8_t>(text[i]), static_cast<uint8_t>(text[i + 1])));
+    return w;
+}
+
+bool DvbTextToWide(const std::string& text, std::u16string& wide)
+{
+    wide.clear();
+    if (text.empty()) return false;
+    const uint8_t first = static_cast<uint8_t>(text[0]);
+    if (first < 0x20) {
+        const std::string rest = text.substr(1);
+        switch (first) {
+        case 0x01: wide = Iso8859_5ToWide(rest); return true;
+        case 0x05: wide = Iso8859_9ToWide(rest); return true;
+        case 0x11:
+        case 0x14: wide = Ucs2BEToWide(rest); return true;
+        default: break;
+        }
+    }
+    // The system code page path: the whole text, a selector byte included.
+    wide = Utf8ToUtf16(Cp1252ToUtf8(text));
+    return true;
+}

@@ -200,3 +200,20 @@ std::string FreeCAModeToText(uint32_t freeCAMode);
 // are read as Windows-1252 and come out as UTF-8).
 std::string LanguageCodeToText(uint32_t code);
 std::string CountryCodeToText(uint32_t code);
+
+// ---- DVB text: names whose first byte may select a character table. Selectors 0x01 (ISO 8859-5) and
+// 0x05 (ISO 8859-9) have own mappings, 0x11 and 0x14 are big-endian 16-bit units; every other text is
+// converted whole with the system code page (Windows-1252), the selector byte included.
+// The first byte when it is below 0x20; -1 for an empty text or a first byte of 0x20 or more.
+int32_t GetCharTableCode(const std::string& text);
+// The name of the table the first byte selects; "" when it selects none with a name.
+std::string CharTableName(const std::string& text);
+// The decoded text; false (and an empty result) for an empty input.
+bool DvbTextToWide(const std::string& text, std::u16string& wide);
+char16_t Iso8859_5ToWideChar(uint8_t b);
+char16_t Iso8859_9ToWideChar(uint8_t b);
+std::u16string Iso8859_5ToWide(const std::string& text);
+std::u16string Iso8859_9ToWide(const std::string& text);
+// Big-endian 16-bit units; empty for an odd byte count.
+std::u16string Ucs2BEToWide(const std::string& text);
+char16_t MakeUcs2Char(uint8_t high, uint8_t low);
