@@ -1,6 +1,9 @@
 #include "DVB_Descriptors.h"
 
 #include "CoreHooks.h"
+#include "DVB_DescDVB2.h"
+#include "DVB_DescDVB3.h"
+#include "DVB_DescEvent.h"
 
 #include <array>
 #include <cstdio>
@@ -19,7 +22,12 @@ struct TPrivateClass {
 struct TClassTable {
     std::array<TDescriptorCreateFn, 256> Ordinary{};
     std::vector<TPrivateClass> Private;
-    TClassTable() = default;
+    TClassTable()
+    {
+        RegisterEventDescriptorClasses(Ordinary);
+        RegisterDVB2DescriptorClasses(Ordinary);
+        RegisterDVB3DescriptorClasses(Ordinary);
+    }
 };
 
 TClassTable& Classes()
@@ -151,11 +159,16 @@ int32_t CreateDescriptor(TDescriptorContext& ctx, std::unique_ptr<TBasicDescript
     d->Length = len;
     if (!d->SetData(bytes, size)) return -1;
     if (tag == DVB_Const::TagPrivateDataSpecifier) {
-        // The specifier governs the descriptors that follow this one.
-        if (size < 6) return -1;
-        ctx.CurrentPrivateDataSpecifier = static_cast<int32_t>(
-            (static_cast<uint32_t>(bytes[2]) << 24) | (static_cast<uint32_t>(bytes[3]) << 16) |
-            (static_cast<uint32_t>(bytes[4]) << 8) | bytes[5]);
+        // The specifier governs the descriptors that follow this one. It comes from the parsed
+        // descriptor (a shorter one has failed above), never from bytes past its Length.
+        if (const auto* pds = dynamic_cast<const TPrivDataSpecDescriptor*>(d.get()))
+            ctx.CurrentPrivateDataSpecifier = static_cast<int32_t>(pds->Specifier);
+        else if (len >= 4)
+            ctx.CurrentPrivateDataSpecifier = static_cast<int32_t>(
+                (static_cast<uint32_t>(bytes[2]) << 24) | (static_cast<uint32_t>(bytes[3]) << 16) |
+                (static_cast<uint32_t>(bytes[4]) << 8) | bytes[5]);
+        else
+            return -1;
     }
     slot = std::move(d);
     return len + 2;
