@@ -182,13 +182,9 @@ bool TVBITeletextDescriptor::SetData(const uint8_t* bytes, size_t size)
 {
     TDescReader r(bytes, size, Length);
     Entries.clear();
-    for (size_t i = 0, n = r.Count(5); i < n; ++i) {
+    for (size_t i = 0, n = r.Count(TeletextEntrySize); i < n; ++i) {
         TTeletextEntry e;
-        e.LanguageCode = r.U24();
-        const uint8_t b = r.U8();
-        e.TeletextType = b >> 3;
-        e.MagazineNumber = b & 7;
-        e.PageNumber = r.U8();
+        ReadTeletextEntry(r, e);
         Entries.push_back(e);
     }
     return FinishRead(r, TrailingBytes);
@@ -197,11 +193,7 @@ bool TVBITeletextDescriptor::SetData(const uint8_t* bytes, size_t size)
 bool TVBITeletextDescriptor::GetData(TDynByteArray& bytes) const
 {
     TDescWriter w(bytes, Tag, Length);
-    for (const auto& e : Entries) {
-        w.U24(Bits(e.LanguageCode, 24));
-        w.U8((Bits(e.TeletextType, 5) << 3) | Bits(e.MagazineNumber, 3));
-        w.U8(e.PageNumber);
-    }
+    for (const auto& e : Entries) WriteTeletextEntry(w, e);
     return FinishWrite(w, TrailingBytes);
 }
 

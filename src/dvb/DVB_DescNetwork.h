@@ -8,6 +8,7 @@
 // entry lists are kept in TrailingBytes and written back. GetData masks every field to its width and
 // fails when the fields do not fill exactly Length bytes or a stored length field contradicts what
 // follows it.
+#include "DVB_DescTeletext.h"
 #include "DVB_Descriptors.h"
 
 #include <cstdint>
@@ -93,14 +94,6 @@ public:
     std::vector<TVBIDataEntry> Entries;
     bool GetData(TDynByteArray& bytes) const override;
     bool SetData(const uint8_t* bytes, size_t size) override;
-};
-
-// One teletext page of the VBI teletext and teletext descriptors, 5 bytes.
-struct TTeletextEntry {
-    uint32_t LanguageCode = 0; // three bytes, the first in bits 23-16
-    uint8_t TeletextType = 0;  // 5 bits
-    uint8_t MagazineNumber = 0; // 3 bits
-    uint8_t PageNumber = 0;
 };
 
 class TVBITeletextDescriptor : public TBasicDescriptor {

@@ -1,6 +1,9 @@
 #include "DVB_Descriptors.h"
 
 #include "CoreHooks.h"
+#include "DVB_DescDVB2.h"
+#include "DVB_DescDVB3.h"
+#include "DVB_DescEvent.h"
 #include "DVB_DescMPEG.h"
 #include "DVB_DescNetwork.h"
 #include "DVB_DescPrivate.h"
@@ -19,6 +22,9 @@ struct TClassTable : TDescriptorClassTable {
         EnterMPEGDescriptorClasses(*this);
         EnterNetworkDescriptorClasses(*this);
         EnterPrivateDescriptorClasses(*this);
+        RegisterEventDescriptorClasses(Ordinary);
+        RegisterDVB2DescriptorClasses(Ordinary);
+        RegisterDVB3DescriptorClasses(Ordinary);
     }
 };
 
@@ -151,13 +157,17 @@ int32_t CreateDescriptor(TDescriptorContext& ctx, std::unique_ptr<TBasicDescript
     d->Length = len;
     if (!d->SetData(bytes, size)) return -1;
     if (tag == DVB_Const::TagPrivateDataSpecifier) {
-        // The specifier governs the descriptors that follow this one. It is taken from the value the
-        // object parsed (its serialised b2-b5), never from bytes past its Length.
-        TDynByteArray parsed;
-        if (len < 4 || !d->GetData(parsed) || parsed.size() < 6) return -1;
-        ctx.CurrentPrivateDataSpecifier = static_cast<int32_t>(
-            (static_cast<uint32_t>(parsed[2]) << 24) | (static_cast<uint32_t>(parsed[3]) << 16) |
-            (static_cast<uint32_t>(parsed[4]) << 8) | parsed[5]);
+        // The specifier governs the descriptors that follow this one. It comes from the parsed
+        // descriptor's Specifier (a shorter one has failed in its SetData), never from bytes past its
+        // Length; without that class, from the value within Length.
+        if (const auto* pds = dynamic_cast<const TPrivDataSpecDescriptor*>(d.get()))
+            ctx.CurrentPrivateDataSpecifier = static_cast<int32_t>(pds->Specifier);
+        else if (len >= 4)
+            ctx.CurrentPrivateDataSpecifier = static_cast<int32_t>(
+                (static_cast<uint32_t>(bytes[2]) << 24) | (static_cast<uint32_t>(bytes[3]) << 16) |
+                (static_cast<uint32_t>(bytes[4]) << 8) | bytes[5]);
+        else
+            return -1;
     }
     slot = std::move(d);
     return len + 2;
