@@ -211,3 +211,72 @@ TEST(DescCatalogue, WriteFuzzSeeds)
         }
     }
 }
+
+TEST(DescCatalogue, FillerAfterADescriptorShowsUpInNoField)
+{
+    // Every sample from a buffer with filler after it gives back exactly its own bytes.
+    for (int32_t specifier : {-1, 0x29}) {
+        for (int tag = 0; tag < 256; ++tag) {
+            const uint8_t t = static_cast<uint8_t>(tag);
+            SCOPED_TRACE(testing::Message() << "tag 0x" << std::hex << tag);
+            const TDynByteArray bytes = Desc(t, PayloadFor(t));
+            TDynByteArray withFiller = bytes;
+            withFiller.insert(withFiller.end(), 64, 0xA5);
+            int32_t r = 0;
+            auto d = DecodeOne(withFiller, specifier, &r);
+            ASSERT_EQ(r, static_cast<int32_t>(bytes.size()));
+            ASSERT_TRUE(d);
+            EXPECT_TRUE(RoundTrips(*d, bytes, specifier));
+        }
+    }
+}
+
+TEST(DescCatalogue, MalformedPayloadsOfTheSystemsNetworkAndPrivateClasses)
+{
+    // Mended: each of these read past its Length (fields from the next descriptor or the CRC), asked
+    // for a negative count, or read a variable part that does not fit. Now: -1, an empty slot, no
+    // message box; from a buffer of exactly Length + 2 bytes and again with filler after it.
+    struct Case {
+        const char* what;
+        TDynByteArray bytes;
+        int32_t specifier;
+    };
+    auto zeros = [](uint8_t tag, uint8_t length) {
+        TDynByteArray b{tag, length};
+        b.resize(length + 2u, 0x00);
+        return b;
+    };
+    std::vector<Case> cases;
+    // Length below the fixed part.
+    const std::vector<std::pair<uint8_t, uint8_t>> fixedParts = {
+        {0x02, 1}, {0x03, 1}, {0x04, 4}, {0x05, 4}, {0x06, 1}, {0x07, 4}, {0x08, 4}, {0x09, 4},
+        {0x0B, 2}, {0x0C, 4}, {0x0D, 4}, {0x0E, 3}, {0x0F, 4}, {0x10, 6}, {0x11, 1}, {0x12, 2},
+        {0x13, 4}, {0x14, 5}, {0x43, 11}, {0x44, 11}, {0x48, 3}, {0x49, 1}, {0x4A, 7}, {0x4C, 2},
+        {0x79, 1}};
+    for (const auto& [tag, fixed] : fixedParts) cases.push_back({"below the fixed part", zeros(tag, fixed - 1), -1});
+    cases.insert(cases.end(), {
+        {"VBI data entry past Length", {0x45, 0x04, 0x04, 0x03, 0xE5, 0x17}, -1},
+        {"VBI data entry header cut", {0x45, 0x03, 0x04, 0x00, 0x07}, -1},
+        {"provider name past Length", {0x48, 0x05, 0x01, 0x04, 'A', 'B', 'C'}, -1},
+        {"service name past Length", {0x48, 0x05, 0x01, 0x00, 0x04, 'A', 'B'}, -1},
+        {"linkage 0x08 network id cut", {0x4A, 0x09, 0, 1, 0, 2, 0, 3, 0x08, 0x10, 0x12}, -1},
+        {"linkage 0x08 initial service id cut", {0x4A, 0x0B, 0, 1, 0, 2, 0, 3, 0x08, 0x10, 0x12, 0x34, 0x56}, -1},
+        {"linkage 0x08 without b9", {0x4A, 0x07, 0, 1, 0, 2, 0, 3, 0x08}, -1},
+        {"S2 scrambling fields cut", {0x79, 0x03, 0x80, 0x00, 0x00}, -1},
+        {"S2 input stream id missing", {0x79, 0x04, 0xC0, 0x00, 0x00, 0x01}, -1},
+        {"carousel key past Length", Cat({{0x13, 0x16, 0, 0, 0, 1, 0x01}, TDynByteArray(15, 0), {0x02, 0x4B}}), -1},
+        {"carousel format specifier cut", {0x13, 0x06, 0, 0, 0, 1, 0x01, 0x05}, -1},
+        {"association selector past Length", {0x14, 0x06, 0x00, 0x0C, 0x00, 0x02, 0x02, 0x01}, -1},
+        {"LCN V2 name past Length", {0x87, 0x06, 0x01, 0x05, 'N', 'D', 'E', 'U'}, 0x29},
+        {"LCN V2 channel loop past Length", {0x87, 0x0A, 0x01, 0x00, 'D', 'E', 'U', 0x08, 0, 1, 0xC0, 5}, 0x29},
+        {"LCN V2 list header cut", {0x87, 0x0A, 0x01, 0x00, 'D', 'E', 'U', 0x00, 0x02, 0x00, 'S', 'W'}, 0x29},
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << ": " << HexOf(c.bytes));
+        EXPECT_TRUE(RefusedAsMalformed(c.bytes, c.specifier));
+    }
+    // The same bytes under another specifier are raw user-defined descriptors and decode.
+    int32_t r = 0;
+    EXPECT_TRUE(DecodeOne({0x87, 0x06, 0x01, 0x05, 'N', 'D', 'E', 'U'}, 0x28, &r));
+    EXPECT_EQ(r, 8);
+}
