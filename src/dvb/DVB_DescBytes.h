@@ -87,3 +87,18 @@ private:
     size_t Limit;
     bool Good = true;
 };
+
+// The end of a SetData: the bytes left after the known fields go to trailing (written back by
+// FinishWrite); true when every read fitted.
+inline bool FinishRead(TDescReader& r, TDynByteArray& trailing)
+{
+    r.Rest(trailing);
+    return r.Ok();
+}
+
+// The end of a GetData: the trailing bytes, then the check that exactly Length bytes were written.
+inline bool FinishWrite(TDescWriter& w, const TDynByteArray& trailing)
+{
+    w.Bytes(trailing);
+    return w.Finish();
+}

@@ -51,22 +51,6 @@ inline bool ReadCounted(TDescReader& r, uint8_t& length, std::string& text)
     return r.Str(length, text);
 }
 
-// Finishes a SetData: the remainder goes to trailing, the result is whether every read fitted.
-inline bool FinishRead(TDescReader& r, TDynByteArray& trailing)
-{
-    if (!r.Ok()) {
-        trailing.clear();
-        return false;
-    }
-    r.Rest(trailing);
-    return r.Ok();
-}
-
-// Finishes a GetData: the kept remainder last, then the exact-length check.
-inline bool FinishWrite(TDescWriter& w, const TDynByteArray& trailing)
-{
-    w.Bytes(trailing);
-    return w.Finish();
-}
+// FinishRead and FinishWrite (the end of every SetData and GetData) are in DVB_DescBytes.h.
 
 } // namespace desclist
