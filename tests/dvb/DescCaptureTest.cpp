@@ -220,7 +220,7 @@ std::string CapturePath(const std::string& dir, const char* name) { return dir +
 } // namespace
 
 // Every descriptor of every CRC-valid section decodes, gives its bytes back and clones to the same
-// class. Catalogue tags of the classes of this unit group never fall back to the raw classes.
+// class. No catalogue tag falls back to the raw classes.
 TEST(CaptureDescriptors, EveryDescriptorRoundTrips)
 {
     QZ_REQUIRE_TS_DATA(dir);
@@ -241,7 +241,7 @@ TEST(CaptureDescriptors, EveryDescriptorRoundTrips)
                 const uint8_t tag = d.Bytes[0];
                 ++perCapture[name][tag];
                 EXPECT_TRUE(RoundTrips(*d.Object, d.Bytes, -1)) << HexOf(d.Bytes);
-                if ((tag >= 0x4D && tag <= 0x66) || (tag >= 0x6A && tag <= 0x72)) {
+                if (GetDescriptorTagKind(tag) == TDescriptorTagKind::Catalogue) {
                     EXPECT_EQ(dynamic_cast<TUserDefinedDescriptor*>(d.Object.get()), nullptr) << HexOf(d.Bytes);
                 }
             }
