@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "CoreHooks.h"
+#include "DVB_DescMPEG.h"
 #include "DVB_PAT.h"
 #include "DVB_PMT.h"
 #include "DelphiFormat.h"
@@ -291,29 +292,13 @@ void ForEachPMSection(const TPMT* family, Fn fn)
     }
 }
 
-// CA_system_ID and CA_PID of a CA descriptor.
-struct TCAFields {
-    uint16_t CASystemId;
-    uint16_t CAPID;
-};
-
-bool GetCAFields(const TBasicDescriptor* d, TCAFields& f)
-{
-    TDynByteArray b;
-    if (d == nullptr || d->Tag != 0x09 || !d->GetData(b) || b.size() < 6) return false;
-    f.CASystemId = static_cast<uint16_t>((b[2] << 8) | b[3]);
-    f.CAPID = static_cast<uint16_t>(((b[4] & 0x1F) << 8) | b[5]);
-    return true;
-}
-
 template <typename Match>
 int CountCADescriptors(const TPMT* family, Match match)
 {
     int n = 0;
     auto countIn = [&](const TBasicDescriptorArray& list) {
-        TCAFields f{};
         for (const auto& d : list)
-            if (GetCAFields(d.get(), f) && match(f)) ++n;
+            if (const auto* ca = dynamic_cast<const TCADescriptor*>(d.get()); ca && match(*ca)) ++n;
     };
     ForEachPMSection(family, [&](const TPMSection& s) {
         countIn(s.Descriptors);
@@ -360,13 +345,13 @@ bool CountESPIDUse(const TPMT* family, uint16_t pid, int& count)
 
 bool CountCASystemUse(const TPMT* family, uint16_t caSystemId, int& count)
 {
-    count = CountCADescriptors(family, [&](const TCAFields& f) { return f.CASystemId == caSystemId; });
+    count = CountCADescriptors(family, [&](const TCADescriptor& d) { return d.CASystemId == caSystemId; });
     return count > 1;
 }
 
 bool CountCAPIDUse(const TPMT* family, uint16_t caPid, int& count)
 {
-    count = CountCADescriptors(family, [&](const TCAFields& f) { return f.CAPID == caPid; });
+    count = CountCADescriptors(family, [&](const TCADescriptor& d) { return d.CAPID == caPid; });
     return count > 1;
 }
 
