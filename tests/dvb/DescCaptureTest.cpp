@@ -123,7 +123,7 @@ std::vector<TDynByteArray> CollectSections(const std::vector<std::string>& packe
     return out;
 }
 
-// ---- The descriptor loops of a section: (offset, length) pairs, or false when the section is not a
+// ---- The descriptor loops of a section (the TSDT of the synthetic captures too): (offset, length) pairs, or false when the section is not a
 // table with loops this reader knows or its loops do not fit.
 bool DescriptorLoops(const TDynByteArray& s, std::vector<std::pair<size_t, size_t>>& loops)
 {
@@ -137,7 +137,7 @@ bool DescriptorLoops(const TDynByteArray& s, std::vector<std::pair<size_t, size_
     };
     const uint8_t tid = s[0];
     if (tid == 0x00) return true;
-    if (tid == 0x01) return loop(8, end - 8);
+    if (tid == 0x01 || tid == 0x03) return loop(8, end - 8); // CAT, TSDT
     if (tid == 0x02) {
         if (end < 12) return false;
         size_t at = 12;
@@ -946,4 +946,83 @@ TEST(CaptureDescriptors, FieldsMatchTshark)
     for (const auto& [n, c] : shownDiffers) std::cout << "[ tshark text differs ] " << n << " x" << c << "\n";
     EXPECT_GT(namesMatched, 0);
     EXPECT_TRUE(sawRmc) << "test-184's \"RMC Découverte\" through the Windows-1252 path";
+}
+
+// Tags tshark leaves undecoded, against values read by hand from the reference dumps of the two
+// synthetic captures (tables/test-005 and test-015 .tstables.txt); the class fixtures hold the rest.
+TEST(CaptureDescriptors, UndecodedByTsharkMatchHandVerifiedValues)
+{
+    QZ_REQUIRE_TS_DATA(dir);
+    std::vector<std::unique_ptr<TBasicDescriptor>> all;
+    for (const char* name : {"tables/test-005.pack.ts", "tables/test-015.pack.ts"})
+        for (const auto& s : CollectSections(ReadTsPackets(CapturePath(dir, name)))) {
+            std::vector<TDecoded> list;
+            std::string why;
+            if (!DecodeSection(s, list, why)) continue;
+            for (auto& d : list) all.push_back(std::move(d.Object));
+        }
+    // True when some descriptor satisfies the check.
+    auto any = [&](auto check) {
+        for (const auto& d : all)
+            if (d && check(*d)) return true;
+        return false;
+    };
+#define HAS(CLS, COND)                                                                              \
+    EXPECT_TRUE(any([](const TBasicDescriptor& b) {                                                 \
+        const auto* p = dynamic_cast<const CLS*>(&b);                                               \
+        if (!p) return false;                                                                       \
+        const CLS& d = *p;                                                                          \
+        return static_cast<bool>(COND);                                                             \
+    })) << #CLS ": " #COND
+    HAS(THierarchyDescriptor, d.HierarchyType == 9 && d.HierarchyLayerIndex == 10 &&
+                                  d.HierarchyEmbeddedLayerIndex == 11 && d.HierarchyChannel == 12);
+    HAS(TTargetBackgroundGridDescriptor, d.HorizontalSize == 100 && d.VerticalSize == 200 && d.AspectRatioInformation == 3);
+    HAS(TVideoWindowDescriptor, d.HorizontalOffset == 50 && d.VerticalOffset == 70 && d.WindowPriority == 1);
+    HAS(TMultiplexBufferUtilizationDescriptor,
+        d.BoundValidFlag == 1 && d.LTWOffsetLowerBound == 12345 && d.LTWOffsetUpperBound == 23895);
+    HAS(TCopyrightDescriptor, d.CopyrightIdentifier == 0x1234 && d.AdditionalCopyrightInfo.empty());
+    HAS(TCopyrightDescriptor,
+        d.CopyrightIdentifier == 0x6789 && d.AdditionalCopyrightInfo == (TDynByteArray{0x78, 0x96, 0x32, 0x14, 0x52}));
+    HAS(TPrivDataIndDescriptor, d.PrivateDataIndicator == 0x12345678);
+    HAS(TIBPDescriptor, d.ClosedGOPFlag == 0 && d.IdenticalGOPFlag == 1 && d.MaxGOPLength == 24);
+    HAS(TVBITeletextDescriptor, d.Entries.size() == 2 && d.Entries[0].LanguageCode == 0x667261 &&
+                                    d.Entries[0].TeletextType == 5 && d.Entries[0].MagazineNumber == 0 &&
+                                    d.Entries[0].PageNumber == 0x88 && d.Entries[1].TeletextType == 2 &&
+                                    d.Entries[1].PageNumber == 0x89);
+    HAS(TVBITeletextDescriptor, d.Length == 0 && d.Entries.empty());
+    HAS(TServiceMoveDescriptor, d.NewOriginalNetworkId == 0x1234 && d.NewTransportStreamId == 0x5678 &&
+                                    d.NewServiceId == 0xABCD);
+    // Satellite frequencies in BCD (10 kHz), cable in BCD (100 Hz), terrestrial in 10 Hz units.
+    HAS(TFreqListDescriptor, d.CodingType == 1 &&
+                                 d.Frequencies == (std::vector<uint32_t>{0x12345678, 0x00387643, 0x00000012}));
+    HAS(TFreqListDescriptor, d.CodingType == 2 && d.Frequencies == std::vector<uint32_t>{0x98765432});
+    HAS(TFreqListDescriptor, d.CodingType == 3 && d.Frequencies == (std::vector<uint32_t>{82500000u, 3912345678u}));
+    HAS(TScramblingDescriptor, d.ScramblingMode == 0x02);
+    HAS(TScramblingDescriptor, d.ScramblingMode == 0x70);
+    HAS(TCellListDescriptor, d.Entries.size() == 3 && d.Entries[0].CellId == 0x1234 && d.Entries[0].CellLatitude == 0 &&
+                                 d.Entries[0].CellLongitude == 32767 && d.Entries[0].CellExtentOfLongitude == 4095 &&
+                                 d.Entries[1].CellLatitude == 0x8000 && d.Entries[1].CellExtentOfLatitude == 4095 &&
+                                 d.Entries[2].CellExtentOfLatitude == 50 && d.Entries[2].CellExtentOfLongitude == 100 &&
+                                 d.Entries[2].Subcells.size() >= 2 && d.Entries[2].Subcells[0].CellIdExtension == 0x12 &&
+                                 d.Entries[2].Subcells[0].SubcellLatitude == 16384 &&
+                                 d.Entries[2].Subcells[0].SubcellLongitude == static_cast<uint16_t>(-16384) &&
+                                 d.Entries[2].Subcells[0].SubcellExtentOfLatitude == 2048 &&
+                                 d.Entries[2].Subcells[0].SubcellExtentOfLongitude == 1024);
+    HAS(TCellListDescriptor, d.Length == 0 && d.Entries.empty());
+    HAS(TCellFreqLinkDescriptor, d.Entries.size() == 3 && d.Entries[0].CellId == 0x1234 &&
+                                     d.Entries[0].Frequency == 123445678u && d.Entries[0].Subcells.size() == 1 &&
+                                     d.Entries[0].Subcells[0].CellIdExtension == 0xAB &&
+                                     d.Entries[0].Subcells[0].TransposerFrequency == 1234567891u &&
+                                     d.Entries[1].Frequency == 987654321u && d.Entries[1].Subcells.empty() &&
+                                     d.Entries[2].Subcells.size() == 2 &&
+                                     d.Entries[2].Subcells[1].TransposerFrequency == 65465412u);
+    HAS(TAnnouncementSupportDescriptor,
+        d.AnnouncementSupportIndicator == 0x0012 && d.Entries.size() == 2 && d.Entries[0].AnnouncementType == 1 &&
+            d.Entries[0].ReferenceType == 0 && d.Entries[1].AnnouncementType == 4 && d.Entries[1].ReferenceType == 2 &&
+            d.Entries[1].OriginalNetworkId == 0x1234 && d.Entries[1].TransportStreamId == 0x5678 &&
+            d.Entries[1].ServiceId == 0x9ABC && d.Entries[1].ComponentTag == 0xDE);
+    HAS(TS2SatDelivSysDescriptor, d.ScramblingSequenceIndex == 0x74 && d.InputStreamIdentifier == 0x45);
+    HAS(TS2SatDelivSysDescriptor, d.BackwardsCompatibilityIndicator == 1 && d.ScramblingSequenceIndex == 0x23456 &&
+                                      d.InputStreamIdentifier == 0xAB && d.TrailingBytes == TDynByteArray{0xCD});
+#undef HAS
 }
