@@ -9,6 +9,7 @@
 #include "DVB_DescNetwork.h"
 #include "DVB_DescPrivate.h"
 #include "DVB_NIT.h"
+#include "DVB_PAT.h"
 #include "DVB_PMT.h"
 #include "DVB_Utils.h"
 #include "DescFixture.h"
@@ -1025,4 +1026,141 @@ TEST(CaptureDescriptors, UndecodedByTsharkMatchHandVerifiedValues)
     HAS(TS2SatDelivSysDescriptor, d.BackwardsCompatibilityIndicator == 1 && d.ScramblingSequenceIndex == 0x23456 &&
                                       d.InputStreamIdentifier == 0xAB && d.TrailingBytes == TDynByteArray{0xCD});
 #undef HAS
+}
+
+TEST(CaptureDescriptors, CarouselAndAssociationTagCases)
+{
+    QZ_REQUIRE_TS_DATA(dir);
+    auto descriptorsOf = [&](const char* name, uint8_t tag) {
+        std::vector<TDecoded> found;
+        for (const auto& s : CollectSections(ReadTsPackets(CapturePath(dir, name)))) {
+            std::vector<TDecoded> list;
+            std::string why;
+            if (!DecodeSection(s, list, why)) continue;
+            for (auto& d : list)
+                if (d.Bytes[0] == tag) found.push_back(std::move(d));
+        }
+        return found;
+    };
+    // test-015: a carousel identifier of Length 4 (carousel_id only) is legal and round-trips.
+    bool short4 = false;
+    for (const auto& d : descriptorsOf("tables/test-015.pack.ts", 0x13)) {
+        const auto* c = dynamic_cast<const TCarouselIdentifierDescriptor*>(d.Object.get());
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(RoundTrips(*c, d.Bytes));
+        if (c->Length == 4) {
+            short4 = true;
+            EXPECT_EQ(c->CarouselId, 0x12345678u);
+            EXPECT_EQ(c->FormatId, 0);
+        }
+    }
+    EXPECT_TRUE(short4);
+    // test-018: carousel with FormatId 1 and an object key of 4 bytes; association tag with Use 0 and
+    // a selector of 8 bytes.
+    const auto carousels = descriptorsOf("dvbs_mediaset_sdt20_ca_test-018.ts", 0x13);
+    ASSERT_FALSE(carousels.empty());
+    for (const auto& d : carousels) {
+        const auto& c = dynamic_cast<const TCarouselIdentifierDescriptor&>(*d.Object);
+        EXPECT_EQ(c.FormatId, 1);
+        EXPECT_EQ(c.FormatSpecifier.ObjectKeyLength, 4);
+        EXPECT_EQ(c.FormatSpecifier.ObjectKeyData.size(), 4u);
+    }
+    const auto tags = descriptorsOf("dvbs_mediaset_sdt20_ca_test-018.ts", 0x14);
+    ASSERT_FALSE(tags.empty());
+    for (const auto& d : tags) {
+        const auto& a = dynamic_cast<const TAssociationTagDescriptor&>(*d.Object);
+        EXPECT_EQ(a.Use, 0);
+        EXPECT_EQ(a.Selector.SelectorByteLength, 8);
+        EXPECT_TRUE(RoundTrips(a, d.Bytes));
+    }
+}
+
+// The table checks on the captures: the PMT identities of the PAT and the CA descriptor counts of
+// the PMTs equal tshark's reading of the same packets.
+TEST(CaptureDescriptors, TableChecksMatchTshark)
+{
+    QZ_REQUIRE_TS_DATA(dir);
+    if (!HaveTshark()) GTEST_SKIP() << "tshark is not installed";
+    int checkedCa = 0;
+    for (const char* name : kCaptures) {
+        SCOPED_TRACE(name);
+        const std::string path = CapturePath(dir, name);
+        const auto packets = ReadTsPackets(path);
+        TRPageInfoArr patPages;
+        CollectPages(packets, 0x0000, 0x00, 0xFFFF, patPages);
+        if (patPages.empty()) continue;
+        TPAT pat;
+        ASSERT_TRUE(pat.LoadFromPages(patPages));
+        TTableIdentArr idents;
+        GetPMTIdents(&pat, idents);
+
+        std::string pdml;
+        ASSERT_TRUE(RunProgram({"tshark", "-r", path, "-o", "mpeg_sect.verify_crc:TRUE", "-Y", "mpeg_pat || mpeg_pmt",
+                                "-T", "pdml"},
+                               pdml));
+        // tshark: PAT pairs (program, PID) and, per distinct PMT section, its CA descriptors.
+        std::set<std::pair<uint32_t, uint32_t>> theirIdents;
+        std::map<uint32_t, int> theirSystems, theirPids;
+        std::set<std::string> pmtSeen;
+        std::istringstream text(pdml);
+        std::string line, proto, pmtKey;
+        uint32_t program = 0;
+        std::vector<std::pair<uint32_t, uint32_t>> pending; // CA system, CA PID of the current PMT
+        bool good = false;
+        auto flushPmt = [&] {
+            if (proto == "mpeg_pmt" && good && pmtSeen.insert(pmtKey).second)
+                for (const auto& [sys, pid] : pending) {
+                    ++theirSystems[sys];
+                    ++theirPids[pid];
+                }
+            pending.clear();
+            pmtKey.clear();
+            good = false;
+        };
+        while (std::getline(text, line)) {
+            if (line.find("<proto ") != std::string::npos) {
+                flushPmt();
+                proto = Attr(line, "name");
+                continue;
+            }
+            const std::string n = Attr(line, "name");
+            if (n == "mpeg_sect.crc.status") good = Attr(line, "show") == "1";
+            if (proto == "mpeg_pat" && n == "mpeg_pat.prog_num") program = static_cast<uint32_t>(HexNum(Attr(line, "value")));
+            if (proto == "mpeg_pat" && n == "mpeg_pat.prog_map_pid") {
+                const auto pid = static_cast<uint32_t>(HexNum(Attr(line, "value")));
+                if (pid != 0x0010) theirIdents.insert({pid, program});
+            }
+            if (proto == "mpeg_pmt" && (n == "mpeg_pmt.pg_num" || n == "mpeg_pmt.version" || n == "mpeg_pmt.sect_num"))
+                pmtKey += Attr(line, "value") + "/";
+            if (proto == "mpeg_pmt" && n == "mpeg_descr.ca.sys_id")
+                pending.push_back({static_cast<uint32_t>(HexNum(Attr(line, "value"))), 0});
+            if (proto == "mpeg_pmt" && n == "mpeg_descr.ca.pid" && !pending.empty())
+                pending.back().second = static_cast<uint32_t>(HexNum(Attr(line, "value")));
+        }
+        flushPmt();
+        std::set<std::pair<uint32_t, uint32_t>> ourIdents;
+        for (const auto& i : idents) {
+            EXPECT_EQ(i.TableId, 0x02);
+            ourIdents.insert({i.PID, i.Ext});
+        }
+        EXPECT_EQ(ourIdents, theirIdents);
+
+        // Our PMT family from the announced programmes.
+        TRPageInfoArr pmtPages;
+        for (const auto& i : idents) CollectPages(packets, i.PID, 0x02, i.Ext, pmtPages);
+        TPMT pmt;
+        pmt.LoadFromPages(pmtPages);
+        for (const auto& [sys, n] : theirSystems) {
+            int count = -1;
+            EXPECT_EQ(CountCASystemUse(&pmt, static_cast<uint16_t>(sys), count), n > 1) << std::hex << sys;
+            EXPECT_EQ(count, n) << "CA system 0x" << std::hex << sys;
+            ++checkedCa;
+        }
+        for (const auto& [pid, n] : theirPids) {
+            int count = -1;
+            CountCAPIDUse(&pmt, static_cast<uint16_t>(pid), count);
+            EXPECT_EQ(count, n) << "CA PID 0x" << std::hex << pid;
+        }
+    }
+    EXPECT_GT(checkedCa, 0);
 }
