@@ -1,6 +1,7 @@
 #include "DVB_DescMPEG.h"
 
 #include "DVB_DescBytes.h"
+#include "DVB_DescListIO.h"
 
 // ---- 0x02 video stream
 bool TVideoStreamDescriptor::SetData(const uint8_t* bytes, size_t size)
@@ -180,13 +181,10 @@ bool TCADescriptor::GetData(TDynByteArray& bytes) const
 bool TISO639LanguageCodeDescriptor::SetData(const uint8_t* bytes, size_t size)
 {
     TDescReader r(bytes, size, Length);
-    Entries.clear();
-    for (size_t i = 0, n = r.Count(4); i < n; ++i) {
-        TLanguageEntry e;
-        e.LanguageCode = r.U24();
-        e.AudioType = r.U8();
-        Entries.push_back(e);
-    }
+    desclist::ReadWhole(r, 4, Entries, [](TDescReader& q, TLanguageEntry& e) {
+        e.LanguageCode = q.U24();
+        e.AudioType = q.U8();
+    });
     return FinishRead(r, TrailingBytes);
 }
 

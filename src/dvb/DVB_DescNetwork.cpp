@@ -1,6 +1,7 @@
 #include "DVB_DescNetwork.h"
 
 #include "DVB_DescBytes.h"
+#include "DVB_DescListIO.h"
 #include "DVB_Utils.h"
 
 // ---- 0x40 network name and 0x47 bouquet name: Length bytes as received
@@ -36,13 +37,10 @@ bool TBouquetNameDescriptor::GetData(TDynByteArray& bytes) const
 bool TServiceListDescriptor::SetData(const uint8_t* bytes, size_t size)
 {
     TDescReader r(bytes, size, Length);
-    Entries.clear();
-    for (size_t i = 0, n = r.Count(3); i < n; ++i) {
-        TServiceListEntry e;
-        e.ServiceId = r.U16();
-        e.ServiceType = r.U8();
-        Entries.push_back(e);
-    }
+    desclist::ReadWhole(r, 3, Entries, [](TDescReader& q, TServiceListEntry& e) {
+        e.ServiceId = q.U16();
+        e.ServiceType = q.U8();
+    });
     return FinishRead(r, TrailingBytes);
 }
 
@@ -181,12 +179,7 @@ bool TVBIDataDescriptor::GetData(TDynByteArray& bytes) const
 bool TVBITeletextDescriptor::SetData(const uint8_t* bytes, size_t size)
 {
     TDescReader r(bytes, size, Length);
-    Entries.clear();
-    for (size_t i = 0, n = r.Count(TeletextEntrySize); i < n; ++i) {
-        TTeletextEntry e;
-        ReadTeletextEntry(r, e);
-        Entries.push_back(e);
-    }
+    desclist::ReadWhole(r, TeletextEntrySize, Entries, ReadTeletextEntry);
     return FinishRead(r, TrailingBytes);
 }
 
@@ -231,8 +224,7 @@ bool TCountryAvailibilityDescriptor::SetData(const uint8_t* bytes, size_t size)
     const uint8_t b2 = r.U8();
     CountryAvailabilityFlag = b2 >> 7;
     Reserved = b2 & 0x7F;
-    CountryCodes.clear();
-    for (size_t i = 0, n = r.Count(3); i < n; ++i) CountryCodes.push_back(r.U24());
+    desclist::ReadWhole(r, 3, CountryCodes, [](TDescReader& q, uint32_t& code) { code = q.U24(); });
     return FinishRead(r, TrailingBytes);
 }
 
@@ -290,14 +282,11 @@ bool TLinkageDescriptor::GetData(TDynByteArray& bytes) const
 bool TNVODReferenceDescriptor::SetData(const uint8_t* bytes, size_t size)
 {
     TDescReader r(bytes, size, Length);
-    Entries.clear();
-    for (size_t i = 0, n = r.Count(6); i < n; ++i) {
-        TNVODReferenceEntry e;
-        e.TransportStreamId = r.U16();
-        e.OriginalNetworkId = r.U16();
-        e.ServiceId = r.U16();
-        Entries.push_back(e);
-    }
+    desclist::ReadWhole(r, 6, Entries, [](TDescReader& q, TNVODReferenceEntry& e) {
+        e.TransportStreamId = q.U16();
+        e.OriginalNetworkId = q.U16();
+        e.ServiceId = q.U16();
+    });
     return FinishRead(r, TrailingBytes);
 }
 

@@ -1,6 +1,7 @@
 #include "DVB_DescPrivate.h"
 
 #include "DVB_DescBytes.h"
+#include "DVB_DescListIO.h"
 
 // ---- 0x13 carousel identifier
 bool TCarouselIdentifierDescriptor::SetData(const uint8_t* bytes, size_t size)
@@ -97,15 +98,13 @@ bool TAssociationTagDescriptor::GetData(TDynByteArray& bytes) const
 // ---- 0x83 / 0x87 logical channels under specifier 0x29
 namespace {
 
-TLogicalChannelEntry ReadChannel(TDescReader& r)
+void ReadChannel(TDescReader& r, TLogicalChannelEntry& e)
 {
-    TLogicalChannelEntry e;
     e.ServiceId = r.U16();
     const uint16_t v = r.U16();
     e.VisibleServiceFlag = static_cast<uint8_t>(v >> 15);
     e.Reserved = (v >> 14) & 1;
     e.LogicalChannelNumber = v & 0x3FFF;
-    return e;
 }
 
 void WriteChannel(TDescWriter& w, const TLogicalChannelEntry& e)
@@ -119,8 +118,7 @@ void WriteChannel(TDescWriter& w, const TLogicalChannelEntry& e)
 bool TLogicalChannelDescriptorV1::SetData(const uint8_t* bytes, size_t size)
 {
     TDescReader r(bytes, size, Length);
-    Entries.clear();
-    for (size_t i = 0, n = r.Count(4); i < n; ++i) Entries.push_back(ReadChannel(r));
+    desclist::ReadWhole(r, 4, Entries, ReadChannel);
     return FinishRead(r, TrailingBytes);
 }
 
@@ -143,7 +141,7 @@ bool TLogicalChannelDescriptorV2::SetData(const uint8_t* bytes, size_t size)
         l.CountryCode = r.U24();
         l.DescriptorLength = r.U8();
         TDescReader loop = r.Sub(l.DescriptorLength);
-        for (size_t i = 0, n = loop.Count(4); i < n; ++i) l.Channels.push_back(ReadChannel(loop));
+        desclist::ReadWhole(loop, 4, l.Channels, ReadChannel);
         loop.Rest(l.TrailingBytes);
         if (!r.Ok()) break;
         ChannelLists.push_back(std::move(l));
