@@ -407,6 +407,11 @@ TEST(DvbThirdGroupDescriptors, FrequencyListAndServiceAvailability)
         EXPECT_EQ(d->Entries[0].AitVersionNumber, 5);
         EXPECT_EQ(d->TrailingBytes, TDynByteArray{0x99});
     }
+    // Length 5: one entry and two kept bytes (the rounded count made two, the second read past the end).
+    if (auto d = DecodeAs<TApplicationSignallingDescriptor>(Desc(0x6F, {0x00, 0x01, 0x01, 0x00, 0x02}))) {
+        EXPECT_EQ(d->Entries.size(), 1u);
+        EXPECT_EQ(d->TrailingBytes, (TDynByteArray{0x00, 0x02}));
+    }
     if (auto d = DecodeAs<TApplicationSignallingDescriptor>(Desc(0x6F, {0x00, 0x01, 0x01, 0x00, 0x02, 0x02}))) {
         EXPECT_EQ(d->Entries.size(), 2u);
     }
