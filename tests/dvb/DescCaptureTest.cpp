@@ -1,5 +1,5 @@
 // Every descriptor of the real captures: each CRC-valid section of the tables that carry descriptor
-// loops (PAT, CAT, PMT, NIT, SDT, BAT, EIT) is walked by a small reader of our own, every descriptor
+// loops (PAT, CAT, PMT, NIT, SDT, BAT, EIT, and TSDT and TOT) is walked by a small reader of our own, every descriptor
 // goes through the factory, must re-serialise byte-exactly and clone to the same class; then the
 // fields are compared with tshark's dissection of the same capture (PDML), field by field.
 #include "DVB_DescDVB2.h"
@@ -72,7 +72,8 @@ std::vector<TDynByteArray> CollectSections(const std::vector<std::string>& packe
             if (b.size() < len) return;
             TDynByteArray s(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(len));
             b.erase(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(len));
-            if (len < 12 || !(s[1] & 0x80)) continue; // a short-form section (TDT ...)
+            // Short-form sections (TDT ...) have no CRC; the TOT has one and a descriptor loop.
+            if (len < 12 || !((s[1] & 0x80) || s[0] == 0x73)) continue;
             const uint32_t stored = (uint32_t{s[len - 4]} << 24) | (uint32_t{s[len - 3]} << 16) |
                                     (uint32_t{s[len - 2]} << 8) | s[len - 1];
             if (Crc32Mpeg2(s.data(), static_cast<int>(len) - 5, 0xFFFFFFFF) == stored && seen.insert(s).second)
@@ -139,6 +140,7 @@ bool DescriptorLoops(const TDynByteArray& s, std::vector<std::pair<size_t, size_
     const uint8_t tid = s[0];
     if (tid == 0x00) return true;
     if (tid == 0x01 || tid == 0x03) return loop(8, end - 8); // CAT, TSDT
+    if (tid == 0x73) return end >= 10 && loop(10, u16(8));     // TOT: local time offsets
     if (tid == 0x02) {
         if (end < 12) return false;
         size_t at = 12;
@@ -838,9 +840,11 @@ TEST(CaptureDescriptors, FieldsMatchTshark)
             const uint32_t ids = (s[0] >= 0x4E && s[0] <= 0x6F) ? (uint32_t{s[8]} << 24 | uint32_t{s[9]} << 16 |
                                                                    uint32_t{s[10]} << 8 | s[11])
                                                                 : 0;
-            const uint32_t ext = s[0] == 0x01 ? 0u : static_cast<uint32_t>((s[3] << 8) | s[4]); // CAT: reserved
-            const auto key = std::make_tuple(int{s[0]}, ext,
-                                             uint32_t{static_cast<uint32_t>((s[5] >> 1) & 0x1F)}, uint32_t{s[6]}, ids);
+            // CAT: reserved bits; TOT: part of the time (several TOTs then share the key and are skipped).
+            const uint32_t ext = (s[0] == 0x01 || s[0] == 0x73) ? 0u : static_cast<uint32_t>((s[3] << 8) | s[4]);
+            const bool tot = s[0] == 0x73;
+            const auto key = std::make_tuple(int{s[0]}, ext, tot ? 0u : uint32_t{static_cast<uint32_t>((s[5] >> 1) & 0x1F)},
+                                             tot ? 0u : uint32_t{s[6]}, ids);
             if (bytesOf.count(key) && bytesOf[key] != s) ambiguous.insert(key);
             bytesOf[key] = s;
             ours[key] = std::move(list);
@@ -851,7 +855,8 @@ TEST(CaptureDescriptors, FieldsMatchTshark)
                                pdml));
         for (const auto& sec : ParsePdml(pdml)) {
             if (!sec.CrcGood) continue; // tshark dissects damaged sections too
-            const auto key = std::make_tuple(sec.Tid, sec.Tid == 0x01 ? 0u : sec.Ext, sec.Version, sec.SectionNo, sec.Ids);
+            const auto key = std::make_tuple(sec.Tid, (sec.Tid == 0x01 || sec.Tid == 0x73) ? 0u : sec.Ext, sec.Version,
+                                             sec.SectionNo, sec.Ids);
             if (ambiguous.count(key)) continue;
             auto it = ours.find(key);
             if (it == ours.end()) {

@@ -407,6 +407,11 @@ TEST(DvbThirdGroupDescriptors, FrequencyListAndServiceAvailability)
         EXPECT_EQ(d->Entries[0].AitVersionNumber, 5);
         EXPECT_EQ(d->TrailingBytes, TDynByteArray{0x99});
     }
+    // Length 5: one entry and two kept bytes (the rounded count made two, the second read past the end).
+    if (auto d = DecodeAs<TApplicationSignallingDescriptor>(Desc(0x6F, {0x00, 0x01, 0x01, 0x00, 0x02}))) {
+        EXPECT_EQ(d->Entries.size(), 1u);
+        EXPECT_EQ(d->TrailingBytes, (TDynByteArray{0x00, 0x02}));
+    }
     if (auto d = DecodeAs<TApplicationSignallingDescriptor>(Desc(0x6F, {0x00, 0x01, 0x01, 0x00, 0x02, 0x02}))) {
         EXPECT_EQ(d->Entries.size(), 2u);
     }
@@ -580,4 +585,60 @@ TEST(EventAndDvbDescriptors, FillerAfterTheDescriptorIsNotRead)
         EXPECT_EQ(result, static_cast<int32_t>(bytes.size()));
         EXPECT_TRUE(RoundTrips(*d, bytes)) << HexOf(bytes);
     }
+}
+
+// Combined groups keep a wide value from overwriting its neighbours.
+TEST(EventAndDvbDescriptors, WideFieldValuesAreMasked)
+{
+    auto mosaic = DecodeAs<TMosaicDescriptor>(Desc(0x51, {0x00, 0x00, 0x00, 0, 0}));
+    ASSERT_TRUE(mosaic);
+    mosaic->NumberOfHorizontalElementaryCells = 0xFF;
+    mosaic->Cells[0]->LogicalCellId = 0xFF;
+    EXPECT_EQ(Bytes(*mosaic), (TDynByteArray{0x51, 5, 0x70, 0xFC, 0x00, 0, 0}));
+
+    auto tel = DecodeAs<TTelephoneDescriptor>(Desc(0x57, {0x00, 0x00, 0x00}));
+    ASSERT_TRUE(tel);
+    tel->ConnectionType = 0xFF;  // 5 bits: the availability and reserved bits stay 0
+    tel->CoreNumberLength = 0x10; // 4 bits: 0, so no string is due
+    EXPECT_EQ(Bytes(*tel), (TDynByteArray{0x57, 3, 0x1F, 0x00, 0x00}));
+
+    auto cells = DecodeAs<TCellListDescriptor>(Desc(0x6C, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(cells);
+    cells->Entries[0].CellExtentOfLatitude = 0xFFFF; // 12 bits each in one 24-bit group
+    EXPECT_EQ(Bytes(*cells), Desc(0x6C, {0, 1, 0, 0, 0, 0, 0xFF, 0xF0, 0, 0}));
+
+    TAnnouncementSupportDescriptor ann;
+    ann.Length = 3;
+    ann.Entries.push_back({0x1F, 0, 0x08, 1, 2, 3, 4}); // type and reference type wrap to 0xF and 0
+    EXPECT_EQ(Bytes(ann), (TDynByteArray{0x6E, 3, 0, 0, 0xF0}));
+}
+
+// Random payloads for every tag of this group (a fixed seed): whatever the factory accepts gives its
+// bytes back through GetData and CloneDescriptor; nothing reads past the buffer (ASan).
+TEST(EventAndDvbDescriptors, RandomPayloadsRoundTripOrAreRefused)
+{
+    uint32_t state = 0x2545F491;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    std::vector<uint8_t> tags;
+    for (int t = 0x4D; t <= 0x66; ++t) tags.push_back(static_cast<uint8_t>(t));
+    for (int t = 0x6A; t <= 0x72; ++t) tags.push_back(static_cast<uint8_t>(t));
+    int accepted = 0;
+    for (uint8_t tag : tags)
+        for (int i = 0; i < 3000; ++i) {
+            const size_t len = next() % (i < 1500 ? 24 : 256);
+            TDynByteArray payload(len);
+            for (auto& b : payload) b = static_cast<uint8_t>(next() % 4 == 0 ? next() % 8 : next());
+            const TDynByteArray bytes = Desc(tag, payload);
+            int32_t result = 0;
+            auto d = DecodeOne(bytes, -1, &result);
+            if (!d) continue;
+            ++accepted;
+            ASSERT_TRUE(RoundTrips(*d, bytes)) << HexOf(bytes);
+        }
+    EXPECT_GT(accepted, 1000);
 }
