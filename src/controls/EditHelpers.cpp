@@ -261,7 +261,7 @@ void TEditBase::mousePressEvent(QMouseEvent* e) { QLineEdit::mousePressEvent(e);
 void TEditBase::mouseReleaseEvent(QMouseEvent* e)
 {
     QLineEdit::mouseReleaseEvent(e);
-    if (m_mouseFocus && AutoSelect) selectAll();
+    if (m_mouseFocus && AutoSelect && SelectOnClick) selectAll();
     m_mouseFocus = false;
 }
 

@@ -30,6 +30,7 @@ public:
     explicit TEditBase(QWidget* parent = nullptr, bool filtered = true);
 
     bool AutoSelect = true;
+    bool SelectOnClick = true; // a click that brings the focus selects the whole text (with AutoSelect)
     std::function<void()> OnChange; // the text changed (by the operator or the program)
     std::function<void()> OnExit;   // the focus moved on to another control of the window
 

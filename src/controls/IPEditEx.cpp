@@ -196,7 +196,7 @@ void TIPEditEx::ApplyAddress(uint32_t a)
     for (int i = 0; i < 4; ++i)
         m_values.m_v[static_cast<size_t>(i)] = Octet(a, i);
     ShowAddress(a);
-    if (changed && m_silent == 0 && OnChange) OnChange();
+    if (changed && m_silent == 0) Change();
 }
 
 void TIPEditEx::FieldsChanged()
@@ -214,7 +214,12 @@ void TIPEditEx::FieldsChanged()
         for (int i = 0; i < 4; ++i)
             if (m_range.Contains(i, o[static_cast<size_t>(i)])) m_values.m_v[static_cast<size_t>(i)] = o[static_cast<size_t>(i)];
     }
-    if (m_silent == 0 && OnChange) OnChange();
+    if (m_silent == 0) Change();
+}
+
+void TIPEditEx::Change()
+{
+    if (OnChange) OnChange();
 }
 
 void TIPEditEx::FieldEdited(int index)

@@ -97,6 +97,8 @@ public:
     void FieldFocusIn(int index);
 
 protected:
+    // The address-changed notification (runs OnChange).
+    virtual void Change();
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
