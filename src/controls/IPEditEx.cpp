@@ -111,6 +111,7 @@ bool TIPEditControlHelper::eventFilter(QObject* watched, QEvent* e)
 TIPEditEx::TIPEditEx(QWidget* parent) : QWidget(parent)
 {
     setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     for (int i = 0; i < 4; ++i) {
