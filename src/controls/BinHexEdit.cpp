@@ -176,10 +176,16 @@ void TBinHexEdit::DoExit()
 
 bool TBinHexEdit::KeyDown(QKeyEvent* e)
 {
-    if (e->key() != Qt::Key_Delete || isReadOnly()) return false;
+    const bool del = e->key() == Qt::Key_Delete, back = e->key() == Qt::Key_Backspace;
+    if (!(del || back) || isReadOnly()) return false;
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return true; // no word deletion
     const QString t = text();
     const bool all = hasSelectedText() && selectedText() == t;
-    if (!((cursorPosition() == 0 && !hasSelectedText() && t.startsWith('$')) || all)) return false;
+    if (back || !((cursorPosition() == 0 && !hasSelectedText() && t.startsWith('$')) || all)) {
+        // Backspace and Delete work as in any edit; key-up repairs what they leave.
+        QLineEdit::keyPressEvent(e);
+        return true;
+    }
     if (m_base == TBaseFormat::bfHexaDecimal) {
         ReplaceText(QStringLiteral("$0"), 1);
         setSelection(1, 1);

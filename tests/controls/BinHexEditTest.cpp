@@ -78,6 +78,12 @@ TEST_F(BinHexEditKeys, HexKeys)
     Type(e, "g!");
     EXPECT_EQ(e->text(), "$AB"); // swallowed silently
     EXPECT_EQ(beeps, 1);
+    e->setCursorPosition(3);
+    Key(e, Qt::Key_Backspace);
+    EXPECT_EQ(e->text(), "$A");
+    e->setCursorPosition(1);
+    Key(e, Qt::Key_Backspace); // the "$" goes, key-up puts it back
+    EXPECT_EQ(e->text(), "$A");
     e->setCursorPosition(0);
     Key(e, Qt::Key_Delete);
     EXPECT_EQ(e->text(), "$0");
@@ -85,6 +91,7 @@ TEST_F(BinHexEditKeys, HexKeys)
     e->selectAll();
     Key(e, Qt::Key_Backspace);
     EXPECT_EQ(e->text(), "$0"); // key-up puts the "$0" back
+    EXPECT_EQ(e->selectedText(), "0");
     e->setText("1F");
     Key(e, Qt::Key_Right);
     EXPECT_EQ(e->text(), "$1F");

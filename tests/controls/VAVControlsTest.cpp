@@ -268,3 +268,23 @@ TEST_F(VAVControlsTest, LampChangeFiresOnceAndNothingIsPumped)
     EXPECT_EQ(lamp->State(), 6);
     lamp->OnChange = nullptr;
 }
+
+TEST_F(VAVControlsTest, ResetSelectionAndFocusLeavesNoCaretInReadOnlyFields)
+{
+    auto* ro = Add(new QLineEdit("Seriennummer"));
+    ro->setReadOnly(true);
+    auto* frame = new QWidget;
+    frame->setFocusPolicy(Qt::StrongFocus);
+    Add(frame);
+    Show();
+    Focus(ro);
+    ro->selectAll();
+    ResetSelectionAndFocus(ro, frame);
+    EXPECT_FALSE(ro->hasSelectedText());
+    EXPECT_TRUE(frame->hasFocus());
+    Focus(ro);
+    ro->selectAll();
+    ResetSelectionAndFocus(ro, window.get());
+    EXPECT_FALSE(ro->hasSelectedText());
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
