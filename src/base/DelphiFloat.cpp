@@ -7,63 +7,39 @@
 
 namespace {
 
-// |v| as up to 15 significant decimal digits (no trailing zeros, at least "0") and the decimal exponent
+// |v| as up to 15 significant decimal digits (no trailing zeros, "0" for zero) and the decimal exponent
 // of the first digit: v = 0.d1d2d3... x 10^(exp + 1).
 struct TDigits {
-    std::string digits; // "0" for zero
+    std::string digits;
     int exp = 0;
 };
 
-TDigits Digits15(double v)
+void Normalise(TDigits& d)
 {
-    TDigits d;
-    if (v == 0) {
-        d.digits = "0";
-        return d;
-    }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
-    // buf: d.dddddddddddddde[+-]xx
-    std::string s(buf);
-    const auto epos = s.find('e');
-    d.digits = s.substr(0, 1) + s.substr(2, epos - 2);
-    d.exp = std::atoi(s.c_str() + epos + 1);
     while (d.digits.size() > 1 && d.digits.back() == '0')
         d.digits.pop_back();
+    if (d.digits.empty() || d.digits == "0") {
+        d.digits = "0";
+        d.exp = 0;
+    }
+}
+
+TDigits Digits15(double v)
+{
+    const TDecimal dec = ToDecimal(v, 15);
+    TDigits d{dec.digits, dec.exp10};
+    Normalise(d);
     return d;
 }
 
-// Rounds the digit string to keep `keep` digits (half away from zero). keep <= 0 rounds to a digit
-// before the first one. Returns the new digits (no trailing zeros) and adjusts exp on a carry.
+// Rounds to keep digits, halves away from zero.
 void RoundDigits(TDigits& d, int keep)
 {
-    if (keep >= static_cast<int>(d.digits.size())) return;
-    if (keep < 0) {
-        d.digits = "0";
-        d.exp = 0;
-        return;
-    }
-    const bool up = d.digits[static_cast<size_t>(keep)] >= '5';
-    d.digits.resize(static_cast<size_t>(keep));
-    if (up) {
-        int i = keep - 1;
-        while (i >= 0 && d.digits[static_cast<size_t>(i)] == '9') {
-            d.digits[static_cast<size_t>(i)] = '0';
-            --i;
-        }
-        if (i < 0) {
-            d.digits.insert(d.digits.begin(), '1');
-            ++d.exp;
-        } else {
-            ++d.digits[static_cast<size_t>(i)];
-        }
-    }
-    while (!d.digits.empty() && d.digits.back() == '0')
-        d.digits.pop_back();
-    if (d.digits.empty()) {
-        d.digits = "0";
-        d.exp = 0;
-    }
+    if (d.digits == "0") return;
+    TDecimal dec{false, d.digits, d.exp};
+    RoundDigits(dec, keep);
+    d = {dec.digits, dec.exp10};
+    Normalise(d);
 }
 
 std::string Group(const std::string& intDigits, char sep)

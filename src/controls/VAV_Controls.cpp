@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "ControlPictures.h"
-#include "DelphiFloat.h"
 
 void ShowChangedMarker(QWidget* w, bool changed)
 {
@@ -51,42 +50,6 @@ void TNMSEdit::SetValueText(const QString& v)
     QString s = v;
     if (s.startsWith(QChar(0xFF)) && !m_baseline.startsWith(QChar(0xA0))) s.prepend(QChar(0xA0));
     SetText(s);
-}
-
-// ---- number and spin edits ----------------------------------------------------------------------
-
-TNMSNumEdit::TNMSNumEdit(QWidget* parent) : TNMSParam(parent, TASN1Type::asnInteger) { m_oidValues = QStringList{text()}; }
-
-void TNMSNumEdit::Change()
-{
-    if (m_loading) return;
-    UpdateMarker(isModified() || ValueSetByProgram());
-    TNumEdit::Change();
-}
-
-QString TNMSNumEdit::ValueText() const { return QString::fromStdString(DFloatToStrShortest(Value())); }
-
-void TNMSNumEdit::SetValueText(const QString& v)
-{
-    double x = 0;
-    if (DStrToFloat(v.toStdString(), x)) SetValue(x);
-}
-
-TNMSSpinEdit::TNMSSpinEdit(QWidget* parent) : TNMSParam(parent, TASN1Type::asnInteger) { m_oidValues = QStringList{text()}; }
-
-void TNMSSpinEdit::Change()
-{
-    if (m_loading) return;
-    UpdateMarker(isModified() || ValueSetByProgram());
-    TSuperSpin::Change();
-}
-
-QString TNMSSpinEdit::ValueText() const { return QString::fromStdString(DFloatToStrShortest(Value())); }
-
-void TNMSSpinEdit::SetValueText(const QString& v)
-{
-    double x = 0;
-    if (DStrToFloat(v.toStdString(), x)) SetValue(x);
 }
 
 // ---- hex edit ------------------------------------------------------------------------------------

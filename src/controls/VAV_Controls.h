@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "BinHexEdit.h"
+#include "DelphiFloat.h"
 #include "IPEditEx.h"
 #include "NumEdit.h"
 #include "RadioGroup.h"
@@ -167,34 +168,43 @@ private:
     bool m_inSet = false;
 };
 
-class TNMSNumEdit : public TNMSParam<TNumEdit> {
+// The number and spin edits: the value compared exactly, marked also by program values.
+template <typename Base>
+class TNMSNumberParam : public TNMSParam<Base> {
 public:
-    explicit TNMSNumEdit(QWidget* parent = nullptr);
+    explicit TNMSNumberParam(QWidget* parent) : TNMSParam<Base>(parent, TASN1Type::asnInteger)
+    {
+        this->m_oidValues = QStringList{this->text()};
+    }
 
 protected:
-    void Change() override;
-    void TakeBaseline() override { m_baseline = Value(); }
-    bool AtBaseline() const override { return Value() == m_baseline; }
-    QString ValueText() const override;
-    void SetValueText(const QString& v) override;
+    void Change() override
+    {
+        if (this->m_loading) return;
+        this->UpdateMarker(this->isModified() || this->ValueSetByProgram());
+        Base::Change();
+    }
+    void TakeBaseline() override { m_baseline = this->Value(); }
+    bool AtBaseline() const override { return this->Value() == m_baseline; }
+    QString ValueText() const override { return QString::fromStdString(DFloatToStrShortest(this->Value())); }
+    void SetValueText(const QString& v) override
+    {
+        double x = 0;
+        if (DStrToFloat(v.toStdString(), x)) this->SetValue(x);
+    }
 
 private:
     double m_baseline = 0;
 };
 
-class TNMSSpinEdit : public TNMSParam<TSuperSpin> {
+class TNMSNumEdit : public TNMSNumberParam<TNumEdit> {
 public:
-    explicit TNMSSpinEdit(QWidget* parent = nullptr);
+    explicit TNMSNumEdit(QWidget* parent = nullptr) : TNMSNumberParam(parent) {}
+};
 
-protected:
-    void Change() override;
-    void TakeBaseline() override { m_baseline = Value(); }
-    bool AtBaseline() const override { return Value() == m_baseline; }
-    QString ValueText() const override;
-    void SetValueText(const QString& v) override;
-
-private:
-    double m_baseline = 0;
+class TNMSSpinEdit : public TNMSNumberParam<TSuperSpin> {
+public:
+    explicit TNMSSpinEdit(QWidget* parent = nullptr) : TNMSNumberParam(parent) {}
 };
 
 class TNMSBinHexEdit : public TNMSParam<TBinHexEdit> {

@@ -26,6 +26,17 @@ QString EditLinkName(const QString& className)
     return n;
 }
 
+namespace {
+// An editor control without its own frame (the cell is the frame).
+template <typename T>
+T* Frameless()
+{
+    auto* w = new T;
+    w->setFrame(false);
+    return w;
+}
+} // namespace
+
 // ---- TCustomEditLink -------------------------------------------------------------------------------
 
 TCustomEditLink::TCustomEditLink() = default;
@@ -183,9 +194,8 @@ bool TCustomEditLink::eventFilter(QObject* watched, QEvent* e)
 
 QWidget* TEditEditLink::CreateEditControl()
 {
-    auto* e = new QLineEdit;
+    auto* e = Frameless<QLineEdit>();
     e->setReadOnly(ReadOnly);
-    e->setFrame(false);
     return e;
 }
 
@@ -207,12 +217,7 @@ void TDefEditEditLink::SetEditText(const QString& value)
 
 QComboBox* TComboEditLink::Combo() const { return qobject_cast<QComboBox*>(m_editor); }
 
-QWidget* TComboEditLink::CreateEditControl()
-{
-    auto* c = new QComboBox;
-    c->setFrame(false);
-    return c;
-}
+QWidget* TComboEditLink::CreateEditControl() { return Frameless<QComboBox>(); }
 
 void TComboEditLink::PrepareEditControl()
 {
@@ -297,12 +302,7 @@ void TComboEditLink::Narrow()
 
 // ---- spin ----------------------------------------------------------------------------------------
 
-QWidget* TSpinEditLink::CreateEditControl()
-{
-    auto* s = new QSpinBox;
-    s->setFrame(false);
-    return s;
-}
+QWidget* TSpinEditLink::CreateEditControl() { return Frameless<QSpinBox>(); }
 
 void TSpinEditLink::PrepareEditControl()
 {
@@ -338,12 +338,7 @@ QString TDateEditLink::Format() const
     return f;
 }
 
-QWidget* TDateEditLink::CreateEditControl()
-{
-    auto* d = new QDateTimeEdit;
-    d->setFrame(false);
-    return d;
-}
+QWidget* TDateEditLink::CreateEditControl() { return Frameless<QDateTimeEdit>(); }
 
 void TDateEditLink::PrepareEditControl()
 {
