@@ -303,3 +303,32 @@ TEST_F(SuperSpinTest, ButtonHalvesStepAndExitRoundsWithoutRange)
     Type(s, "7");
     EXPECT_EQ(s->text(), "1,5");
 }
+
+TEST_F(NumEditKeys, ThousandsFollowTypingAndAClickSelectsAll)
+{
+    auto* e = Add(new TNumEdit);
+    e->SetNumberFormat(TNumberFormat::nfThousands);
+    e->SetDecimals(0);
+    e->SetValue(123);
+    Show();
+    Focus(e);
+    e->setCursorPosition(3);
+    Type(e, "4");
+    EXPECT_EQ(e->text(), "1.234");
+    EXPECT_EQ(e->cursorPosition(), 5); // still behind the 4
+    e->setCursorPosition(1);
+    Type(e, "9");
+    EXPECT_EQ(e->text(), "19.234");
+    EXPECT_EQ(e->cursorPosition(), 2);
+    Key(e, Qt::Key_C, Qt::ControlModifier); // nothing selected: nothing copied
+    e->selectAll();
+    Key(e, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "19234"); // copied without separators
+
+    // Focus by a click selects the whole text.
+    other->setFocus();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(5, e->height() / 2));
+    EXPECT_TRUE(e->hasFocus());
+    EXPECT_EQ(e->selectedText(), e->text());
+}
