@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace OutputTables_Texts {
 std::string sErrCreateSection = "%s: Fehler beim Erzeugen der Section";
@@ -65,6 +66,17 @@ bool Seal(TBasicSection& s)
     TDynByteArray bytes;
     if (!s.GetData(bytes) || bytes.size() != size_t(s.section_length) + 4) return false;
     s.UpdateCRC();
+    return true;
+}
+
+// Numbers every section of the sub-table and seals it; false when one does not seal.
+bool SealAll(TBasicTable& t)
+{
+    for (int i = 0; i < t.GetSectionCount(); ++i) {
+        TBasicSection* x = t.GetSection(i);
+        x->last_section_number = static_cast<uint8_t>(t.GetSectionCount() - 1);
+        if (!Seal(*x)) return false;
+    }
     return true;
 }
 
@@ -326,11 +338,7 @@ bool TOutputTables::BuildNIT()
         x->transport_stream_loop_length = static_cast<uint16_t>(tl);
         x->section_length = static_cast<uint16_t>(nd + tl + 13);
     }
-    for (int i = 0; i < t->GetSectionCount(); ++i) {
-        TNISection* x = t->Section(i);
-        x->last_section_number = static_cast<uint8_t>(t->GetSectionCount() - 1);
-        if (!Seal(*x)) return SectionError(NIT, "NIT");
-    }
+    if (!SealAll(*t)) return SectionError(NIT, "NIT");
     Show(0);
     return true;
 }
@@ -433,11 +441,7 @@ bool TOutputTables::BuildSDT()
         U += Z;
         s->section_length = static_cast<uint16_t>(U + 12);
     }
-    for (int i = 0; i < t->GetSectionCount(); ++i) {
-        TSDSection* x = t->Section(i);
-        x->last_section_number = static_cast<uint8_t>(t->GetSectionCount() - 1);
-        if (!Seal(*x)) return SectionError(SDT, "SDT");
-    }
+    if (!SealAll(*t)) return SectionError(SDT, "SDT");
     Show(1);
     return true;
 }
@@ -684,6 +688,28 @@ bool TOutputTables::BuildCAT()
     if (!Seal(*s)) return SectionError(CAT, "CAT");
     Show(4);
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Packets
+
+size_t PacketizeOutputTables(const TOutputTables& tables, std::vector<std::string>& packets)
+{
+    packets.clear();
+    std::map<uint16_t, uint8_t> last; // continuity counter of each PID's last packet (15: none yet)
+    for (const TSITable* f : {static_cast<const TSITable*>(&tables.PAT), static_cast<const TSITable*>(&tables.CAT),
+                              static_cast<const TSITable*>(&tables.NIT), static_cast<const TSITable*>(&tables.SDT),
+                              static_cast<const TSITable*>(&tables.PMT)})
+        for (int t = 0; t < f->GetTableCount(); ++t) {
+            const TBasicTable* table = f->GetTable(t);
+            for (int s = 0; s < table->GetSectionCount(); ++s) {
+                TDynByteArray b;
+                if (!table->GetSection(s)->GetData(b)) continue;
+                uint8_t& cc = last.try_emplace(table->PID, 15).first->second;
+                cc = PacketizeSection(table, b, cc, &packets);
+            }
+        }
+    return packets.size();
 }
 
 // ---------------------------------------------------------------------------------------------------

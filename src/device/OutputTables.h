@@ -122,6 +122,10 @@ private:
                             TDescriptorContext& ctx) const;
 };
 
+// Every section of the five families (PAT, CAT, NIT, SDT, then the PMTs) cut into transport packets,
+// one continuity counter per PID starting at 0; the number of packets.
+size_t PacketizeOutputTables(const TOutputTables& tables, std::vector<std::string>& packets);
+
 // The operator's service names with "[0x" hex digits "]" escapes turned into the character of the
 // number's low 8 bits. A "[0x" without a later "]" keeps the rest as it stands; an escape whose digits
 // are no hexadecimal number stays as it stands.

@@ -10,15 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -270,55 +264,7 @@ public:
         e->Mode = PIDMode::Remap;
         e->TargetPID = target;
     }
-    // Every section of the five families as TS packets, one continuity counter per PID.
-    std::string Packets() const
-    {
-        std::vector<std::string> list;
-        std::map<uint16_t, uint8_t> cc;
-        for (const TSITable* f : std::initializer_list<const TSITable*>{&Out.PAT, &Out.CAT, &Out.NIT, &Out.SDT, &Out.PMT})
-            for (int t = 0; t < f->GetTableCount(); ++t) {
-                const TBasicTable* table = f->GetTable(t);
-                for (int s = 0; s < table->GetSectionCount(); ++s) {
-                    TDynByteArray b;
-                    if (!table->GetSection(s)->GetData(b)) continue;
-                    auto it = cc.try_emplace(table->PID, 15).first;
-                    it->second = PacketizeSection(table, b, static_cast<uint8_t>((it->second + 1) & 15), &list);
-                }
-            }
-        std::string all;
-        for (const auto& p : list) all += p;
-        return all;
-    }
 };
-
-bool RunProgram(const std::vector<std::string>& args, std::string& out)
-{
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(fds[1]);
-    if (rc != 0) {
-        ::close(fds[0]);
-        return false;
-    }
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 } // namespace
 
@@ -547,11 +493,15 @@ TEST_F(OutputTables, TsharkReadsEverySectionWithAValidCRC)
     ASSERT_TRUE(Out.MakeTables());
     const std::string dir = qztest::MakeTempDir();
     const std::string file = dir + "/tables.ts";
-    std::ofstream(file, std::ios::binary) << Packets();
+    std::vector<std::string> packets;
+    ASSERT_EQ(PacketizeOutputTables(Out, packets), 7u); // every section of the fixture fits one packet
+    std::ofstream os(file, std::ios::binary);
+    for (const auto& p : packets) os << p;
+    os.close();
     std::string out;
-    if (!RunProgram({"tshark", "-v"}, out)) GTEST_SKIP() << "tshark is not installed";
+    if (!qztest::RunProgram({"tshark", "-v"}, out)) GTEST_SKIP() << "tshark is not installed";
     out.clear();
-    ASSERT_TRUE(RunProgram({"tshark", "-r", file, "-o", "mpeg_sect.verify_crc:TRUE", "-V"}, out));
+    ASSERT_TRUE(qztest::RunProgram({"tshark", "-r", file, "-o", "mpeg_sect.verify_crc:TRUE", "-V"}, out));
     std::filesystem::remove_all(dir);
     EXPECT_EQ(out.find("Incorrect"), std::string::npos) << out;
     EXPECT_EQ(out.find("Malformed"), std::string::npos) << out;
