@@ -1,7 +1,11 @@
 #include "Remux.h"
 
+#include "DelphiFormat.h"
+#include "Layer_UDPIPBase.h"
 #include "ModuleCmds.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -324,4 +328,204 @@ int TQZRemux::GetChannelOfTS(int ts, int& slotIndex, int& channel) const
     default:
         return -1;
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Output side: PID filters and the SI table carousel
+
+namespace Remux_Texts {
+std::string sCarouselTooBig = "Die PSI/SI-Tabellen belegen %d Blöcke, der Tabellenspeicher fasst nur %d.";
+} // namespace Remux_Texts
+
+namespace {
+
+constexpr size_t kLoadDataHeader = 22;  // magic, command, target, label, control byte, three zeros
+constexpr size_t kRoutedSlots = 254;
+constexpr size_t kRemapSlots = 128;
+
+void PutWord(std::string& s, size_t pos, uint16_t v)
+{
+    s[pos] = static_cast<char>(v >> 8);
+    s[pos + 1] = static_cast<char>(v & 0xFF);
+}
+
+// Restores the transport's reply time-out and retry count when a programming run ends.
+class TTransportSettings {
+public:
+    TTransportSettings(TUdpIpBaseLayer& t, int timeoutMs) : m_t(t), m_timeout(t.GetTimeout()), m_retry(t.Retry)
+    {
+        m_t.SetTimeout(timeoutMs);
+    }
+    ~TTransportSettings()
+    {
+        m_t.SetTimeout(m_timeout);
+        m_t.SetRetry(m_retry);
+    }
+    void SingleAttempt(bool on) { m_t.SetRetry(on ? 1 : m_retry); }
+    TTransportSettings(const TTransportSettings&) = delete;
+    TTransportSettings& operator=(const TTransportSettings&) = delete;
+
+private:
+    TUdpIpBaseLayer& m_t;
+    int m_timeout;
+    int32_t m_retry;
+};
+
+} // namespace
+
+bool TQZRemux::EnsureConnected()
+{
+    if (!Connected) Connect(false);
+    return Connected;
+}
+
+std::string TQZRemux::BuildEmptyLoadData(int k)
+{
+    return RemuxProtocol::BuildDataBlock(0, RemuxProtocol::LoadDataLabel(k), std::string());
+}
+
+std::string TQZRemux::BuildLoadData(int k, int32_t slotIndex, int32_t channel, uint8_t control)
+{
+    std::vector<uint16_t> routed;
+    std::vector<TRemapPair> remap;
+    std::string error;
+    if (!Remapper || !Remapper->GetTSInputLists(slotIndex, channel, routed, remap, error)) return {};
+    std::string b = BuildEmptyLoadData(k);
+    if (b.size() != LoadDataSize) return {};
+    b[18] = static_cast<char>(control);
+    for (size_t i = 0; i < kRoutedSlots && !routed.empty(); ++i)
+        PutWord(b, kLoadDataHeader + 2 * i, routed[std::min(i, routed.size() - 1)]);
+    const size_t pairs = kLoadDataHeader + 2 * kRoutedSlots;
+    for (size_t i = 0; i < kRemapSlots && !remap.empty(); ++i) {
+        const TRemapPair& p = remap[std::min(i, remap.size() - 1)];
+        PutWord(b, pairs + 4 * i, p.Source);
+        PutWord(b, pairs + 4 * i + 2, p.Target);
+    }
+    return b;
+}
+
+std::string TQZRemux::BuildTSLoadData(int n, uint8_t control)
+{
+    const int streams = Model == 6381 ? 2 : 4;
+    if (n < 1 || n > streams || HasFixedRouting()) return {};
+    std::string out;
+    for (int k = 1; k <= 2; ++k) {
+        int slot = -1, ch = -1;
+        const bool fed = GetChannelOfTS(2 * n - 2 + k, slot, ch) == 0;
+        std::string block = fed && Remapper && Remapper->CountRoutedPIDs(slot, ch) > 0
+                                ? BuildLoadData(k, slot, ch, control)
+                                : BuildEmptyLoadData(k);
+        if (block.size() != LoadDataSize) return {};
+        block[7] = static_cast<char>(n);
+        out += block;
+    }
+    return out;
+}
+
+bool TQZRemux::DownloadPIDTables(uint8_t control, const TRemuxProgressEvent& progress, std::string* error)
+{
+    if (error) error->clear();
+    TSequence seq(*this);
+    const int n = FilterStreams();
+    if (!seq || n == 0 || !Transport) return false;
+    // Every TS input's lists must fit its block before the device is touched; they are never cut.
+    std::vector<std::string> blocks;
+    for (int s = 1; s <= n; ++s) {
+        for (int k = 1; k <= 2; ++k) {
+            int slot = -1, ch = -1;
+            std::vector<uint16_t> routed;
+            std::vector<TRemapPair> remap;
+            std::string why;
+            if (GetChannelOfTS(2 * s - 2 + k, slot, ch) == 0 && Remapper &&
+                !Remapper->GetTSInputLists(slot, ch, routed, remap, why)) {
+                if (error) *error += (error->empty() ? "" : "\n") + why;
+            }
+        }
+        blocks.push_back(BuildTSLoadData(s, control));
+    }
+    if (error && !error->empty()) return false;
+    if (!EnsureConnected()) return false;
+    const int total = n * 100 + 60;
+    bool ok = Reset(true, progress);
+    {
+        TTransportSettings keep(*Transport, ProgrammingTimeoutMs);
+        for (int s = 1; s <= n; ++s) {
+            const std::string& b = blocks[static_cast<size_t>(s - 1)];
+            const auto target = static_cast<uint8_t>(s);
+            if (!Enable(true, target) || b.size() != 2 * LoadDataSize) {
+                ok = false;
+                continue;
+            }
+            ReportProgress(progress, n * 10 * (2 * s - 1) + 60, total);
+            PumpingDelay(FilterFirstPauseMs);
+            ok = SendBlock(b.substr(0, LoadDataSize), target, false) && ok;
+            ReportProgress(progress, n * 10 * 2 * s + 60, total);
+            PumpingDelay(FilterSecondPauseMs);
+            ok = SendBlock(b.substr(LoadDataSize), target, false) && ok;
+            ok = Enable(false, target) && ok;
+            PumpingDelay(FilterFirstPauseMs);
+        }
+    }
+    return Reset(true, progress) && ok;
+}
+
+int TQZRemux::CarouselBlockCount(size_t bytes)
+{
+    const size_t b = (bytes + TableBlockBytes - 1) / TableBlockBytes;
+    return b > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(b);
+}
+
+int TQZRemux::CarouselBlocksInAll(int dataBlocks)
+{
+    if (dataBlocks < 1 || dataBlocks > TableMemoryBlocks) return -1;
+    if (dataBlocks == TableMemoryBlocks) return TableMemoryBlocks;
+    constexpr int quarter = TableMemoryBlocks / 4;
+    return (dataBlocks / quarter + 1) * quarter;
+}
+
+std::string TQZRemux::BuildCarouselBlock(const std::string& data, int c)
+{
+    if (c < 0 || c >= TableMemoryBlocks) return {};
+    const size_t from = static_cast<size_t>(c) * TableBlockBytes;
+    if (from >= data.size())
+        return RemuxProtocol::BuildDataBlock(RemuxProtocol::tgtTableMemory, "Load DataX",
+                                             std::string(TableBlockBytes, '\xFF'));
+    std::string bytes = data.substr(from, TableBlockBytes);
+    bytes.resize(TableBlockBytes, '\xFF');
+    const int quarter = c / (TableMemoryBlocks / 4) + 1;
+    return RemuxProtocol::BuildDataBlock(RemuxProtocol::tgtTableMemory, RemuxProtocol::LoadDataLabel(quarter), bytes);
+}
+
+bool TQZRemux::UploadSICarousel(const std::string& data, const TRemuxProgressEvent& progress, std::string* error)
+{
+    if (error) error->clear();
+    TSequence seq(*this);
+    if (!seq || !Transport || data.empty() || data.size() % CarouselPageSize != 0) return false;
+    const int blocks = CarouselBlockCount(data.size());
+    const int inAll = CarouselBlocksInAll(blocks);
+    if (inAll < 0) {
+        if (error) *error = DFormat(Remux_Texts::sCarouselTooBig, blocks, TableMemoryBlocks);
+        return false;
+    }
+    if (!EnsureConnected()) return false;
+    bool ok = Reset(true, progress);
+    {
+        TTransportSettings keep(*Transport, ProgrammingTimeoutMs);
+        if (EraseWait(false, progress)) {
+            PumpingDelay(CarouselSettleMs);
+            const int total = inAll * 100 + 360;
+            keep.SingleAttempt(true); // a block is never sent twice: the device has no block positions
+            for (int c = 0; c < inAll && ok; ++c) {
+                const int position = c < blocks ? 360 + 100 * c : 360 + 100 * (c + 1);
+                ReportProgress(progress, position, total);
+                PumpingDelay(CarouselBlockPauseMs);
+                ok = SendBlock(BuildCarouselBlock(data, c), RemuxProtocol::tgtTableMemory, false);
+            }
+            keep.SingleAttempt(false);
+        } else {
+            ok = false;
+        }
+        ok = Enable(false, RemuxProtocol::tgtTableMemory) && ok;
+    }
+    return Reset(true, progress) && ok;
 }

@@ -14,6 +14,12 @@
 #include <memory>
 #include <string>
 
+// Message texts of this unit (UTF-8; German defaults; the language module replaces them under the keys
+// "strRemux_" + name).
+namespace Remux_Texts {
+extern std::string sCarouselTooBig; // blocks, blocks the table memory holds
+} // namespace Remux_Texts
+
 class TQZRemux : public TQZBaseRemux {
 public:
     static constexpr int InputSlots = 6;
@@ -66,9 +72,45 @@ public:
     void RefreshMainFrame();
     static std::string FormatModuleVersion(uint16_t word);
 
+    // ---- Output side: PID filters and the SI table carousel
+    static constexpr int LoadDataSize = 1042;       // one data block of the PID filters or the carousel
+    static constexpr int TableBlockBytes = 1024;    // data bytes of one carousel block
+    static constexpr int TableMemoryBlocks = 1024;  // blocks the table memory holds
+    static constexpr int CarouselPageSize = 188;
+    // Pauses of the two programming runs (tests shorten them), beside ResetWaitSteps and EraseWaitMs.
+    int FilterFirstPauseMs = 50;       // before a stream's first block, and after its disable
+    int FilterSecondPauseMs = 100;     // before its second block
+    int CarouselSettleMs = 500;        // after the table memory's erase wait
+    int CarouselBlockPauseMs = 100;    // before each carousel block
+    int ProgrammingTimeoutMs = 15000;  // reply time-out while programming
+
+    // Writes the PID filters and remap pairs of every output stream (models 6381 and 6481). Lists that
+    // do not fit a block are refused before the device is touched, with the remapper's message in error.
+    bool DownloadPIDTables(uint8_t control, const TRemuxProgressEvent& progress, std::string* error = nullptr);
+    // Writes the carousel (188-byte table pages) into the table memory. A carousel beyond the table
+    // memory is refused before any command, with the block count in error. Each block is sent once:
+    // a block without a reply fails the run (a resent block would shift every later one).
+    bool UploadSICarousel(const std::string& data, const TRemuxProgressEvent& progress, std::string* error = nullptr);
+    // The two PID filter blocks of output stream n (2084 bytes), or "" when the model has no such stream
+    // or a TS input's lists do not fit a block.
+    std::string BuildTSLoadData(int n, uint8_t control);
+    // The block of the k-th TS input of a stream from the module channel's lists; "" when they do not fit.
+    std::string BuildLoadData(int k, int32_t slotIndex, int32_t channel, uint8_t control);
+    static std::string BuildEmptyLoadData(int k);
+    // Blocks of a carousel of the given size (rounded up), and the blocks sent in all (data plus fill:
+    // the next quarter of the table memory strictly above, the whole memory for 1024); -1 beyond it.
+    static int CarouselBlockCount(size_t bytes);
+    static int CarouselBlocksInAll(int dataBlocks);
+    // Carousel block c (0-based) of the data; c beyond the data = a fill block "Load DataX".
+    static std::string BuildCarouselBlock(const std::string& data, int c);
+
 private:
     // Runs one module command block: "Timeout!" or "not processed" through OnMessage on failure.
     bool RunBlock(class TI2CCommandBlock& block);
     void Message(const std::string& text);
     bool HasFixedRouting() const { return Model >= 5172 && Model <= 5174; }
+    // Output streams with PID filters: 2 (6381), 4 (6481), else 0.
+    int FilterStreams() const { return Model == 6381 ? 2 : Model == 6481 ? 4 : 0; }
+    // Connects when not connected; true when connected.
+    bool EnsureConnected();
 };

@@ -59,13 +59,17 @@ void TQZBaseRemux::PumpingDelay(int ms)
     --m_pumping;
 }
 
+void TQZBaseRemux::ReportProgress(const TRemuxProgressEvent& progress, int32_t position, int32_t count)
+{
+    if (!progress) return;
+    ++m_pumping; // the handler redraws; it must not start another sequence either
+    progress(position, count);
+    --m_pumping;
+}
+
 void TQZBaseRemux::ProgressStep(const TRemuxProgressEvent& progress, int32_t position, int32_t count)
 {
-    if (progress) {
-        ++m_pumping; // the handler redraws; it must not start another sequence either
-        progress(position, count);
-        --m_pumping;
-    }
+    ReportProgress(progress, position, count);
     PumpingDelay(WaitStepMs);
 }
 

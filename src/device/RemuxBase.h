@@ -164,6 +164,8 @@ public:
     void PumpingDelay(int ms);
 
 protected:
+    // Progress(position, count) when assigned; the handler may redraw but start no sequence.
+    void ReportProgress(const TRemuxProgressEvent& progress, int32_t position, int32_t count);
     // Progress(position, count) then a pumping wait of WaitStepMs.
     void ProgressStep(const TRemuxProgressEvent& progress, int32_t position, int32_t count);
     // One exchange; true for a reply (codes 4 and 1).

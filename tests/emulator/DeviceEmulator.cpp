@@ -191,11 +191,41 @@ bool DeviceEmulator::WaitForRequests(size_t n, int timeoutMs) const
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_requests.size() >= n; });
 }
 
-bool DeviceEmulator::TakeFault(uint8_t command, TEmulatorFault& fault)
+std::vector<std::string> DeviceEmulator::PIDTable(int n) const
+{
+    std::lock_guard lock(m_mutex);
+    if (n < 1 || n > 4) return {};
+    return m_state.PIDTables[static_cast<size_t>(n - 1)];
+}
+
+std::string DeviceEmulator::TableMemory() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state.TableMemory;
+}
+
+int DeviceEmulator::TableMemoryBlocks() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state.TableMemoryNext;
+}
+
+std::vector<std::string> DeviceEmulator::ProtocolErrors() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state.ProtocolErrors;
+}
+
+bool DeviceEmulator::TakeFault(uint8_t command, uint8_t target, TEmulatorFault& fault)
 {
     std::lock_guard lock(m_mutex);
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
         if (it->Command >= 0 && it->Command != command) continue;
+        if (it->Target >= 0 && it->Target != target) continue;
+        if (it->Skip > 0) {
+            --it->Skip;
+            return false;
+        }
         fault = *it;
         if (it->Count > 0 && --it->Count == 0) m_faults.erase(it);
         return true;
@@ -271,6 +301,7 @@ std::string DeviceEmulator::HandleRequest(const std::string& req, const TIPBytes
         std::string reply;
         if (m_handler(req, d, reply)) return reply;
     }
+    if (std::string reply; HandleProgramming(req, d, reply)) return reply;
     switch (command) {
     case cmdStatus:
         if (byte7 == 1) return RateStatus(d);
@@ -342,6 +373,72 @@ std::string DeviceEmulator::HandleRequest(const std::string& req, const TIPBytes
     }
 }
 
+bool DeviceEmulator::HandleProgramming(const std::string& req, TEmulatedDevice& d, std::string& reply)
+{
+    const auto command = static_cast<uint8_t>(req[6]);
+    const auto target = static_cast<uint8_t>(req[7]);
+    if (command != cmdEnableOn && command != cmdEnableOff && command != cmdDataBlock) return false;
+    if (target < 1 || target > tgtTableMemory) return false;
+    const auto refuse = [&](const std::string& why) {
+        d.ProtocolErrors.push_back("target " + std::to_string(target) + ": " + why);
+        reply = GeneralStatus(d, 0, target);
+        return true;
+    };
+    const auto accept = [&] {
+        reply = GeneralStatus(d, d.CommandReplyType, target);
+        return true;
+    };
+    const bool on = command == cmdEnableOn;
+    if (target < tgtTableMemory) {
+        if (d.Model >= 5172 && d.Model <= 5174) return refuse("no PID tables on this model");
+        auto& pending = d.PIDTablePending[target - 1u];
+        if (command != cmdDataBlock) {
+            if (on) {
+                pending.clear();
+            } else if (d.Enabled[target]) {
+                if (pending.size() == 2)
+                    d.PIDTables[target - 1u] = pending;
+                else
+                    d.ProtocolErrors.push_back("target " + std::to_string(target) + ": " +
+                                               std::to_string(pending.size()) + " blocks in the bracket");
+            }
+            d.Enabled[target] = on;
+            return accept();
+        }
+        d.LastDataBlock[target] = req;
+        if (!d.Enabled[target]) { // acknowledged as the device does, but nothing is kept
+            d.ProtocolErrors.push_back("target " + std::to_string(target) + ": block outside the enable bracket");
+            return accept();
+        }
+        if (pending.size() >= 2) return refuse("third block in the bracket");
+        if (req.compare(8, 10, LoadDataLabel(static_cast<int>(pending.size()) + 1)) != 0)
+            return refuse("label " + req.substr(8, 10));
+        pending.push_back(req);
+        return accept();
+    }
+    // The table memory.
+    if (command != cmdDataBlock) {
+        if (on) {
+            d.TableMemory.assign(size_t(kEmuTableSlots) * kEmuTableSlotBytes, '\xFF');
+            d.TableMemoryNext = 0;
+        }
+        d.Enabled[target] = on;
+        return accept();
+    }
+    d.LastDataBlock[target] = req;
+    if (!d.Enabled[target] || d.TableMemory.empty()) return refuse("block while the table memory is disabled");
+    if (d.TableMemoryNext >= kEmuTableSlots) return refuse("block beyond the table memory");
+    const std::string label = req.substr(8, 10);
+    const std::string data = req.substr(18);
+    const bool fill = label == "Load DataX";
+    if (fill ? data != std::string(kEmuTableSlotBytes, '\xFF')
+             : label != LoadDataLabel(d.TableMemoryNext / (kEmuTableSlots / 4) + 1))
+        return refuse("slot " + std::to_string(d.TableMemoryNext) + " label " + label);
+    d.TableMemory.replace(size_t(d.TableMemoryNext) * kEmuTableSlotBytes, kEmuTableSlotBytes, data);
+    ++d.TableMemoryNext;
+    return accept();
+}
+
 void DeviceEmulator::Run()
 {
     std::string buf(65536, '\0');
@@ -366,6 +463,11 @@ void DeviceEmulator::Run()
         // Answer loopback peers only.
         if (fromIP[0] != 127) continue;
 
+        const uint8_t command = request.size() > 6 ? static_cast<uint8_t>(request[6]) : 0;
+        const uint8_t target = request.size() > 7 ? static_cast<uint8_t>(request[7]) : 0;
+        TEmulatorFault fault;
+        const bool faulty = TakeFault(command, target, fault);
+        if (faulty && fault.Kind == TFaultKind::Drop) continue;
         std::string reply = HandleRequest(request, fromIP);
         if (request.size() == kStreamRequestSize && HasMagic(request)) {
             const auto c = static_cast<uint8_t>(request[6]);
@@ -378,9 +480,7 @@ void DeviceEmulator::Run()
             }
             if (hook && (c == cmdStartStream || c == cmdStartStreamKeep || c == cmdStopStream)) hook(after);
         }
-        TEmulatorFault fault;
-        const uint8_t command = request.size() > 6 ? static_cast<uint8_t>(request[6]) : 0;
-        if (!TakeFault(command, fault)) {
+        if (!faulty) {
             if (!reply.empty()) SendTo(reply, from);
             continue;
         }
@@ -417,6 +517,8 @@ void DeviceEmulator::Run()
             break;
         case TFaultKind::Replace:
             SendTo(fault.Payload, from);
+            break;
+        case TFaultKind::Drop:
             break;
         }
     }

@@ -54,7 +54,23 @@ struct TEmulatedDevice {
     // Reply type sent for enable and data-block commands (2 = accepted).
     uint8_t CommandReplyType = 2;
     int ResetCount = 0;
+
+    // What was programmed (kept across a reset). PID tables 1..4 (index 0..3): the blocks received
+    // inside the table's last enable bracket, taken over when the bracket closes with exactly two
+    // ("Load Data1", "Load Data2"). Models 5172..5174 refuse the PID tables.
+    std::array<std::vector<std::string>, 4> PIDTables {};
+    std::array<std::vector<std::string>, 4> PIDTablePending {};
+    // The table memory: 1024 slots of 1024 bytes, erased to 0xFF by "Enable On" of target 5 (empty
+    // before the first erase); each later block goes to the next slot.
+    std::string TableMemory;
+    int TableMemoryNext = 0;
+    // Requests the device could not make sense of in the programming flow, one line each.
+    std::vector<std::string> ProtocolErrors;
 };
+
+// Sizes of the emulated table memory.
+constexpr int kEmuTableSlots = 1024;
+constexpr int kEmuTableSlotBytes = 1024;
 
 enum class TFaultKind {
     Silence,    // no reply
@@ -64,6 +80,7 @@ enum class TFaultKind {
     WrongType,  // reply with byte 6 replaced by Value
     WrongMagic, // reply with byte 0 replaced by Value
     Replace,    // Payload instead of the reply
+    Drop,       // the request never reaches the device: not handled, no reply
 };
 
 struct TEmulatorFault {
@@ -74,6 +91,16 @@ struct TEmulatorFault {
     int SizeDelta = 0; // WrongSize
     uint8_t Value = 0; // WrongType, WrongMagic
     std::string Payload;
+    int Target = -1;   // only requests with this byte 7 (target, sub-code; -1 = any)
+    int Skip = 0;      // the first Skip matching requests are answered normally
+
+    // The fault from the (skip + 1)-th request of a command and target on.
+    TEmulatorFault& After(int skip, int target = -1)
+    {
+        Skip = skip;
+        Target = target;
+        return *this;
+    }
 
     // Shorthands; count -1 = until cleared, command -1 = any request.
     static TEmulatorFault Silent(int count = 1, int command = -1) { return Make(TFaultKind::Silence, count, command); }
@@ -102,6 +129,7 @@ struct TEmulatorFault {
         f.Value = value;
         return f;
     }
+    static TEmulatorFault Dropped(int count = 1, int command = -1) { return Make(TFaultKind::Drop, count, command); }
     static TEmulatorFault ReplaceWith(std::string payload, int count = 1, int command = -1)
     {
         TEmulatorFault f = Make(TFaultKind::Replace, count, command);
@@ -162,6 +190,12 @@ public:
     using TOutputHook = std::function<void(const TEmulatedDevice& state)>;
     void SetOutputHook(TOutputHook hook);
 
+    // What was programmed, and what in the programming flow made no sense.
+    std::vector<std::string> PIDTable(int n) const; // n = 1..4; empty when none was taken over
+    std::string TableMemory() const;                // 1 MiB, or empty before the first erase
+    int TableMemoryBlocks() const;                  // slots written since the last erase
+    std::vector<std::string> ProtocolErrors() const;
+
     // Recorded requests
     std::vector<TRecordedRequest> Requests() const;
     std::vector<std::string> RequestData() const;
@@ -189,7 +223,9 @@ private:
     void Run();
     // Waits ms unless Stop comes first; false when stopping.
     bool Sleep(int ms);
-    bool TakeFault(uint8_t command, TEmulatorFault& fault);
+    bool TakeFault(uint8_t command, uint8_t target, TEmulatorFault& fault);
+    // The programming flow's enables and blocks (targets 1..5); false when not one of them.
+    static bool HandleProgramming(const std::string& req, TEmulatedDevice& d, std::string& reply);
     void SendTo(const std::string& data, const sockaddr_in& to);
 
     int m_socket = -1;

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests.
 #include <string>
+#include <vector>
 
 namespace qztest {
 
@@ -19,6 +20,10 @@ int BindLoopbackUdp(int& port);
 
 // A UDP port that is free on 127.0.0.1 right now (0 when none can be had).
 int FreeUdpPort();
+
+// Runs a program found on PATH with an argument list (no shell); its standard output in out (standard
+// error dropped). False when it cannot be started or does not exit with 0.
+bool RunProgram(const std::vector<std::string>& args, std::string& out);
 
 } // namespace qztest
 
