@@ -85,7 +85,7 @@ class TStatusTile : public IQZFrame {
 public:
     TStatusTile(const TModFrameArgs& args, std::string type) : Args(args), Type(std::move(type)) {}
     std::string GetTypeString() const override { return Type; }
-    void LoadProps(TStream*) override {}
+    bool LoadProps(TStream*) override { return true; }
     void SaveProps(TStream*) override {}
     ICommonModPropFrame* GetPropFrame(int) override { return nullptr; }
     void UpdateDeviceInfo() override {}

@@ -18,7 +18,7 @@ class TTile : public IQZFrame {
 public:
     explicit TTile(std::string type) : m_type(std::move(type)) {}
     std::string GetTypeString() const override { return m_type; }
-    void LoadProps(TStream*) override {}
+    bool LoadProps(TStream*) override { return true; }
     void SaveProps(TStream*) override {}
     ICommonModPropFrame* GetPropFrame(int) override { return nullptr; }
     void UpdateDeviceInfo() override {}
