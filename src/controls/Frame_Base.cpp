@@ -104,8 +104,14 @@ TCommonFrame::TCommonFrame(bool autoFloat, bool appWindow, const char* className
     m_host->layout()->addWidget(this);
 
     m_lcLang = std::make_unique<TQtLang>(this, className, std::vector<TQtFormDataLevel>{}, false, false);
-    if (autoFloat) Float();
+    m_autoFloat = autoFloat;
     m_lcLang->Link();
+}
+
+void TCommonFrame::AfterConstruction()
+{
+    if (m_autoFloat && !m_floating) Float();
+    InitFrame();
 }
 
 TCommonFrame::~TCommonFrame()

@@ -47,7 +47,8 @@ private:
 
 class TCommonFrame : public QWidget {
 public:
-    // Hidden frame inside its hidden host; floats at once when autoFloat.
+    // Hidden frame inside its hidden host; floats when autoFloat as soon as the descendant's
+    // constructor has run (AfterConstruction), so that its own SetOriginalSize applies.
     TCommonFrame(bool autoFloat, bool appWindow, const char* className = "TCommonFrame");
     ~TCommonFrame() override;
 
@@ -76,8 +77,8 @@ public:
     static const char* const kAbstractError;
 
 protected:
-    // Call at the end of a descendant's constructor (runs InitFrame, as after construction).
-    void AfterConstruction() { InitFrame(); }
+    // Call at the end of the most derived constructor: floats when asked to, then runs InitFrame.
+    void AfterConstruction();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -88,5 +89,6 @@ private:
     QPointer<TFrameForm> m_host;
     QString m_captionText;
     bool m_floating = false;
+    bool m_autoFloat = false;
     QPointer<QWidget> m_dockParent;
 };

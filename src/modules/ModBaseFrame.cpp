@@ -64,6 +64,8 @@ TCommonModFrame::TCommonModFrame(TQZRemux* remux, int kind, int slotIndex, bool 
     auto* modLayout = new QVBoxLayout(tsModul);
     modLayout->setContentsMargins(0, 0, 0, 0);
     modLayout->setSpacing(2);
+    modLayout->setAlignment(Qt::AlignTop);
+    setAutoFillBackground(true);
     stTypLabel = new QLabel(tsModul);
     stTypLabel->setObjectName("stTypLabel");
     stTypLabel->setFixedHeight(20);

@@ -1,0 +1,234 @@
+// The routing display of the main window: which arrows show follows from the device model number, the
+// occupied slots and the switch matrix.
+#include "Arrow.h"
+#include "DelphiFormat.h"
+#include "MainFrm.h"
+#include "lcQtLang.h"
+
+namespace {
+int Sel(const std::array<uint8_t, 9>& m, int n) { return m[static_cast<size_t>(n)] >> 6; }
+} // namespace
+
+void TMainForm::ShowArrow(const char* name, bool visible)
+{
+    TArrow* a = Arrow(name);
+    if (!a) return;
+    a->setVisible(visible);
+    a->lower(); // drawn on the picture's background: the slot panels lie over it
+}
+
+void TMainForm::SetArrowHeight(const char* name, int height)
+{
+    if (TArrow* a = Arrow(name)) a->resize(a->width(), height);
+}
+
+void TMainForm::HideAllArrows()
+{
+    for (TArrow* a : m_arrows) a->setVisible(false);
+    ClientPanel->repaint();
+}
+
+int TMainForm::ShortHeight() const
+{
+    const QRect mod = Panel("ModPanel1")->geometry();
+    return Panel("CIPanel1")->y() - (mod.y() + mod.height()) + Arrow("Arrow_1_1")->ArrowSize();
+}
+
+int TMainForm::LongHeight() const
+{
+    const QRect mod = Panel("ModPanel1")->geometry();
+    return Panel("QZPanel")->y() - (mod.y() + mod.height()) + Arrow("Arrow_1_1")->ArrowSize() + 3;
+}
+
+// M(i), input slot i = 1..6.
+bool TMainForm::HasModule(int i) const { return Remux && Remux->Modules[static_cast<size_t>(i - 1)] != nullptr; }
+
+bool TMainForm::IsDual(int i) const
+{
+    return HasModule(i) && ChannelsOfType(Remux->Modules[static_cast<size_t>(i - 1)]->GetTypeString()) == 2;
+}
+
+bool TMainForm::IsASI(int i) const
+{
+    return HasModule(i) && Remux->Modules[static_cast<size_t>(i - 1)]->GetTypeString() == "DVB-ASI";
+}
+
+void TMainForm::Warn(const QString& text) { m_lang->ShowMessageDialog(text, mtWarning, MsgBtn(mbOK)); }
+
+void TMainForm::UpdateRouting()
+{
+    HideAllArrows();
+    if (!Remux) return;
+    const int shortH = ShortHeight(), longH = LongHeight();
+    const auto& m = Remux->Matrix;
+    const bool loop = (m[7] & 0x04) != 0;
+    auto ci = [this](int k) { return Remux->Modules[static_cast<size_t>(5 + k)] != nullptr; };
+    const bool qam = Remux->Modules[10] != nullptr;
+    const int model = Remux->Model;
+
+    auto qamArrows = [&] {
+        if (!qam) return;
+        ShowArrow("Arrow_QAM_1");
+        if (ChannelsOfType(Remux->Modules[10]->GetTypeString()) == 2) ShowArrow("Arrow_QAM_2");
+    };
+
+    if (model == 5172 || model == 5173) {
+        if (!HasModule(1) && !HasModule(2)) return;
+        ShowArrow(ci(1) ? "Arrow_1_1" : "Arrow_1_1a");
+        ShowArrow(ci(2) ? "Arrow_2_1" : "Arrow_2_1a");
+        ShowArrow("Arrow_5172_CI_1");
+        ShowArrow("Arrow_5174_CI_2b");
+        ShowArrow("Arrow_5174_CI_4c");
+        if (model == 5172) {
+            ShowArrow("Arrow_5172_CI_2");
+            ShowArrow("Arrow_5174_CI_4b");
+            ShowArrow("Arrow_5174_CI_4d", HasModule(5));
+        } else {
+            ShowArrow("Arrow_5173_1_5", HasModule(5));
+            ShowArrow("Arrow_5173_CI_2a");
+            ShowArrow("Arrow_5173_CI_2b");
+            ShowArrow("Arrow_5173_CI_2c", HasModule(3));
+            ShowArrow("Arrow_5173_CI_2d", HasModule(4));
+        }
+        ShowArrow("Arrow_Loopa", HasModule(6));
+        if (loop)
+            ShowArrow("Arrow_Loopb", HasModule(6));
+        else
+            ShowArrow("Arrow_Outa");
+        qamArrows();
+        return;
+    }
+    if (model == 5174) {
+        const bool flagA = IsASI(5) && (m[6] & 0x44) == 0x44;
+        const bool flagB = IsASI(6) && (m[8] & 0x42) == 0x42;
+        SetArrowHeight("Arrow_1_1", shortH);
+        ShowArrow("Arrow_1_1");
+        for (const char* n : {"Arrow_5174_CI_1a", "Arrow_5174_CI_1b", "Arrow_5174_CI_1c", "Arrow_5174_CI_2a",
+                              "Arrow_5174_CI_2b"})
+            ShowArrow(n);
+        if (loop) {
+            ShowArrow("Arrow_Loopa");
+            ShowArrow("Arrow_Loopb");
+        } else {
+            ShowArrow("Arrow_Outa");
+        }
+        SetArrowHeight("Arrow_3_1", shortH);
+        ShowArrow("Arrow_3_1");
+        for (const char* n : {"Arrow_5174_CI_3a", "Arrow_5174_CI_3b", "Arrow_5174_CI_3c", "Arrow_5174_CI_4a",
+                              "Arrow_5174_CI_4b", "Arrow_5174_CI_4c"})
+            ShowArrow(n);
+        ShowArrow("Arrow_5174_CI_4d", flagA);
+        ShowArrow("Arrow_Loopa", flagB);
+        qamArrows();
+        return;
+    }
+
+    // From the switch matrix.
+    static const char* const mux1[4] = {"Arrow_1_1", "Arrow_2_1", "Arrow_3_1", "Arrow_4_1"};
+    static const char* const ciArrow[4] = {"Arrow_CI_1", "Arrow_CI_2", "Arrow_CI_3", "Arrow_CI_4"};
+    for (int k = 1; k <= 4; ++k) {
+        if (!HasModule(k)) continue;
+        const int s = Sel(m, k);
+        if (s == 1) {
+            SetArrowHeight(mux1[k - 1], shortH);
+            if (ci(k)) ShowArrow(ciArrow[k - 1]);
+        } else if (s == 2) {
+            SetArrowHeight(mux1[k - 1], longH);
+        }
+        if (s != 0) ShowArrow(mux1[k - 1]);
+    }
+    auto warn1 = [&](const char* mx, int a, int b, int c) {
+        Warn(QString::fromStdString(DFormat(Text("strsDoubleUsed1").toStdString(), mx, a, b, c)));
+    };
+    auto warn2 = [&](const char* mx, int a, int b, int c, int d) {
+        Warn(QString::fromStdString(DFormat(Text("strsDoubleUsed2").toStdString(), mx, a, b, c, d)));
+    };
+    // MPX 2 input 1.
+    switch (Sel(m, 5)) {
+    case 1:
+        if (IsDual(1)) {
+            SetArrowHeight("Arrow_1_2", longH);
+            ShowArrow("Arrow_1_2");
+            if (HasModule(5)) warn1("2_1", 1, 2, 5);
+        }
+        break;
+    case 2:
+        if (HasModule(5)) {
+            ShowArrow("Arrow_5_1a");
+            ShowArrow("Arrow_5_1b");
+            if (IsDual(1)) warn1("2_1", 1, 2, 5);
+        }
+        break;
+    }
+    // MPX 2 input 2.
+    switch (Sel(m, 6)) {
+    case 1:
+        if (IsDual(2)) {
+            SetArrowHeight("Arrow_2_2", longH);
+            ShowArrow("Arrow_2_2");
+            if (IsDual(5)) warn2("2_2", 2, 2, 5, 2);
+        }
+        break;
+    case 2:
+        if (IsDual(5)) {
+            ShowArrow("Arrow_5_2a");
+            ShowArrow("Arrow_5_2b");
+            ShowArrow("Arrow_5_2c");
+            if (IsDual(2)) warn2("2_2", 2, 2, 5, 2);
+        }
+        break;
+    }
+    // MPX 2 input 3.
+    switch (Sel(m, 7)) {
+    case 1:
+        if (IsDual(3)) {
+            SetArrowHeight("Arrow_3_2", longH);
+            ShowArrow("Arrow_3_2");
+            if (HasModule(6) && !IsASI(6)) warn1("2_3", 3, 2, 6);
+        }
+        break;
+    case 2:
+        if (HasModule(6)) {
+            ShowArrow("Arrow_6_1a");
+            ShowArrow("Arrow_6_1b");
+            ShowArrow("Arrow_6_1c");
+            if (IsDual(3)) warn1("2_3", 3, 2, 6);
+        }
+        break;
+    }
+    // MPX 2 input 4.
+    switch (Sel(m, 8)) {
+    case 1:
+        if (IsDual(4)) {
+            SetArrowHeight("Arrow_4_2", longH);
+            ShowArrow("Arrow_4_2");
+            if (IsDual(6)) warn2("2_4", 4, 2, 6, 2);
+        }
+        break;
+    case 2:
+        if (IsDual(6)) {
+            ShowArrow("Arrow_6_2a");
+            ShowArrow("Arrow_6_2b");
+            ShowArrow("Arrow_6_2c");
+            if (IsDual(4)) warn2("2_4", 4, 2, 6, 2);
+        }
+        break;
+    }
+    // Output.
+    const int L = (m[7] >> 2) & 1, Q = (m[8] >> 2) & 1;
+    if (L + Q != 1) m_lang->ShowMessageDialog(Text("strsQAMInErr"), mtError, MsgBtn(mbOK));
+    if (L == 1 && HasModule(6)) {
+        ShowArrow("Arrow_Out_MPX");
+        ShowArrow("Arrow_Loopa");
+        ShowArrow("Arrow_Loopb");
+    }
+    if (Q == 1 && qam) {
+        ShowArrow("Arrow_Out_MPX");
+        ShowArrow("Arrow_Outa");
+    }
+    if ((m[8] & 0x02) && IsASI(6)) {
+        ShowArrow("Arrow_Out_MPX");
+        ShowArrow("Arrow_Loopa");
+    }
+    qamArrows();
+}
