@@ -182,7 +182,7 @@ TEST_F(FrameFixture, FreeingDockedAndFloatingFramesIsClean)
     docked.reset();
     floating.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(panel->findChildren<TFrameForm*>().isEmpty());
+    for (QWidget* w : panel->findChildren<QWidget*>()) EXPECT_EQ(dynamic_cast<TFrameForm*>(w), nullptr);
     // The panel can be resized after the frame went (its filter is gone).
     panel->resize(50, 50);
 }
