@@ -14,13 +14,14 @@ TArrowTestForm::TArrowTestForm(TMainForm* mainForm) : QWidget(mainForm, Qt::Wind
     setAttribute(Qt::WA_DeleteOnClose);
     resize(463, 652);
     auto* grid = new QGridLayout(this);
+    grid->setVerticalSpacing(2);
     int i = 0;
     for (const auto& d : TMainForm::ArrowDefs()) {
         auto* box = new QCheckBox(d.Name, this);
         box->setObjectName(d.CheckBox);
         m_boxes[d.CheckBox] = box;
         m_arrowOf[box] = d.Name;
-        grid->addWidget(box, i % 25, i / 25);
+        grid->addWidget(box, i % 17, i / 17);
         connect(box, &QCheckBox::clicked, this, [this, box](bool on) {
             if (TArrow* a = m_main->Arrow(m_arrowOf[box])) a->setVisible(on);
         });
@@ -28,7 +29,7 @@ TArrowTestForm::TArrowTestForm(TMainForm* mainForm) : QWidget(mainForm, Qt::Wind
     }
     auto* update = new QPushButton("Update", this);
     update->setObjectName("btnUpdate");
-    grid->addWidget(update, 25, 0, 1, 2);
+    grid->addWidget(update, 17, 0, 1, 3);
     connect(update, &QPushButton::clicked, this, [this] { UpdateBoxes(); });
     UpdateBoxes();
 }
