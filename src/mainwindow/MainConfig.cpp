@@ -25,19 +25,26 @@ QStringList DialogFilters(const QString& filter)
     return out;
 }
 
+// A file dialog of our own kind (not the platform's) in the configuration folder, which is created
+// when it is missing.
+void PrepareFileDialog(QFileDialog& dlg, const char* name, const QString& folder, const QString& filter)
+{
+    QDir().mkpath(folder);
+    dlg.setDirectory(folder);
+    dlg.setObjectName(name);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setNameFilters(DialogFilters(filter));
+}
+
 } // namespace
 
 bool TMainForm::aSaveExecute()
 {
     if (!Remux || CoreHooks::IsDeviceBusy()) return false;
     CoreHooks::TWaitCursor wait;
-    const QString folder = QString::fromStdString(DataFolder);
-    QDir().mkpath(folder);
-    QFileDialog dlg(this, Text("strsSaveTitle"), folder);
-    dlg.setObjectName("lcSaveDialog1");
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    QFileDialog dlg(this, Text("strsSaveTitle"));
+    PrepareFileDialog(dlg, "lcSaveDialog1", QString::fromStdString(DataFolder), Text("strsFilter"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setNameFilters(DialogFilters(Text("strsFilter")));
     dlg.setDefaultSuffix("bvt");
     // The device address looks like a name with a suffix: the proposal carries ".bvt" itself.
     dlg.selectFile(QString::fromStdString(Remux->GetHost()) + ".bvt");
@@ -66,14 +73,10 @@ void TMainForm::aLoadExecute()
 {
     if (!Remux || CoreHooks::IsDeviceBusy()) return;
     CoreHooks::TWaitCursor wait;
-    const QString folder = QString::fromStdString(DataFolder);
-    QDir().mkpath(folder);
-    QFileDialog dlg(this, Text("strsOpenTitle"), folder);
-    dlg.setObjectName("lcOpenDialog1");
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    QFileDialog dlg(this, Text("strsOpenTitle"));
+    PrepareFileDialog(dlg, "lcOpenDialog1", QString::fromStdString(DataFolder), Text("strsFilter"));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setNameFilters(DialogFilters(Text("strsFilter")));
     CoreHooks::EndWaitCursor();
     const int accepted = dlg.exec();
     CoreHooks::BeginWaitCursor();

@@ -35,38 +35,6 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-// The window's texts with their German wording (the language rows of the window's block).
-const std::map<std::string, QString>& GermanTexts()
-{
-    static const std::map<std::string, QString> t{
-        {"strsIPChanged", "IP-Adresse in %s geändert!"},
-        {"strsUnknownErr", "Unbekannter Fehler"},
-        {"strsNoConnection", "Keine Verbindung zu %s"},
-        {"strsInvalidIP", "Ungültige IP-Adresse %s"},
-        {"strsConnected", "Online"},
-        {"strsNotConnected", "Offline"},
-        {"strsDoubleUsed1", "Warnung: MX %s kann nicht von Modul %d (Kanal %d) und Modul %d benutzt werden!"},
-        {"strsDoubleUsed2",
-         "Warnung: MX %s kann nicht von Modul %d (Kanal %d) und Modul %d (Kanal %d) benutzt werden!"},
-        {"strsQAMInErr", "Fehler: QAM Eingang nicht, oder doppelt beschaltet!"},
-        {"strsAskForSaving", "Wollen Sie die aktuelle Konfiguration speichern?"},
-        {"strsNoConfigFile", "Die gewählte Datei ist keine DE-Rozer Konfigurationsdatei!"},
-        {"strsWrongFileFormat", "Falsches Dateiformat!\r\nVersion: %d  Benötigt: %d"},
-        {"strsSaveFailed", "Die Konfiguration konnte nicht in %s gespeichert werden!"},
-        {"strsNoTableExWarning", "Warnung: Tabelle %s ID 0x%4.4x nicht vorhanden"},
-        {"strsNoTableExError", "Fehler: Tabelle %s ID 0x%4.4x nicht vorhanden"},
-        {"strsNoTableExErrorPMT", "Fehler: Tabelle %s ID 0x%4.4x (PID 0x%4.4x) nicht vorhanden"},
-        {"strsNoTableWarning", "Warnung: Tabelle %s nicht vorhanden"},
-        {"strsNoTableError", "Fehler: Tabelle %s nicht vorhanden"},
-        {"strsLessSectionsWarning", "Warnung: Nicht genügend RPages zum Lesen der %s ID 0x%4.4x"},
-        {"strsLessSectionsError", "Fehler: Nicht genügend RPages zum Lesen der %s "},
-        {"strsOpenTitle", "Konfiguration öffnen"},
-        {"strsSaveTitle", "Konfiguration speichern unter"},
-        {"strsFilter", "Tidemark Remux Konfiguration (*.bvt)|*.bvt|Alle Dateien (*.*)|*.*"},
-    };
-    return t;
-}
-
 QString Fmt(const QString& format, const std::vector<DArg>& args)
 {
     return QString::fromStdString(DFormatV(format.toStdString(), args));
@@ -247,13 +215,7 @@ TMainForm::~TMainForm()
     if (MainForm == this) MainForm = nullptr;
 }
 
-QString TMainForm::Text(const char* key) const
-{
-    const QString t = m_lang ? m_lang->Text(key) : QString();
-    if (!t.isEmpty()) return t;
-    auto it = GermanTexts().find(key);
-    return it == GermanTexts().end() ? QString() : it->second;
-}
+QString TMainForm::Text(const char* key) const { return m_lang ? m_lang->Text(key) : QString(); }
 
 void TMainForm::UpdateStrings()
 {

@@ -143,7 +143,7 @@ public:
     void SettingsExecute();
     void ChangeSysExecute();
     TArrowTestForm* OpenArrowTest();
-    // The texts of the window (the language rows, German when a row is absent).
+    // A text of the window's string table in the active language (German block: TMainForm.lcd).
     QString Text(const char* key) const;
     void UpdateStrings();
 

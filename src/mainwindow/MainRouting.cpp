@@ -5,6 +5,8 @@
 #include "MainFrm.h"
 #include "lcQtLang.h"
 
+#include <array>
+
 namespace {
 int Sel(const std::array<uint8_t, 9>& m, int n) { return m[static_cast<size_t>(n)] >> 6; }
 } // namespace
@@ -137,82 +139,41 @@ void TMainForm::UpdateRouting()
         }
         if (s != 0) ShowArrow(mux1[k - 1]);
     }
-    auto warn1 = [&](const char* mx, int a, int b, int c) {
-        Warn(QString::fromStdString(DFormat(Text("strsDoubleUsed1").toStdString(), mx, a, b, c)));
+    // Multiplexer 2, inputs 1..4: selector 1 takes channel 2 of module k, selector 2 module 5 (inputs 1,
+    // 2) or 6 (inputs 3, 4), its channel 1 or 2; both at once is a double use.
+    struct TMux2Input {
+        const char* Mx;
+        const char* LongArrow;
+        std::array<const char*, 3> Direct;
     };
-    auto warn2 = [&](const char* mx, int a, int b, int c, int d) {
-        Warn(QString::fromStdString(DFormat(Text("strsDoubleUsed2").toStdString(), mx, a, b, c, d)));
+    static const TMux2Input mux2[4] = {
+        {"2_1", "Arrow_1_2", {"Arrow_5_1a", "Arrow_5_1b", nullptr}},
+        {"2_2", "Arrow_2_2", {"Arrow_5_2a", "Arrow_5_2b", "Arrow_5_2c"}},
+        {"2_3", "Arrow_3_2", {"Arrow_6_1a", "Arrow_6_1b", "Arrow_6_1c"}},
+        {"2_4", "Arrow_4_2", {"Arrow_6_2a", "Arrow_6_2b", "Arrow_6_2c"}},
     };
-    // MPX 2 input 1.
-    switch (Sel(m, 5)) {
-    case 1:
-        if (IsDual(1)) {
-            SetArrowHeight("Arrow_1_2", longH);
-            ShowArrow("Arrow_1_2");
-            if (HasModule(5)) warn1("2_1", 1, 2, 5);
+    for (int k = 1; k <= 4; ++k) {
+        const TMux2Input& in = mux2[k - 1];
+        const int other = k <= 2 ? 5 : 6;
+        const bool secondChannel = k % 2 == 0; // inputs 2 and 4 take the other module's channel 2
+        const bool otherFeeds = secondChannel ? IsDual(other) : HasModule(other);
+        auto warn = [&] {
+            const std::string text =
+                secondChannel ? DFormat(Text("strsDoubleUsed2").toStdString(), in.Mx, k, 2, other, 2)
+                              : DFormat(Text("strsDoubleUsed1").toStdString(), in.Mx, k, 2, other);
+            Warn(QString::fromStdString(text));
+        };
+        const int s = Sel(m, 4 + k);
+        if (s == 1 && IsDual(k)) {
+            SetArrowHeight(in.LongArrow, longH);
+            ShowArrow(in.LongArrow);
+            // An ASI module in slot 6 does not compete for input 3.
+            if (otherFeeds && !(k == 3 && IsASI(6))) warn();
+        } else if (s == 2 && otherFeeds) {
+            for (const char* a : in.Direct)
+                if (a) ShowArrow(a);
+            if (IsDual(k)) warn();
         }
-        break;
-    case 2:
-        if (HasModule(5)) {
-            ShowArrow("Arrow_5_1a");
-            ShowArrow("Arrow_5_1b");
-            if (IsDual(1)) warn1("2_1", 1, 2, 5);
-        }
-        break;
-    }
-    // MPX 2 input 2.
-    switch (Sel(m, 6)) {
-    case 1:
-        if (IsDual(2)) {
-            SetArrowHeight("Arrow_2_2", longH);
-            ShowArrow("Arrow_2_2");
-            if (IsDual(5)) warn2("2_2", 2, 2, 5, 2);
-        }
-        break;
-    case 2:
-        if (IsDual(5)) {
-            ShowArrow("Arrow_5_2a");
-            ShowArrow("Arrow_5_2b");
-            ShowArrow("Arrow_5_2c");
-            if (IsDual(2)) warn2("2_2", 2, 2, 5, 2);
-        }
-        break;
-    }
-    // MPX 2 input 3.
-    switch (Sel(m, 7)) {
-    case 1:
-        if (IsDual(3)) {
-            SetArrowHeight("Arrow_3_2", longH);
-            ShowArrow("Arrow_3_2");
-            if (HasModule(6) && !IsASI(6)) warn1("2_3", 3, 2, 6);
-        }
-        break;
-    case 2:
-        if (HasModule(6)) {
-            ShowArrow("Arrow_6_1a");
-            ShowArrow("Arrow_6_1b");
-            ShowArrow("Arrow_6_1c");
-            if (IsDual(3)) warn1("2_3", 3, 2, 6);
-        }
-        break;
-    }
-    // MPX 2 input 4.
-    switch (Sel(m, 8)) {
-    case 1:
-        if (IsDual(4)) {
-            SetArrowHeight("Arrow_4_2", longH);
-            ShowArrow("Arrow_4_2");
-            if (IsDual(6)) warn2("2_4", 4, 2, 6, 2);
-        }
-        break;
-    case 2:
-        if (IsDual(6)) {
-            ShowArrow("Arrow_6_2a");
-            ShowArrow("Arrow_6_2b");
-            ShowArrow("Arrow_6_2c");
-            if (IsDual(4)) warn2("2_4", 4, 2, 6, 2);
-        }
-        break;
     }
     // Output.
     const int L = (m[7] >> 2) & 1, Q = (m[8] >> 2) & 1;

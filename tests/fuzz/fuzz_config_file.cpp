@@ -3,6 +3,7 @@
 // that loads must save back to the same body.
 #include "ConfigFile.h"
 #include "DeviceViews.h"
+#include "FuzzModel.h"
 #include "NAVO_CoreLib.h"
 #include "Remux.h"
 #include "Stream.h"
@@ -43,31 +44,11 @@ private:
     std::vector<std::string> m_blocks;
 };
 
-struct TFuzzModel {
-    TDeviceViewFactory Views;
-    std::string Dir;
-    std::unique_ptr<TQZRemux> Model;
-    TFuzzModel()
-    {
-        Views.RegisterMainFrame([](const TModFrameArgs&) { return std::make_unique<TTile>("QZ-2", 1); });
-        for (const char* t : {"DVB-S", "DVB-2S", "DVB-S2", "DVB-C", "DVB-T", "DVB-IP", "DVB-ASI", "DVB-2ASI",
-                              "MPEG-AV", "MPEG-SD", "QZ_CI", "QAM", "QAM-2"})
-            Views.RegisterModuleFrame(t, [t](const TModFrameArgs&) { return std::make_unique<TTile>(t, ChannelsOfType(t)); });
-        char dir[] = "/tmp/qzfuzz-XXXXXX";
-        const char* d = mkdtemp(dir);
-        Dir = d ? d : "";
-        Model = std::make_unique<TQZRemux>((Dir.empty() ? std::string("/tmp") : Dir) + "/fuzz.dat", &Views);
-    }
-    ~TFuzzModel()
-    {
-        Model.reset();
-        if (!Dir.empty()) std::filesystem::remove_all(Dir);
-    }
-};
-
 TQZRemux& Model()
 {
-    static TFuzzModel fuzz;
+    static TFuzzModel fuzz("QZ-2", [](const std::string& type) {
+        return std::make_unique<TTile>(type, type == "QZ-2" ? 1 : ChannelsOfType(type));
+    });
     return *fuzz.Model;
 }
 

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "lcQtLang.h"
+
 namespace {
 
 using mwtest::MainFixture;
@@ -237,6 +239,27 @@ TEST_F(Actions, ConnectEmptiesTheFileAndLaterActivationsDoNotConnect)
     // Events for a slot whose tile is missing change nothing.
     form->Remux->OnInputModuleCreated(3);
     EXPECT_TRUE(form->Panel("ModPanel4")->EmptyLook());
+}
+
+} // namespace
+
+namespace {
+
+// Every text of the window comes from its German block.
+using LangBlock = mwtest::MainFixture;
+
+TEST_F(LangBlock, GermanBlockHoldsTheWindowsTexts)
+{
+    MakeWindow();
+    for (const char* key : {"strsIPChanged", "strsUnknownErr", "strsNoConnection", "strsInvalidIP", "strsConnected",
+                            "strsNotConnected", "strsDoubleUsed1", "strsDoubleUsed2", "strsQAMInErr",
+                            "strsAskForSaving", "strsNoConfigFile", "strsWrongFileFormat", "strsSaveFailed",
+                            "strsNoTableExWarning", "strsNoTableExError", "strsNoTableExErrorPMT", "strsNoTableWarning",
+                            "strsNoTableError", "strsLessSectionsWarning", "strsLessSectionsError", "strsOpenTitle",
+                            "strsSaveTitle", "strsFilter"})
+        EXPECT_FALSE(form->Lang().Text(key).isEmpty()) << key;
+    EXPECT_EQ(form->Lang().Text("strsWrongFileFormat"), "Falsches Dateiformat!\r\nVersion: %d  Benötigt: %d");
+    EXPECT_EQ(form->Lang().Text("strsLessSectionsError"), "Fehler: Nicht genügend RPages zum Lesen der %s ");
 }
 
 } // namespace
