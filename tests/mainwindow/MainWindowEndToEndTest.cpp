@@ -143,6 +143,19 @@ TEST_F(EndToEnd, ProposedNameCarriesTheSuffixAndCancelWritesNothing)
     EXPECT_TRUE(std::filesystem::exists(dir + "/Data/192.168.1.20.bvt"));
 }
 
+TEST_F(EndToEnd, AFailedWriteSaysSo)
+{
+    WriteSettings(false);
+    MakeWindow();
+    // A folder where no file can be made, whoever runs the test.
+    mwtest::AnswerFileDialog("/proc/qz-config.bvt");
+    EXPECT_FALSE(form->aSaveExecute());
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].Message, "Die Konfiguration konnte nicht in /proc/qz-config.bvt gespeichert werden!");
+    EXPECT_EQ(dialogs[0].Kind, mtError);
+    EXPECT_FALSE(std::filesystem::exists("/proc/qz-config.bvt"));
+}
+
 TEST_F(EndToEnd, DamagedFilesAreRefusedAndChangeNothing)
 {
     StartDemoDevice();
