@@ -6,34 +6,25 @@
 #include "NAVO_CoreLib.h"
 #include "SBPro.h"
 #include "Stream.h"
+#include "lcDialog.h"
 #include "lcQtLang.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 
 namespace {
 
-// "Text (*.a)|*.a|..." to the dialog's filters.
-QStringList DialogFilters(const QString& filter)
+// A translated file dialog in the configuration folder, which is created when it is missing.
+void PrepareFileDialog(TlcFileDialog& dlg, TlcCustomLang& lang, const std::string& folder, const QString& title,
+                       const QString& filter)
 {
-    const QStringList parts = filter.split('|');
-    QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) out << parts[i];
-    return out;
-}
-
-// A file dialog of our own kind (not the platform's) in the configuration folder, which is created
-// when it is missing.
-void PrepareFileDialog(QFileDialog& dlg, const char* name, const QString& folder, const QString& filter)
-{
-    QDir().mkpath(folder);
-    dlg.setDirectory(folder);
-    dlg.setObjectName(name);
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
-    dlg.setNameFilters(DialogFilters(filter));
+    QDir().mkpath(QString::fromStdString(folder));
+    dlg.SetlcLang(&lang);
+    dlg.InitialDir = QString::fromStdString(folder);
+    dlg.Title = title;
+    dlg.Filter = filter;
 }
 
 } // namespace
@@ -42,17 +33,16 @@ bool TMainForm::aSaveExecute()
 {
     if (!Remux || CoreHooks::IsDeviceBusy()) return false;
     CoreHooks::TWaitCursor wait;
-    QFileDialog dlg(this, Text("strsSaveTitle"));
-    PrepareFileDialog(dlg, "lcSaveDialog1", QString::fromStdString(DataFolder), Text("strsFilter"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix("bvt");
+    TlcSaveDialog dlg(this);
+    PrepareFileDialog(dlg, m_lang->Lang(), DataFolder, Text("strsSaveTitle"), Text("strsFilter"));
+    dlg.DefaultExt = "bvt";
     // The device address looks like a name with a suffix: the proposal carries ".bvt" itself.
-    dlg.selectFile(QString::fromStdString(Remux->GetHost()) + ".bvt");
+    dlg.FileName = QString::fromStdString(Remux->GetHost()) + ".bvt";
     CoreHooks::EndWaitCursor();
-    const int accepted = dlg.exec();
+    const bool chosen = dlg.Execute();
     CoreHooks::BeginWaitCursor();
-    if (accepted != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-    QString name = dlg.selectedFiles().first();
+    if (!chosen) return false;
+    QString name = dlg.FileName;
     if (!name.endsWith(".bvt", Qt::CaseInsensitive)) name += ".bvt";
 
     std::string version;
@@ -73,15 +63,13 @@ void TMainForm::aLoadExecute()
 {
     if (!Remux || CoreHooks::IsDeviceBusy()) return;
     CoreHooks::TWaitCursor wait;
-    QFileDialog dlg(this, Text("strsOpenTitle"));
-    PrepareFileDialog(dlg, "lcOpenDialog1", QString::fromStdString(DataFolder), Text("strsFilter"));
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(QFileDialog::ExistingFile);
+    TlcOpenDialog dlg(this);
+    PrepareFileDialog(dlg, m_lang->Lang(), DataFolder, Text("strsOpenTitle"), Text("strsFilter"));
     CoreHooks::EndWaitCursor();
-    const int accepted = dlg.exec();
+    const bool chosen = dlg.Execute();
     CoreHooks::BeginWaitCursor();
-    if (accepted != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-    const std::string name = dlg.selectedFiles().first().toStdString();
+    if (!chosen) return;
+    const std::string name = dlg.FileName.toStdString();
 
     QString error;
     auto file = TFileStream::OpenRead(name);

@@ -12,6 +12,7 @@
 #include "ModBaseFrame.h"
 #include "Remux_Utils.h"
 #include "SBPro.h"
+#include "Splash_01.h"
 #include "lcQtLang.h"
 
 #include <QAction>
@@ -280,6 +281,7 @@ void TMainForm::BuildActions()
         if (m_dialogs) m_dialogs->ConvertTS();
     });
     connect(aSettings, &QAction::triggered, this, [this] { SettingsExecute(); });
+    connect(aInfo, &QAction::triggered, this, [] { ShowInfoSplash(); });
     connect(aChangeSys, &QAction::triggered, this, [this] { ChangeSysExecute(); });
 
     // Menu bar.
@@ -473,7 +475,7 @@ void TMainForm::UpdateActions()
     aConvertTS->setEnabled(d && m_dialogs->HasConvertTS());
     aSettings->setEnabled(d && m_dialogs->HasSettings());
     aChangeSys->setEnabled(DebugMode && d && m_dialogs->HasChangeSys());
-    aInfo->setEnabled(false); // the about window comes with the splash window
+    aInfo->setEnabled(true);
 }
 
 // ---------------------------------------------------------------------------------------------------

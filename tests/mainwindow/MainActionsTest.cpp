@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "Splash_01.h"
 #include "lcQtLang.h"
 
 namespace {
@@ -91,11 +92,16 @@ TEST_F(Actions, FirstStartWithoutSettingsFile)
     EXPECT_EQ(PanelText(1), "127.0.0.1");
     EXPECT_EQ(form->windowTitle(), "NAVO  Tidemark TS-Multiplexer");
     EXPECT_EQ(form->size(), QSize(964, 725));
-    // The dialogs that come later: their actions stay disabled; so does the about window.
+    // The dialogs that come later: their actions stay disabled.
     for (QAction* a : {form->aScanNetwork, form->aChangeIP, form->aAssignIP, form->aReset, form->aConvertTS,
-                       form->aSettings, form->aInfo})
+                       form->aSettings})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_TRUE(form->aLoad->isEnabled());
+    EXPECT_TRUE(form->aInfo->isEnabled());
+    form->aInfo->trigger(); // the about window
+    EXPECT_NE(CurrentSplash(), nullptr);
+    ReleaseSplash();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(Actions, DamagedSettingsReadAsDefaults)
