@@ -416,8 +416,14 @@ void TTVForm::EndDock()
 
 void TTVForm::closeEvent(QCloseEvent* e)
 {
-    if (!m_floating || m_player->Busy()) {
+    if (!m_floating) {
         e->ignore();
+        return;
+    }
+    if (m_player->Busy()) {
+        // Closed from inside a stop or start: the close follows once that has returned.
+        e->ignore();
+        QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
     m_player->Stop();

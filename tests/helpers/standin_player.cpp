@@ -1,6 +1,6 @@
 // A stand-in for the external player in tests: writes its arguments (one a line) to <log>.args,
 // appends every line it reads on standard input to <log>.stdin, ignores "quit" and SIGTERM, and
-// ends only by SIGKILL or after 60 s. <log> comes from the environment variable QZ_STANDIN_LOG.
+// ends only by SIGKILL or after 60 s. It reports a video output of 720x576 at its start. <log> comes from the environment variable QZ_STANDIN_LOG.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
         for (int i = 1; i < argc; ++i) std::fprintf(f, "%s\n", argv[i]);
         std::fclose(f);
     }
-    std::printf("Stand-in player\n");
+    std::printf("Stand-in player\nVO: [null] 720x576 => 720x576 Planar YV12\n");
     std::fflush(stdout);
     const time_t end = std::time(nullptr) + 60;
     std::string line;
