@@ -135,37 +135,27 @@ TTVForm::TTVForm(const std::string& settingsFile, QWidget* parent) : QWidget(par
     }
     aAnySize->setChecked(true);
     view->addSeparator();
-    QMenu* aspect = view->addMenu("&Seitenverhältnis");
-    AspectGroup = new QActionGroup(this);
-    const QStringList aspects {"&Auto", "&4:3", "&16:9", "&2.35:1"};
-    for (int i = 0; i < aspects.size(); ++i) {
-        QAction* a = aspect->addAction(aspects[i]);
-        a->setCheckable(true);
-        a->setData(i);
-        a->setChecked(i == 0);
-        AspectGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, a, i] {
-            m_player->Aspect = i;
-            a->setChecked(true);
-            m_log->Clear();
-            m_player->Restart();
-        });
-    }
-    QMenu* deint = view->addMenu("&Deinterlace");
-    DeinterlaceGroup = new QActionGroup(this);
-    const QStringList deints {"&Aus", "&Einfach", "A&daptiv"};
-    for (int i = 0; i < deints.size(); ++i) {
-        QAction* a = deint->addAction(deints[i]);
-        a->setCheckable(true);
-        a->setChecked(i == 0);
-        DeinterlaceGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, a, i] {
-            m_player->Deinterlace = i;
-            a->setChecked(true);
-            m_log->Clear();
-            m_player->Restart();
-        });
-    }
+    // A view choice (tag = its index) goes to the player's setting and restarts a running player.
+    auto choiceMenu = [this, view](const QString& title, const QStringList& items, int TMPlayer::*field) {
+        QMenu* menu = view->addMenu(title);
+        auto* group = new QActionGroup(this);
+        for (int i = 0; i < items.size(); ++i) {
+            QAction* a = menu->addAction(items[i]);
+            a->setCheckable(true);
+            a->setData(i);
+            a->setChecked(i == 0);
+            group->addAction(a);
+            connect(a, &QAction::triggered, this, [this, a, i, field] {
+                (*m_player).*field = i;
+                a->setChecked(true);
+                m_log->Clear();
+                m_player->Restart();
+            });
+        }
+        return group;
+    };
+    AspectGroup = choiceMenu("&Seitenverhältnis", {"&Auto", "&4:3", "&16:9", "&2.35:1"}, &TMPlayer::Aspect);
+    DeinterlaceGroup = choiceMenu("&Deinterlace", {"&Aus", "&Einfach", "A&daptiv"}, &TMPlayer::Deinterlace);
     QMenu* extras = m_menu->addMenu("&Extras");
     aSettings = act("&Einstellungen", "aSettings");
     aLogWin = act("&Debug", "aLogWin");

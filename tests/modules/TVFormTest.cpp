@@ -164,7 +164,7 @@ TEST_F(TVFixture, DockedItCannotCloseAndHasNoSizeChoicesFloatingHalfSizeHalvesTh
     // Docking again checks "Beliebige Größe".
     Form->DockInto(&site);
     EXPECT_TRUE(Form->aAnySize->isChecked());
-    Form->setParent(nullptr);
+    // The site goes first and takes the docked window with it.
 }
 
 TEST_F(TVFixture, FitDisplayKeepsTheVideoAspectCentred)
@@ -326,4 +326,41 @@ TEST_F(TVFixture, ADeviceIndexOutsideTheListSelectsNoDevice)
     set.show();
     EXPECT_EQ(set.cbAudioDev->currentIndex(), -1);
     EXPECT_TRUE(Form->Player().BuildArguments().join(' ').contains("-ao alsa -autoq"));
+}
+
+TEST_F(TVFixture, DockingAgainRestartsARunningPlayerInTheNewWindow)
+{
+    qputenv("QZ_STANDIN_LOG", (Dir + "/standin").toUtf8());
+    Form->Player().PlayerPath = QZ_STANDIN_PLAYER;
+    Form->show();
+    Form->aPlay->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Player().State == psPlaying; }, 5000));
+    const qint64 first = Form->Player().Process()->processId();
+    QWidget site;
+    site.setLayout(new QVBoxLayout);
+    site.show();
+    Form->DockInto(&site);
+    ASSERT_TRUE(Form->Player().IsRunning());
+    EXPECT_NE(Form->Player().Process()->processId(), first);
+    EXPECT_FALSE(QFile::exists(QString("/proc/%1").arg(first)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Player().State == psPlaying; }, 5000));
+    Form->aStop->trigger();
+    EXPECT_FALSE(Form->Player().IsRunning());
+    // The site goes first and takes the docked window with it.
+}
+
+TEST_F(TVFixture, ViewChoicesSetThePlayerAndLeaveTheOtherGroupsAlone)
+{
+    QAction* wide = Form->AspectGroup->actions().at(2);
+    QAction* adaptive = Form->DeinterlaceGroup->actions().at(2);
+    Form->SetServiceList({Service(1, 0x01, 0x100, {0x101})}, true);
+    QAction* service = Form->ProgramActions().front();
+    service->trigger();
+    wide->trigger();
+    adaptive->trigger();
+    EXPECT_EQ(Form->Player().Aspect, 2);
+    EXPECT_EQ(Form->Player().Deinterlace, 2);
+    EXPECT_TRUE(service->isChecked());
+    EXPECT_TRUE(Form->aAnySize->isChecked());
+    EXPECT_TRUE(Form->Player().BuildArguments().join(' ').contains("-aspect 16:9"));
 }
