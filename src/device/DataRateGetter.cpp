@@ -1,5 +1,10 @@
 #include "DataRateGetter.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "CoreHooks.h"
 #include "NAVO_CoreLib.h"
 #include "ProcessPriority.h"
@@ -169,7 +174,9 @@ bool TTSDataRateGetter::Start()
     Current = NextFreeBuffer(-1);
     Buffers[Current].Rewind();
     m_priority = std::make_unique<TRaisedProcessPriority>();
+    OpenRelay();
     if (!Server.SetActive(true)) {
+        CloseRelay();
         m_priority.reset();
         return false;
     }
@@ -183,6 +190,7 @@ void TTSDataRateGetter::Stop()
         m_stopRequested.store(true);
     } else {
         Server.SetActive(false);
+        CloseRelay();
         // A buffer handed over before this point and still being computed is not reported.
         ++m_generation;
         Thread->SetGeneration(m_generation);
@@ -200,8 +208,38 @@ void TTSDataRateGetter::TryHandOver()
     }
 }
 
+void TTSDataRateGetter::OpenRelay()
+{
+    CloseRelay();
+    m_relayed.store(0);
+    const int port = (Port > 0 ? Port : Server.BoundPort()) + 1;
+    if (port <= 1 || port > 65535) return;
+    m_relayPort = port;
+    m_relaySocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+}
+
+void TTSDataRateGetter::CloseRelay()
+{
+    if (m_relaySocket >= 0) ::close(m_relaySocket);
+    m_relaySocket = -1;
+}
+
+void TTSDataRateGetter::Relay(const uint8_t* data, size_t length)
+{
+    if (m_relaySocket < 0 || !IsDeviceDatagram(TDatagramBytes(data, length))) return;
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(m_relayPort));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Nobody listening is no fault: the preview may not play.
+    if (::sendto(m_relaySocket, data, DatagramTSBytes, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+        DatagramTSBytes)
+        m_relayed.fetch_add(1);
+}
+
 void TTSDataRateGetter::OnRead(const uint8_t* data, size_t length)
 {
+    Relay(data, length);
     if (StartupCount < StartupDatagrams) {
         if (StartupCount == 0) {
             // The packet size of the first datagram holds for the whole measurement.

@@ -128,11 +128,19 @@ public:
     // For tests and diagnostics.
     TDataRateThread& GetThread() { return *Thread; }
     uint64_t DatagramsSeen() const { return Server.DatagramCount(); }
+    uint64_t DatagramsRelayed() const { return m_relayed.load(); }
     std::string ListenError() const { return Server.LastError(); }
 
 private:
     void OnRead(const uint8_t* data, size_t length);
     void TryHandOver();
+    // The preview relay: the TS bytes of each device datagram go on to 127.0.0.1, port + 1, where the
+    // TV preview's player listens (opened by Start, closed by Stop after the listener has ended).
+    void OpenRelay();
+    void CloseRelay();
+    void Relay(const uint8_t* data, size_t length);
+    int m_relaySocket = -1;
+    int m_relayPort = 0;
     int NextFreeBuffer(int notThis) const;
 
     // Listener-thread state (set up by Start before the listener runs).
@@ -150,6 +158,7 @@ private:
     bool m_inReplay = false; // a ReplayFile call is on the stack (GUI thread)
     std::atomic<bool> m_stopRequested {false};
     std::atomic<bool> m_active {false};
+    std::atomic<uint64_t> m_relayed {0};
     std::atomic<int> m_packetSize {204};
     TRatesEvent OnRates;
     uint64_t m_generation = 0; // GUI thread

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -401,4 +407,66 @@ TEST(DataRateGetter, PortAndBufferSettings)
     EXPECT_FALSE(g.SetBufferCount(0));
     EXPECT_TRUE(g.SetBufferCount(10));
     EXPECT_EQ(g.GetBufferCount(), 10);
+}
+
+namespace {
+
+// A UDP socket on 127.0.0.1:port that collects what arrives (bounded wait).
+struct TRelaySink {
+    int Fd = -1;
+    explicit TRelaySink(int port)
+    {
+        Fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(Fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(Fd);
+            Fd = -1;
+        }
+    }
+    ~TRelaySink()
+    {
+        if (Fd >= 0) ::close(Fd);
+    }
+    // The next datagram, or empty after timeoutMs.
+    std::string Next(int timeoutMs)
+    {
+        pollfd p {Fd, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) != 1) return {};
+        std::string buf(2048, '\0');
+        const ssize_t n = ::recv(Fd, buf.data(), buf.size(), 0);
+        buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return buf;
+    }
+};
+
+} // namespace
+
+// During a live measurement the TS bytes of each device datagram reach port + 1 on 127.0.0.1 in order;
+// foreign datagrams are not passed on; after Stop nothing more comes.
+TEST_F(RateFixture, TheLiveMeasurementRelaysTheTSBytesToThePortAbove)
+{
+    TRelaySink sink(Getter->GetPort() + 1);
+    if (sink.Fd < 0) GTEST_SKIP() << "port above the listener is taken";
+    Streamer.SetRate(2e6);
+    Streamer.AddFault(TStreamFault::ForeignBefore(3, std::string(1460, '\x5A')));
+    Streamer.SetLimits(40, 10);
+    StartBoth();
+    std::vector<std::string> got;
+    for (int i = 0; i < 40; ++i) {
+        std::string d = sink.Next(3000);
+        if (d.empty()) break;
+        got.push_back(std::move(d));
+    }
+    ASSERT_EQ(got.size(), 40u);
+    const std::string src = Streamer.Source(EmulatorStreamer::AnySelection);
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].size(), 1428u) << i;
+        EXPECT_EQ(got[i], Streamer.DatagramOf(src, static_cast<int64_t>(i)).substr(0, 1428)) << i;
+    }
+    Getter->Stop();
+    EXPECT_EQ(Getter->DatagramsRelayed(), 40u);
+    EXPECT_TRUE(sink.Next(200).empty());
 }

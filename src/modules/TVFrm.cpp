@@ -1,0 +1,444 @@
+#include "TVFrm.h"
+
+#include "MPLayer.h"
+#include "TVLogFrm.h"
+#include "TVSetFrm.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QDBusConnection KeepAwakeBus()
+{
+    return TKeepAwake::BusName.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(TKeepAwake::BusName);
+}
+
+const char* const kSaverService = "org.freedesktop.ScreenSaver";
+const char* const kSaverPath = "/org/freedesktop/ScreenSaver";
+
+bool IsVideoType(int t)
+{
+    return t == 0x01 || t == 0x04 || t == 0x05 || t == 0x06 || t == 0x0B || t == 0x11 || (t >= 0x16 && t <= 0x1B);
+}
+
+// The PID of an action name part: a number, 65535 read as -1, -1 when unreadable.
+int NamePID(const QString& part)
+{
+    bool ok = false;
+    const int v = part.toInt(&ok);
+    if (!ok || v == 65535) return -1;
+    return v;
+}
+
+} // namespace
+
+void TKeepAwake::Take(const QString& reason)
+{
+    if (m_cookie) return;
+    QDBusConnection bus = KeepAwakeBus();
+    if (!bus.isConnected()) return;
+    QDBusMessage m = QDBusMessage::createMethodCall(kSaverService, kSaverPath, kSaverService, "Inhibit");
+    m << QStringLiteral("derozer") << reason;
+    const QDBusMessage r = bus.call(m, QDBus::Block, 2000);
+    if (r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty()) m_cookie = r.arguments().first().toUInt();
+}
+
+void TKeepAwake::Release()
+{
+    if (!m_cookie) return;
+    const uint32_t cookie = m_cookie;
+    m_cookie = 0;
+    QDBusConnection bus = KeepAwakeBus();
+    if (!bus.isConnected()) return;
+    QDBusMessage m = QDBusMessage::createMethodCall(kSaverService, kSaverPath, kSaverService, "UnInhibit");
+    m << cookie;
+    bus.call(m, QDBus::Block, 2000);
+}
+
+TTVForm::TTVForm(const std::string& settingsFile, QWidget* parent) : QWidget(parent), m_floating(parent == nullptr)
+{
+    setObjectName("TVForm");
+    m_menu = new QMenuBar(this);
+    m_video = new QWidget(this);
+    m_video->setObjectName("pnlVideo");
+    m_video->setAutoFillBackground(true);
+    QPalette pal = m_video->palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    m_video->setPalette(pal);
+    m_display = new QWidget(m_video);
+    m_display->setObjectName("pnlDisplay");
+    m_display->setAttribute(Qt::WA_NativeWindow);
+    m_display->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_display->hide();
+    m_player = std::make_unique<TMPlayer>(m_display);
+    m_player->LoadSettings(settingsFile);
+    m_player->Identify = false;
+    m_player->OnLog = [this](const QString& t) { if (m_log) m_log->AddLine(t); };
+    m_player->OnVideoSize = [this](int h, int w) { ResizeToVideo(h, w); };
+    m_player->OnPlaybackStarted = [this] { PlaybackStarted(); };
+    m_player->OnStateChange = [this](TPlayerState) { PlayerStateChanged(); };
+    m_player->OnPercentPos = [](int) {};
+
+    m_log = new TTVLogForm(m_player.get(), this);
+    m_set = new TTVSetForm(m_player.get(), settingsFile, this);
+
+    auto act = [this](const QString& text, const char* name) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(name);
+        return a;
+    };
+    aPlay = act("&Play", "aPlay");
+    aPause = act("P&ause", "aPause");
+    aStop = act("&Stop", "aStop");
+    aMute = act("Ton aus", "aMute");
+    aPlay->setCheckable(true);
+    aPause->setCheckable(true);
+    aMute->setCheckable(true);
+    aMute->setEnabled(false);
+    connect(aPlay, &QAction::triggered, this, [this] { aPlayExecute(); });
+    connect(aPause, &QAction::triggered, this, [this] { aPauseExecute(); });
+    connect(aStop, &QAction::triggered, this, [this] { aStopExecute(); });
+    connect(aMute, &QAction::triggered, this, [this] { aMuteExecute(); });
+    QMenu* stream = m_menu->addMenu("&Stream");
+    stream->addActions({aPlay, aPause, aStop});
+    m_programs = m_menu->addMenu("&Programme");
+    m_programs->setObjectName("mnuPrograms");
+
+    QMenu* view = m_menu->addMenu("&Ansicht");
+    SizeGroup = new QActionGroup(this);
+    aAnySize = act("&Beliebige Größe", "aAnySize");
+    aHalfSize = act("&Halbe Größe", "aHalfSize");
+    aOrigSize = act("&Original Größe", "aOrigSize");
+    for (QAction* a : {aAnySize, aHalfSize, aOrigSize}) {
+        a->setCheckable(true);
+        a->setEnabled(m_floating);
+        SizeGroup->addAction(a);
+        view->addAction(a);
+        connect(a, &QAction::triggered, this, [this, a] {
+            m_ownResize = true;
+            a->setChecked(true);
+            ResizeToVideo(m_player->VideoHeight, m_player->VideoWidth);
+        });
+    }
+    aAnySize->setChecked(true);
+    view->addSeparator();
+    // A view choice (tag = its index) goes to the player's setting and restarts a running player.
+    auto choiceMenu = [this, view](const QString& title, const QStringList& items, int TMPlayer::*field) {
+        QMenu* menu = view->addMenu(title);
+        auto* group = new QActionGroup(this);
+        for (int i = 0; i < items.size(); ++i) {
+            QAction* a = menu->addAction(items[i]);
+            a->setCheckable(true);
+            a->setData(i);
+            a->setChecked(i == 0);
+            group->addAction(a);
+            connect(a, &QAction::triggered, this, [this, a, i, field] {
+                (*m_player).*field = i;
+                a->setChecked(true);
+                m_log->Clear();
+                m_player->Restart();
+            });
+        }
+        return group;
+    };
+    AspectGroup = choiceMenu("&Seitenverhältnis", {"&Auto", "&4:3", "&16:9", "&2.35:1"}, &TMPlayer::Aspect);
+    DeinterlaceGroup = choiceMenu("&Deinterlace", {"&Aus", "&Einfach", "A&daptiv"}, &TMPlayer::Deinterlace);
+    QMenu* extras = m_menu->addMenu("&Extras");
+    aSettings = act("&Einstellungen", "aSettings");
+    aLogWin = act("&Debug", "aLogWin");
+    for (auto [a, w] : {std::pair<QAction*, QWidget*>(aSettings, m_set), {aLogWin, m_log}}) {
+        a->setCheckable(true);
+        extras->addAction(a);
+        QWidget* win = w;
+        QAction* action = a;
+        connect(a, &QAction::triggered, this, [win, action] {
+            win->setVisible(!win->isVisible());
+            action->setChecked(win->isVisible());
+        });
+    }
+    m_log->OnClose = [this](QWidget*) { aLogWin->setChecked(false); };
+    m_set->OnClose = [this](QWidget*) { aSettings->setChecked(false); };
+    ServiceGroup = new QActionGroup(this);
+    TrackGroup = new QActionGroup(this);
+
+    auto button = [this](QAction* a, const QString& text) {
+        auto* b = new QToolButton(this);
+        b->setDefaultAction(a);
+        b->setText(text);
+        return b;
+    };
+    m_btnPlay = button(aPlay, "Play");
+    m_btnPause = button(aPause, "Pause");
+    m_btnStop = button(aStop, "Stop");
+    m_btnMute = button(aMute, "Ton");
+    m_volume = new QSlider(Qt::Horizontal, this);
+    m_volume->setObjectName("tbVolume");
+    m_volume->setRange(0, 100);
+    m_volume->setValue(m_player->Volume);
+    connect(m_volume, &QSlider::valueChanged, this, [this](int v) { m_player->SetVolume(v); });
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 2, 4, 2);
+    for (QWidget* w : {static_cast<QWidget*>(m_btnPlay), static_cast<QWidget*>(m_btnPause),
+                       static_cast<QWidget*>(m_btnStop), static_cast<QWidget*>(m_btnMute)})
+        bar->addWidget(w);
+    bar->addWidget(m_volume, 1);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->setMenuBar(m_menu);
+    lay->addWidget(m_video, 1);
+    lay->addLayout(bar);
+
+    m_updateTimer = new QTimer(this);
+    m_updateTimer->setInterval(1000);
+    connect(m_updateTimer, &QTimer::timeout, this, [this] { UpdateTimerTick(); });
+    resize(646, 574);
+}
+
+TTVForm::~TTVForm()
+{
+    // The player's events reach into this window: detached before the teardown.
+    m_updateTimer->stop();
+    m_player->ClearEvents();
+    m_player->Stop();
+    m_awake.Release();
+    m_player.reset();
+}
+
+void TTVForm::SetStreamURL(const QString& url)
+{
+    m_url = url;
+    m_player->SetURL(url);
+}
+
+QAction* TTVForm::AddServiceAction(QMenu* level, const TServiceInfo& s, int audioPID)
+{
+    auto* a = new QAction(QString::fromLocal8Bit(s.Name.c_str()), this);
+    a->setObjectName(QString("a%1_%2_%3").arg(s.ServiceID).arg(static_cast<uint16_t>(s.VideoPID)).arg(static_cast<uint16_t>(audioPID)));
+    a->setCheckable(true);
+    ServiceGroup->addAction(a);
+    level->addAction(a);
+    connect(a, &QAction::triggered, this, [this, a] { aProgramsExecute(a); });
+    return a;
+}
+
+void TTVForm::SetServiceList(const TServiceInfoArr& services, bool clear)
+{
+    if (clear) {
+        for (QAction* a : m_programActions) delete a;
+        m_programActions.clear();
+        m_programs->clear();
+        m_programMenus.clear();
+        m_player->SetStreamIDs(-1, -1);
+    }
+    QMenu* level = m_programs;
+    int counter = 0;
+    for (const TServiceInfo& s : services) {
+        if (++counter > LevelSize) {
+            level = level->addMenu("Weitere...");
+            m_programMenus.push_back(level);
+            counter = 1;
+        }
+        const int audioPID = s.Audio.size() == 1 ? s.Audio[0].PID : -1;
+        QAction* a = AddServiceAction(level, s, audioPID);
+        if (IsVideoType(s.ServiceType)) a->setIconText("film");
+        m_programActions.push_back(a);
+        if (s.Audio.size() > 1) {
+            QMenu* sub = new QMenu(a->text(), level);
+            a->setMenu(sub);
+            for (const TAudioInfo& t : s.Audio) {
+                QString caption = QString::fromLocal8Bit(t.Name.c_str());
+                if (!t.Type.empty()) caption += " (" + QString::fromLocal8Bit(t.Type.c_str()) + ")";
+                auto* ta = new QAction(caption, this);
+                ta->setObjectName(QString("a%1_%2_%3").arg(s.ServiceID).arg(static_cast<uint16_t>(s.VideoPID)).arg(t.PID));
+                ta->setCheckable(true);
+                TrackGroup->addAction(ta);
+                sub->addAction(ta);
+                connect(ta, &QAction::triggered, this, [this, ta] { aProgramsExecute(ta); });
+                m_programActions.push_back(ta);
+            }
+        }
+    }
+}
+
+void TTVForm::aProgramsExecute(QAction* action)
+{
+    const QString name = action->objectName();
+    const QStringList parts = name.split('_');
+    if (!name.startsWith('a') || parts.size() != 3) return;
+    const int video = NamePID(parts[1]);
+    const int audio = NamePID(parts[2]);
+    const QString own = parts[0] + '_' + parts[1] + "_65535";
+    for (QAction* a : m_programActions)
+        if (a->objectName() == own) a->setChecked(true);
+    m_player->SetStreamIDs(video, audio);
+}
+
+void TTVForm::aPlayExecute()
+{
+    if (m_player->Busy()) return;
+    m_updateTimer->start();
+    m_awake.Take("TV-Vorschau");
+    if (m_player->State == psPlaying) return;
+    m_log->Clear();
+    if (!OnBeforePlay || OnBeforePlay()) m_player->Play();
+    PlayerStateChanged();
+}
+
+void TTVForm::aPauseExecute()
+{
+    if (m_player->State == psPlaying) m_player->Pause();
+    else if (m_player->State == psPaused) m_player->Play();
+}
+
+void TTVForm::aStopExecute()
+{
+    if (m_player->Busy()) return;
+    if (m_player->State == psPlaying || m_player->State == psPaused) {
+        m_player->Stop();
+        if (OnStop) OnStop();
+    }
+    m_updateTimer->stop();
+    m_awake.Release();
+    PlayerStateChanged();
+}
+
+void TTVForm::aMuteExecute()
+{
+    m_player->SetMute(!m_player->Muted);
+    aMute->setChecked(m_player->Muted);
+}
+
+void TTVForm::UpdateTimerTick()
+{
+    if (!m_player->IsRunning()) {
+        m_updateTimer->stop();
+        m_awake.Release();
+    }
+}
+
+void TTVForm::ResizeToVideo(int height, int width)
+{
+    if (!aAnySize->isChecked() && height && width && m_floating) {
+        if (aHalfSize->isChecked()) {
+            height /= 2;
+            width /= 2;
+        }
+        m_display->show();
+        const QSize overhead = size() - m_video->size();
+        m_ownResize = true;
+        resize(width + overhead.width(), height + overhead.height());
+        FitDisplay();
+    } else {
+        FitDisplay();
+        aAnySize->setChecked(true);
+    }
+}
+
+void TTVForm::FitDisplay()
+{
+    if (!m_display->isVisible() && !m_display->isVisibleTo(m_video)) return;
+    const int pw = m_video->width();
+    const int ph = m_video->height();
+    const int vw = m_player->VideoWidth;
+    const int vh = m_player->VideoHeight;
+    if (vw && vh) {
+        int w = ph * vw / vh;
+        int h = ph;
+        if (w > pw) {
+            w = pw;
+            h = pw * vh / vw;
+        }
+        m_display->setGeometry((pw - w) / 2, (ph - h) / 2, w, h);
+    } else {
+        m_display->setGeometry(0, 0, pw, ph);
+    }
+}
+
+void TTVForm::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    FitDisplay();
+    if (m_ownResize) m_ownResize = false;
+    else if (!aAnySize->isChecked() && m_player->IsRunning()) aAnySize->setChecked(true);
+}
+
+void TTVForm::DockInto(QWidget* site)
+{
+    setParent(site);
+    if (site && site->layout()) site->layout()->addWidget(this);
+    show();
+    EndDock();
+}
+
+void TTVForm::Float()
+{
+    const QSize s = size();
+    setParent(nullptr, Qt::Window);
+    resize(s);
+    show();
+    EndDock();
+}
+
+void TTVForm::EndDock()
+{
+    const bool floating = isWindow();
+    if (floating == m_floating) return;
+    m_floating = floating;
+    for (QAction* a : {aAnySize, aHalfSize, aOrigSize}) a->setEnabled(floating);
+    if (!floating) aAnySize->setChecked(true);
+    // The display panel's window changed: a running player draws into the new one.
+    if (m_player->IsRunning()) m_player->Restart();
+}
+
+void TTVForm::closeEvent(QCloseEvent* e)
+{
+    if (!m_floating) {
+        e->ignore();
+        return;
+    }
+    if (m_player->Busy()) {
+        // Closed from inside a stop or start: the close follows once that has returned.
+        e->ignore();
+        QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
+    m_player->Stop();
+    m_awake.Release();
+    e->accept();
+}
+
+void TTVForm::PlaybackStarted()
+{
+    m_display->setVisible(m_player->HasVideo);
+    if (m_player->HasVideo) FitDisplay();
+    aMute->setEnabled(m_player->HasAudio);
+}
+
+void TTVForm::PlayerStateChanged()
+{
+    const TPlayerState s = m_player->State;
+    aPlay->setChecked(s == psPlaying);
+    aPause->setChecked(s == psPaused);
+    m_btnPlay->setText(s == psPlaying ? "Play ▶" : "Play");
+    m_btnMute->setEnabled(s == psPlaying && aMute->isEnabled());
+    if (s == psStopped || s == psError) {
+        if (!m_player->IsRunning()) {
+            m_updateTimer->stop();
+            m_awake.Release();
+        }
+    }
+}

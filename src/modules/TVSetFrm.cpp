@@ -1,0 +1,180 @@
+#include "TVSetFrm.h"
+
+#include "MPLayer.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+int NumEditInteger(const QString& text, int def)
+{
+    static const QRegularExpression re("^\\s*([+-]?\\d+)");
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return def;
+    bool ok = false;
+    const qlonglong v = m.captured(1).toLongLong(&ok);
+    if (!ok) return def;
+    return static_cast<int>(std::clamp<qlonglong>(v, INT32_MIN, INT32_MAX));
+}
+
+TTVSetForm::TTVSetForm(TMPlayer* player, const std::string& settingsFile, QWidget* parent)
+    : QWidget(parent, Qt::Tool), m_player(player), m_settingsFile(settingsFile)
+{
+    setObjectName("TVSetForm");
+    setWindowTitle("Einstellungen");
+    auto combo = [this](const char* name, const QStringList& items) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(name);
+        c->addItems(items);
+        connect(c, &QComboBox::currentIndexChanged, this, [this, c] { ControlOnChange(c); });
+        return c;
+    };
+    cbAudioOut = combo("cbAudioOut", {"Nicht decodieren", "keine", "ALSA (Standard)", "ALSA-Gerät"});
+    cbAudioDev = combo("cbAudioDev", {});
+    cbPostProc = combo("cbPostProc", {"Aus", "Auto", "Maximal"});
+    cbAspect = combo("cbAspect", {"Auto", "4:3", "16:9", "2.35:1"});
+    cbDeinterlace = combo("cbDeinterlace", {"Aus", "Einfach", "Adaptiv"});
+    connect(cbAudioOut, &QComboBox::currentIndexChanged, this, [this] { AudioOutChanged(); });
+    auto check = [this](const char* name, const QString& text) {
+        auto* c = new QCheckBox(text, this);
+        c->setObjectName(name);
+        connect(c, &QCheckBox::clicked, this, [this] { SetModified(true); });
+        return c;
+    };
+    chkReIndex = check("chkReIndex", "Re-Indizieren");
+    chkPriority = check("chkPriority", "Priorität erhöhen");
+    chkIdle = check("chkIdle", "Idle-Modus");
+    auto edit = [this](const char* name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        connect(e, &QLineEdit::textEdited, this, [this] { SetModified(true); });
+        return e;
+    };
+    edtCache = edit("edtCache");
+    edtAutoSync = edit("edtAutoSync");
+    edtParams = edit("edtParams");
+    btnOK = new QPushButton("&OK", this);
+    btnApply = new QPushButton("Übernehmen", this);
+    btnCancel = new QPushButton("&Abbrechen", this);
+    connect(btnApply, &QPushButton::clicked, this, [this] { Apply(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] {
+        Apply();
+        close();
+    });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { close(); });
+
+    auto* form = new QFormLayout;
+    form->addRow("Audio Ausgabe:", cbAudioOut);
+    lblAudioDev = new QLabel("Audio Gerät:", this);
+    form->addRow(lblAudioDev, cbAudioDev);
+    form->addRow("Postprocessing:", cbPostProc);
+    form->addRow("Seitenverhältnis:", cbAspect);
+    form->addRow("Deinterlace:", cbDeinterlace);
+    form->addRow(chkReIndex);
+    form->addRow(chkPriority);
+    form->addRow(chkIdle);
+    form->addRow("Cache Größe:", edtCache);
+    form->addRow("Auto Sync Faktor:", edtAutoSync);
+    form->addRow("Zusätzliche Start-Parameter:", edtParams);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnApply);
+    buttons->addWidget(btnCancel);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(form);
+    lay->addLayout(buttons);
+}
+
+void TTVSetForm::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    LoadFromPlayer();
+    SetModified(false);
+}
+
+void TTVSetForm::closeEvent(QCloseEvent* e)
+{
+    QWidget::closeEvent(e);
+    if (OnClose) OnClose(this);
+}
+
+void TTVSetForm::LoadFromPlayer()
+{
+    m_loading = true;
+    cbAudioDev->clear();
+    if (m_player) {
+        const TMPlayer& p = *m_player;
+        cbAudioDev->addItems(p.SoundDevices.Descriptions);
+        cbAudioOut->setCurrentIndex(p.AudioOut);
+        // A device index outside the list selects nothing (the player then uses the default device).
+        cbAudioDev->setCurrentIndex(p.AudioDev >= 0 && p.AudioDev < cbAudioDev->count() ? p.AudioDev : -1);
+        cbPostProc->setCurrentIndex(p.PostProc);
+        cbAspect->setCurrentIndex(p.Aspect);
+        cbDeinterlace->setCurrentIndex(p.Deinterlace);
+        chkReIndex->setChecked(p.ReIndex);
+        chkPriority->setChecked(p.PriorityBoost);
+        chkIdle->setChecked(p.IdleMode);
+        edtCache->setText(QString::number(p.CacheSize));
+        edtAutoSync->setText(QString::number(p.AutoSyncVal));
+        edtParams->setText(p.AddParams);
+    }
+    m_loading = false;
+    AudioOutChanged();
+}
+
+void TTVSetForm::StoreToPlayer()
+{
+    if (!m_player) return;
+    TMPlayer& p = *m_player;
+    p.AudioOut = cbAudioOut->currentIndex();
+    p.AudioDev = cbAudioDev->currentIndex();
+    p.PostProc = cbPostProc->currentIndex();
+    p.Aspect = cbAspect->currentIndex();
+    p.Deinterlace = cbDeinterlace->currentIndex();
+    p.ReIndex = chkReIndex->isChecked();
+    p.PriorityBoost = chkPriority->isChecked();
+    p.IdleMode = chkIdle->isChecked();
+    p.CacheSize = NumEditInteger(edtCache->text(), 0);
+    p.AutoSyncVal = NumEditInteger(edtAutoSync->text(), 0);
+    p.AddParams = edtParams->text().trimmed();
+}
+
+void TTVSetForm::AudioOutChanged()
+{
+    const bool device = cbAudioOut->currentIndex() == 3;
+    lblAudioDev->setEnabled(device);
+    cbAudioDev->setEnabled(device);
+    ControlOnChange(cbAudioOut);
+}
+
+void TTVSetForm::ControlOnChange(QComboBox* box)
+{
+    if (m_loading) return;
+    if (box && box->currentIndex() < 0 && box->count() > 0) box->setCurrentIndex(0);
+    SetModified(true);
+}
+
+void TTVSetForm::SetModified(bool value)
+{
+    m_modified = value;
+    btnApply->setEnabled(value);
+}
+
+void TTVSetForm::Apply()
+{
+    if (!m_modified) return;
+    StoreToPlayer();
+    if (m_player) {
+        m_player->SaveSettings(m_settingsFile);
+        m_player->Restart();
+    }
+    SetModified(false);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Player settings of a TV preview ("Einstellungen"): edits section "MPlayer" of the settings file and
+// restarts a running player with the new settings.
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TMPlayer;
+
+// A whole number of a number edit's text: the part before a decimal comma or point ("4096,7" -> 4096);
+// def when there is none.
+int NumEditInteger(const QString& text, int def);
+
+class TTVSetForm : public QWidget {
+public:
+    TTVSetForm(TMPlayer* player, const std::string& settingsFile, QWidget* parent = nullptr);
+    void LoadFromPlayer();
+    void StoreToPlayer();
+    void SetModified(bool value);
+    bool Modified() const { return m_modified; }
+    void Apply();
+    std::function<void(QWidget*)> OnClose;
+
+    QComboBox *cbAudioOut, *cbAudioDev, *cbPostProc, *cbAspect, *cbDeinterlace;
+    QLabel* lblAudioDev;
+    QCheckBox *chkReIndex, *chkPriority, *chkIdle;
+    QLineEdit *edtCache, *edtAutoSync, *edtParams;
+    QPushButton *btnOK, *btnApply, *btnCancel;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void AudioOutChanged();
+    void ControlOnChange(QComboBox* box);
+    TMPlayer* m_player;
+    std::string m_settingsFile;
+    bool m_modified = false;
+    bool m_loading = false;
+};
