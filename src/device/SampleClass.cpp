@@ -22,8 +22,12 @@ void TTSSample::Reset()
 
 void TTSSample::ClearData(int what)
 {
-    if (what == 0 || what == 2) Buffers.Clear();
     if (what == 1 || what == 2) Packets.Clear();
+    if (what == 0 || what == 2) {
+        // Packets that are still a view of the datagrams are kept: they get a copy of their own first.
+        Packets.Materialise();
+        Buffers.Clear();
+    }
 }
 
 void TTSSample::SetData(TBuffer&& buffers)
@@ -69,26 +73,12 @@ bool TTSSample::LoadFromFile(const std::string& fileName)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(fileName, ec)) return false;
-    std::unique_ptr<TFileStream> in = TFileStream::OpenRead(fileName);
-    if (!in) return false;
+    TBuffer loaded;
+    if (!loaded.LoadFile(fileName)) return false;
     ClearData(2);
-
-    const int64_t datagrams = in->Size() / DatagramSize;
-    if (datagrams > INT32_MAX || !Buffers.Reserve(static_cast<int>(datagrams))) return false;
-
-    constexpr int kChunk = 256;
-    std::vector<uint8_t> chunk(static_cast<size_t>(kChunk) * DatagramSize);
-    for (int64_t i = 0; i < datagrams;) {
-        const int n = static_cast<int>(std::min<int64_t>(kChunk, datagrams - i));
-        if (!in->ReadExact(chunk.data(), static_cast<int64_t>(n) * DatagramSize)) {
-            ClearData(0);
-            return false;
-        }
-        for (int k = 0; k < n; ++k, ++i) {
-            Buffers.Append(chunk.data() + static_cast<size_t>(k) * DatagramSize, DatagramSize);
-            if (OnProgress) OnProgress(static_cast<int32_t>(i));
-        }
-    }
+    Buffers = std::move(loaded);
+    if (OnProgress)
+        for (int i = 0, n = Buffers.Count(); i < n; ++i) OnProgress(static_cast<int32_t>(i));
     return true;
 }
 
@@ -100,7 +90,8 @@ bool TTSSample::Analyse(bool skipPIDs)
     const bool spanFound = FindLosslessSpan(Buffers, SpanFirst, SpanLast);
     DataRate = MeasureDataRate(Buffers, Elapsed, SpanFirst, SpanLast);
     if (!skipPIDs) {
-        ExtractTSPackets(Buffers, SpanFirst, SpanLast, DetectPacketSizeText(Buffers[SpanFirst]), Packets);
+        // The packets stay in the datagrams; the list is a view of them.
+        Packets.SetView(&Buffers, SpanFirst, SpanLast, DetectPacketSizeText(Buffers[SpanFirst]));
         BuildPIDStats();
     }
     return PacketSize > 187 && spanFound && IsValid();
