@@ -17,25 +17,14 @@
 
 namespace {
 
-// Pages of every table of the stream (PAT, the PMTs it names, NIT, SDT actual and other, CAT).
+// Pages of every table of the stream (PAT, the PMTs it names, NIT actual and other, SDT actual and
+// other, CAT).
 void CollectEvery(const std::string& ts, TRPageInfoArr& pages)
 {
     TTSPacketList packets;
     for (size_t o = 0; o + 188 <= ts.size(); o += 188) packets.Add(reinterpret_cast<const uint8_t*>(ts.data() + o));
     AnalysisLog.clear();
-    CollectTablePagesOf(packets, pages, 0x0000, 0xFFFF, 0x00);
-    TPAT pat;
-    pat.LoadFromPages(pages);
-    for (int t = 0; t < pat.GetTableCount(); ++t)
-        for (int s = 0; pat.Table(t) && s < pat.Table(t)->GetSectionCount(); ++s)
-            if (const TPASection* sec = pat.Table(t)->Section(s))
-                for (const auto& e : sec->Entries)
-                    if (e->program_number != 0) CollectTablePagesOf(packets, pages, e->PID, e->program_number, 0x02);
-    CollectTablePagesOf(packets, pages, 0x0010, 0xFFFF, 0x40);
-    CollectTablePagesOf(packets, pages, 0x0010, 0xFFFF, 0x41);
-    CollectTablePagesOf(packets, pages, 0x0011, 0xFFFF, 0x42);
-    CollectTablePagesOf(packets, pages, 0x0011, 0xFFFF, 0x46);
-    CollectTablePagesOf(packets, pages, 0x0001, 0xFFFF, 0x01);
+    qzbench::CollectFamilyPages(packets, pages, true);
 }
 
 void DecodeAll(benchmark::State& state, const std::string& ts)

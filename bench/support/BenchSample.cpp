@@ -101,6 +101,28 @@ bool MakeSampleFiles(const std::string& source, int sizeMB, const std::string& t
     return true;
 }
 
+int CollectFamilyPages(const TTSPacketList& packets, TRPageInfoArr& pages, bool otherNetwork)
+{
+    int programmes = 0;
+    CollectTablePages(packets, pages, 0x0000, 0xFFFF, 0x00);
+    TPAT pat;
+    pat.LoadFromPages(pages);
+    for (int t = 0; t < pat.GetTableCount(); ++t)
+        for (int s = 0; pat.Table(t) && s < pat.Table(t)->GetSectionCount(); ++s)
+            if (const TPASection* sec = pat.Table(t)->Section(s))
+                for (const auto& e : sec->Entries)
+                    if (e->program_number != 0) {
+                        ++programmes;
+                        CollectTablePages(packets, pages, e->PID, e->program_number, 0x02);
+                    }
+    CollectTablePages(packets, pages, 0x0010, 0xFFFF, 0x40);
+    if (otherNetwork) CollectTablePages(packets, pages, 0x0010, 0xFFFF, 0x41);
+    CollectTablePages(packets, pages, 0x0011, 0xFFFF, 0x42);
+    CollectTablePages(packets, pages, 0x0011, 0xFFFF, 0x46);
+    CollectTablePages(packets, pages, 0x0001, 0xFFFF, 0x01);
+    return programmes;
+}
+
 TWholeReport RunWholeProcess(const std::string& tssPath)
 {
     TWholeReport r;
@@ -119,21 +141,7 @@ TWholeReport RunWholeProcess(const std::string& tssPath)
 
     AnalysisLog.clear();
     TRPageInfoArr pages;
-    CollectTablePages(sample.Packets, pages, 0x0000, 0xFFFF, 0x00);
-    TPAT pat;
-    pat.LoadFromPages(pages);
-    for (int t = 0; t < pat.GetTableCount(); ++t)
-        for (int s = 0; pat.Table(t) && s < pat.Table(t)->GetSectionCount(); ++s)
-            if (const TPASection* sec = pat.Table(t)->Section(s))
-                for (const auto& e : sec->Entries)
-                    if (e->program_number != 0) {
-                        ++r.Programmes;
-                        CollectTablePages(sample.Packets, pages, e->PID, e->program_number, 0x02);
-                    }
-    CollectTablePages(sample.Packets, pages, 0x0010, 0xFFFF, 0x40);
-    CollectTablePages(sample.Packets, pages, 0x0011, 0xFFFF, 0x42);
-    CollectTablePages(sample.Packets, pages, 0x0011, 0xFFFF, 0x46);
-    CollectTablePages(sample.Packets, pages, 0x0001, 0xFFFF, 0x01);
+    r.Programmes = CollectFamilyPages(sample.Packets, pages, false);
     r.Pages = static_cast<int>(pages.size());
     TPMT pmt;
     TSDT sdt;

@@ -3,6 +3,8 @@
 // same content as a plain ".ts" file for the peers), made from the largest shared capture when it is
 // there and from our own fixture stream otherwise, and the whole sample process the operator runs
 // (load, analysis, per-PID statistics, table pages, decode of the five table families).
+#include "Remux_Utils.h"
+
 #include <cstdint>
 #include <string>
 
@@ -37,6 +39,10 @@ struct TWholeReport {
     int CatTables = 0;
     int LogLines = 0;
 };
+
+// Collects from the packets the pages of PAT, of every PMT the PAT names, NIT (actual, and with
+// otherNetwork also other), SDT (actual and other) and CAT; the number of programmes the PAT names.
+int CollectFamilyPages(const TTSPacketList& packets, TRPageInfoArr& pages, bool otherNetwork);
 
 // Loads the sample file, analyses it with the per-PID statistics, collects the pages of PAT, every
 // PMT the PAT names, NIT (actual), SDT (actual and other), CAT and decodes the five families.
