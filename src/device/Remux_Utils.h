@@ -291,7 +291,8 @@ bool CountPIDPacketsBytes(const TByteBuffer& buffer, TPIDRateList* list, int32_t
 
 // Converts a sample file (".tss") into a plain transport-stream file: the 188-byte packets of the
 // sample's longest loss-free run. False when a name is empty, the sample file is missing, the sample
-// does not analyse as valid or the file cannot be written; the TS file is then left as it was.
+// does not analyse as valid or the file cannot be written; the TS file is then left as it was. Defined
+// in SampleClass.cpp, the unit above this one, since it works through a TTSSample.
 bool ConvertSampleToTSFile(const std::string& sampleName, const std::string& tsName);
 
 // ---- Table pages from a sample

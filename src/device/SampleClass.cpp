@@ -1,8 +1,10 @@
 #include "SampleClass.h"
 
+#include "CoreHooks.h"
 #include "Stream.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -118,4 +120,37 @@ double TTSSample::GetPIDRate(uint16_t pid) const
     for (const auto& rec : PIDStats)
         if (rec.PID == pid) return rec.Rate;
     return -1.0;
+}
+
+// ---- The ".ts" conversion of Remux_Utils, defined here: it works through a sample, the upper unit.
+
+bool ConvertSampleToTSFile(const std::string& sampleName, const std::string& tsName)
+{
+    if (sampleName.empty() || tsName.empty()) return false;
+    std::error_code ec;
+    if (!std::filesystem::exists(sampleName, ec)) return false;
+
+    CoreHooks::TWaitCursor waitCursor;
+    TTSSample sample;
+    if (!sample.LoadFromFile(sampleName) || !sample.Analyse(false)) return false;
+
+    // Written beside the target and renamed over it, so a failure leaves the previous file alone. The
+    // packets go out from the datagrams through a small block.
+    std::unique_ptr<TFileStream> out = TFileStream::CreateWrite(tsName);
+    if (!out) return false;
+    constexpr size_t kBlockPackets = 4096;
+    std::vector<uint8_t> block(kBlockPackets * TSPacketSize);
+    size_t used = 0;
+    TTSPacketCursor cursor(sample.Packets);
+    for (const uint8_t* p = cursor.Next(); p; p = cursor.Next()) {
+        std::memcpy(block.data() + used, p, TSPacketSize);
+        used += TSPacketSize;
+        if (used == block.size()) {
+            if (!out->WriteExact(block.data(), static_cast<int64_t>(used))) return false;
+            used = 0;
+        }
+    }
+    if (used > 0 && !out->WriteExact(block.data(), static_cast<int64_t>(used))) return false;
+    sample.ClearData(2);
+    return out->Commit();
 }
