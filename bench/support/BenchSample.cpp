@@ -83,22 +83,30 @@ bool MakeSampleFiles(const std::string& source, int sizeMB, const std::string& t
     TSource src(source);
     const int count = TTSSample::BufferCountFor(sizeMB);
     const uint32_t step = qztest::StampStepForRate(24e6);
+    // Written in blocks of about 8 MB, as the program saves a sample (the page cache then holds the
+    // file in large pieces, for this program and the peers alike).
+    constexpr size_t kBlock = 8 << 20;
     std::string bytes;
-    std::string tail; // TS bytes not yet written as a whole packet
+    std::string tssBlock;
+    std::string tsBlock; // whole packets first, then the start of the next one
     uint32_t stamp = 0x12345678;
+    auto flush = [&] {
+        if (std::fwrite(tssBlock.data(), 1, tssBlock.size(), tss.get()) != tssBlock.size()) return false;
+        tssBlock.clear();
+        if (!ts) return true;
+        const size_t whole = tsBlock.size() / 188 * 188;
+        if (std::fwrite(tsBlock.data(), 1, whole, ts.get()) != whole) return false;
+        tsBlock.erase(0, whole);
+        return true;
+    };
     for (int i = 0; i < count; ++i) {
         src.Take(DatagramTSBytes, bytes);
-        const std::string d = qztest::MakeCaptureDatagram(bytes, static_cast<uint8_t>(i), stamp);
+        tssBlock += qztest::MakeCaptureDatagram(bytes, static_cast<uint8_t>(i), stamp);
         stamp += step;
-        if (std::fwrite(d.data(), 1, d.size(), tss.get()) != d.size()) return false;
-        if (ts) {
-            tail += bytes;
-            const size_t whole = tail.size() / 188 * 188;
-            if (std::fwrite(tail.data(), 1, whole, ts.get()) != whole) return false;
-            tail.erase(0, whole);
-        }
+        if (ts) tsBlock += bytes;
+        if (tssBlock.size() >= kBlock && !flush()) return false;
     }
-    return true;
+    return flush();
 }
 
 int CollectFamilyPages(const TTSPacketList& packets, TRPageInfoArr& pages, bool otherNetwork)

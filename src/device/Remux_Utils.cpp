@@ -121,9 +121,24 @@ bool TBuffer::LoadFile(const std::string& fileName, TLoadMode mode)
         }
         std::fill(m_lengths.get(), m_lengths.get() + datagrams, static_cast<uint16_t>(DatagramSize));
     } else {
-        const int flags = MAP_PRIVATE | (mode == TLoadMode::MapPopulate ? MAP_POPULATE : 0);
-        void* map = ::mmap(nullptr, bytes, PROT_READ, flags, fd, 0);
-        if (map == MAP_FAILED) return false;
+        // At a 2 MiB border, so that large folios of the page cache can be mapped whole: an address
+        // range that much longer is reserved, the file mapped into it and the rest given back.
+        constexpr size_t kAlign = size_t(2) << 20;
+        const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        const size_t mapped = (bytes + page - 1) / page * page;
+        void* area = ::mmap(nullptr, mapped + kAlign, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (area == MAP_FAILED) return false;
+        const uintptr_t from = reinterpret_cast<uintptr_t>(area);
+        const uintptr_t start = (from + kAlign - 1) & ~(kAlign - 1);
+        const int flags = MAP_PRIVATE | MAP_FIXED | (mode == TLoadMode::MapPopulate ? MAP_POPULATE : 0);
+        void* map = ::mmap(reinterpret_cast<void*>(start), bytes, PROT_READ, flags, fd, 0);
+        if (map == MAP_FAILED) {
+            ::munmap(area, mapped + kAlign);
+            return false;
+        }
+        if (start > from) ::munmap(area, start - from);
+        if (const uintptr_t end = from + mapped + kAlign; end > start + mapped)
+            ::munmap(reinterpret_cast<void*>(start + mapped), end - (start + mapped));
         if (mode == TLoadMode::MapAdvise) ::madvise(map, bytes, MADV_SEQUENTIAL | MADV_WILLNEED);
         m_map = map;
         m_mapLength = bytes;
