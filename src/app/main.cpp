@@ -3,6 +3,7 @@
 //   derozer [--device <IPv4 address>] [--port <n>]
 // Without arguments the transport's stored settings ("UDPIP" in the settings file) are used.
 #include "CoreHooks.h"
+#include "DVBServiceFrm.h"
 #include "DeferredClose.h"
 #include "DeviceViews.h"
 #include "Layer_UDPIPBase.h"
@@ -10,6 +11,7 @@
 #include "QtCoreHooks.h"
 #include "lcQtMessageDialog.h"
 #include "Remux.h"
+#include "Splash_01.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -118,6 +120,7 @@ int main(int argc, char** argv)
 
     // Message box, message pumping, GUI-thread calls of the worker threads, wait cursor.
     InstallQtCoreHooks();
+    InstallDVBServicePopup(); // the rename pop-up of the service-name cell editors
 
     InstallQuitSignals(app);
 
@@ -125,10 +128,13 @@ int main(int argc, char** argv)
     // program and restores the language chosen last time ("ActiveIdx").
     InstallQtLocalisationHooks();
     CreateLangDataModule(CurrentExecutablePath(), ProgramDataFileName(".dat"));
+    // The start-up splash, before the main window; its timer closes it once the event loop runs.
+    ShowStartupSplash();
 
     const TCommandLine cl = ParseCommandLine(QApplication::arguments());
     if (!cl.Ok) {
         std::fprintf(stderr, "usage: derozer [--device <address>] [--port <n>]\n");
+        ReleaseSplash();
         FreeLangDataModule();
         return 2;
     }

@@ -7,25 +7,13 @@
 #include <cstdlib>
 #include <limits>
 
-namespace {
-
-// Decimal digits of a finite double: value = 0.d0 d1 ... d17 x 10^(exp10 + 1), i.e. d0 is the digit of
-// 10^exp10. Eighteen significant digits, as the number conversion of the original platform produced them.
-struct TDecimal {
-    bool negative = false;
-    std::string digits; // empty for zero
-    int exp10 = 0;
-};
-
-constexpr int kDigits = 18;
-
-TDecimal ToDecimal(double v)
+TDecimal ToDecimal(double v, int significant)
 {
     TDecimal d;
     d.negative = std::signbit(v);
     if (v == 0.0) return d;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", kDigits - 1, std::fabs(v));
+    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, std::fabs(v));
     // buf: "d.ddddddddddddddddde[+-]xx"
     std::string s(buf);
     const size_t e = s.find('e');
@@ -35,8 +23,6 @@ TDecimal ToDecimal(double v)
     return d;
 }
 
-// Rounds d to keep significant digits, halves away from zero (keep may be <= 0: the value then rounds
-// to zero or to one unit of the digit position just above the first kept one).
 void RoundDigits(TDecimal& d, int keep)
 {
     if (d.digits.empty() || keep >= static_cast<int>(d.digits.size())) return;
@@ -61,6 +47,10 @@ void RoundDigits(TDecimal& d, int keep)
     }
     while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
 }
+
+namespace {
+
+constexpr int kDigits = 18;
 
 char DigitAt(const TDecimal& d, int power) // digit of 10^power
 {

@@ -44,5 +44,18 @@ std::string DFormat(std::string_view fmt, const A&... args)
     return DFormatV(fmt, std::vector<DArg>{dformat_detail::ToArg(args)...});
 }
 
+// Decimal digits of a finite double: value = 0.d0 d1 ... x 10^(exp10 + 1), i.e. d0 is the digit of
+// 10^exp10. ToDecimal takes `significant` digits (18, as the number conversion of the original platform
+// produced them, unless fewer are asked for).
+struct TDecimal {
+    bool negative = false;
+    std::string digits; // empty for zero
+    int exp10 = 0;
+};
+TDecimal ToDecimal(double v, int significant = 18);
+// Rounds d to keep significant digits, halves away from zero (keep may be <= 0: the value then rounds
+// to zero or to one unit of the digit position just above the first kept one). Trailing zeros go.
+void RoundDigits(TDecimal& d, int keep);
+
 // Delphi Round: to the nearest integer, ties to even.
 int64_t DRound(double v);

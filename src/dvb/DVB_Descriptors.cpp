@@ -1,25 +1,31 @@
 #include "DVB_Descriptors.h"
 
 #include "CoreHooks.h"
+#include "DVB_DescDVB2.h"
+#include "DVB_DescDVB3.h"
+#include "DVB_DescEvent.h"
+#include "DVB_DescMPEG.h"
+#include "DVB_DescNetwork.h"
+#include "DVB_DescPrivate.h"
 
 #include <array>
 #include <cstdio>
 
 namespace {
 
-struct TPrivateClass {
-    int32_t Specifier;
-    uint8_t Tag;
-    TDescriptorCreateFn Create;
-};
-
 // The class table. A catalogue tag without a class keeps its payload raw. The decoding classes are
-// entered in the constructor (Ordinary[tag] = &NewDescriptorOf<TClass>; private ones into Private), so
-// they are linked wherever the factory is; RegisterDescriptorClass changes the table at run time.
-struct TClassTable {
-    std::array<TDescriptorCreateFn, 256> Ordinary{};
-    std::vector<TPrivateClass> Private;
-    TClassTable() = default;
+// entered in the set-up, so they are linked wherever the factory is; RegisterDescriptorClass changes
+// the table at run time.
+struct TClassTable : TDescriptorClassTable {
+    TClassTable()
+    {
+        EnterMPEGDescriptorClasses(*this);
+        EnterNetworkDescriptorClasses(*this);
+        EnterPrivateDescriptorClasses(*this);
+        RegisterEventDescriptorClasses(Ordinary);
+        RegisterDVB2DescriptorClasses(Ordinary);
+        RegisterDVB3DescriptorClasses(Ordinary);
+    }
 };
 
 TClassTable& Classes()
@@ -151,11 +157,17 @@ int32_t CreateDescriptor(TDescriptorContext& ctx, std::unique_ptr<TBasicDescript
     d->Length = len;
     if (!d->SetData(bytes, size)) return -1;
     if (tag == DVB_Const::TagPrivateDataSpecifier) {
-        // The specifier governs the descriptors that follow this one.
-        if (size < 6) return -1;
-        ctx.CurrentPrivateDataSpecifier = static_cast<int32_t>(
-            (static_cast<uint32_t>(bytes[2]) << 24) | (static_cast<uint32_t>(bytes[3]) << 16) |
-            (static_cast<uint32_t>(bytes[4]) << 8) | bytes[5]);
+        // The specifier governs the descriptors that follow this one. It comes from the parsed
+        // descriptor's Specifier (a shorter one has failed in its SetData), never from bytes past its
+        // Length; without that class, from the value within Length.
+        if (const auto* pds = dynamic_cast<const TPrivDataSpecDescriptor*>(d.get()))
+            ctx.CurrentPrivateDataSpecifier = static_cast<int32_t>(pds->Specifier);
+        else if (len >= 4)
+            ctx.CurrentPrivateDataSpecifier = static_cast<int32_t>(
+                (static_cast<uint32_t>(bytes[2]) << 24) | (static_cast<uint32_t>(bytes[3]) << 16) |
+                (static_cast<uint32_t>(bytes[4]) << 8) | bytes[5]);
+        else
+            return -1;
     }
     slot = std::move(d);
     return len + 2;

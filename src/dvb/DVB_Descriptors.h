@@ -4,6 +4,7 @@
 // decode context that carries the state of one sub-table decode.
 #include "DVB_Const.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -91,6 +92,18 @@ std::unique_ptr<TBasicDescriptor> NewDescriptorOf()
     return std::make_unique<T>();
 }
 
+// The factory's class table. Each group of descriptor classes enters its classes in the table's set-up
+// (Ordinary[tag] = &NewDescriptorOf<TClass>; private classes into Private).
+struct TDescriptorClassTable {
+    struct TPrivateClass {
+        int32_t Specifier;
+        uint8_t Tag;
+        TDescriptorCreateFn Create;
+    };
+    std::array<TDescriptorCreateFn, 256> Ordinary{};
+    std::vector<TPrivateClass> Private;
+};
+
 // Classes register here. A catalogue tag without a registered class keeps its payload raw (as a
 // TUnknownDescriptor that is not reported). A private class applies to its tag only while its
 // specifier is in force; it takes precedence over the tag's ordinary class.
@@ -102,7 +115,7 @@ TDescriptorCreateFn RegisterPrivateDescriptorClass(int32_t specifier, uint8_t ta
 // holds the new object and the result is Length + 2; -1 when fewer bytes remain than the descriptor
 // needs (a message goes to the context) or when the class finds a field past the end; slot is then
 // left empty. A private data specifier descriptor sets the context's specifier for the descriptors
-// that follow.
+// that follow, from its parsed value; one shorter than the four bytes of the value fails.
 int32_t CreateDescriptor(TDescriptorContext& ctx, std::unique_ptr<TBasicDescriptor>& slot, const uint8_t* bytes,
                          size_t size);
 inline int32_t CreateDescriptor(TDescriptorContext& ctx, std::unique_ptr<TBasicDescriptor>& slot,

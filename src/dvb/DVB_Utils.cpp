@@ -2,6 +2,11 @@
 
 #include "CodePage.h"
 #include "CoreHooks.h"
+#include "DVB_DescMPEG.h"
+#include "DVB_PAT.h"
+#include "DVB_PMT.h"
+#include "DelphiFormat.h"
+#include "NAVO_CoreLib.h"
 #include "IniFile.h"
 
 #include <algorithm>
@@ -278,6 +283,607 @@ bool HasDuplicatePID(const TSITable* family)
             if (t[j] && t[j]->PID == t[i]->PID) return true;
     }
     return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Checks on decoded families
+
+namespace {
+
+// Calls fn for every present section of every sub-table of the PMT family.
+template <typename Fn>
+void ForEachPMSection(const TPMT* family, Fn fn)
+{
+    if (family == nullptr) return;
+    for (const auto& t : family->Tables) {
+        if (!t) continue;
+        for (int i = 0; i < t->GetSectionCount(); ++i)
+            if (const auto* s = dynamic_cast<const TPMSection*>(t->GetSection(i))) fn(*s);
+    }
+}
+
+template <typename Match>
+int CountCADescriptors(const TPMT* family, Match match)
+{
+    int n = 0;
+    auto countIn = [&](const TBasicDescriptorArray& list) {
+        for (const auto& d : list)
+            if (const auto* ca = dynamic_cast<const TCADescriptor*>(d.get()); ca && match(*ca)) ++n;
+    };
+    ForEachPMSection(family, [&](const TPMSection& s) {
+        countIn(s.Descriptors);
+        for (const auto& e : s.Entries)
+            if (e) countIn(e->Descriptors);
+    });
+    return n;
+}
+
+} // namespace
+
+void GetPMTIdents(const TPAT* family, TTableIdentArr& idents)
+{
+    idents.clear();
+    if (family == nullptr || family->Tables.empty() || !family->Tables[0]) return;
+    const TBasicTable& t = *family->Tables[0];
+    for (int i = 0; i < t.GetSectionCount(); ++i) {
+        const auto* s = dynamic_cast<const TPASection*>(t.GetSection(i));
+        if (s == nullptr) continue;
+        for (const auto& e : s->Entries)
+            if (e && e->PID != PID_NIT) idents.push_back({e->PID, TID_PMT, e->program_number});
+    }
+}
+
+uint16_t GetPCRPID(const TPMT* family, uint16_t pid, uint16_t programNumber)
+{
+    if (family == nullptr) return 0;
+    for (const auto& t : family->Tables) {
+        if (!t || t->PID != pid || t->Ext != programNumber || t->GetSectionCount() < 1) continue;
+        if (const auto* s = dynamic_cast<const TPMSection*>(t->GetSection(0))) return s->PCR_PID;
+    }
+    return 0;
+}
+
+bool CountESPIDUse(const TPMT* family, uint16_t pid, int& count)
+{
+    count = 0;
+    ForEachPMSection(family, [&](const TPMSection& s) {
+        for (const auto& e : s.Entries)
+            if (e && e->elementary_PID == pid) ++count;
+    });
+    return count > 1;
+}
+
+bool CountCASystemUse(const TPMT* family, uint16_t caSystemId, int& count)
+{
+    count = CountCADescriptors(family, [&](const TCADescriptor& d) { return d.CASystemId == caSystemId; });
+    return count > 1;
+}
+
+bool CountCAPIDUse(const TPMT* family, uint16_t caPid, int& count)
+{
+    count = CountCADescriptors(family, [&](const TCADescriptor& d) { return d.CAPID == caPid; });
+    return count > 1;
+}
+
+bool CountPCRPIDUse(const TPMT* family, uint16_t pid, int& count)
+{
+    count = 0;
+    ForEachPMSection(family, [&](const TPMSection& s) {
+        if (s.PCR_PID == pid) ++count;
+    });
+    return count > 1;
+}
+
+int32_t ParseNumber(const std::string& text)
+{
+    std::string_view rest(text);
+    if (rest.substr(0, 2) == "0x") rest.remove_prefix(2);
+    else if (rest.substr(0, 1) == "$") rest.remove_prefix(1);
+    bool negative = false;
+    if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
+        negative = rest[0] == '-';
+        rest.remove_prefix(1);
+    }
+    if (rest.empty()) return 0;
+    int64_t value = 0;
+    for (char c : rest) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
+        if (value > static_cast<int64_t>(INT32_MAX) + 1) return 0;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX || value < INT32_MIN) return 0;
+    return static_cast<int32_t>(value);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Value-to-text lookups of descriptor fields
+
+namespace {
+
+const char* const kFieldRfu = "Reserved For Future Use";
+
+// Text of code v in a table indexed by code; "?" (or other) past its end.
+template <size_t N>
+std::string Indexed(const char* const (&texts)[N], uint32_t v, const char* other = "?")
+{
+    return v < N ? texts[v] : other;
+}
+
+struct TFieldRange {
+    uint32_t First;
+    uint32_t Last;
+    const char* Text;
+};
+
+template <size_t N>
+std::string Ranged(const TFieldRange (&rows)[N], uint32_t v, const char* other)
+{
+    for (const auto& r : rows)
+        if (v >= r.First && v <= r.Last) return r.Text;
+    return other;
+}
+
+// First code whose text equals the given one (exactly), in code order; 255 when none.
+template <size_t N>
+uint8_t ReverseIndexed(const char* const (&texts)[N], const std::string& text)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (text == texts[i]) return static_cast<uint8_t>(i);
+    return 255;
+}
+
+const char* const kCableModulation[] = {"Not Defined", "16 QAM", "32 QAM", "64 QAM", "128 QAM", "256 QAM"};
+const char* const kFECOuter[16] = {"Not Defined", "No Outer FEC Coding", "RS(204/188)", kFieldRfu, kFieldRfu,
+                                   kFieldRfu,     kFieldRfu,             kFieldRfu,     kFieldRfu, kFieldRfu,
+                                   kFieldRfu,     kFieldRfu,             kFieldRfu,     kFieldRfu, kFieldRfu,
+                                   kFieldRfu};
+const char* const kFECInner[16] = {"Not Defined",          "1/2 Conv. Code Rate", "2/3 Conv. Code Rate",
+                                   "3/4 Conv. Code Rate",  "5/6 Conv. Code Rate", "7/8 Conv. Code Rate",
+                                   "8/9 Conv. Code Rate",  "3/5 Conv. Code Rate", "4/5 Conv. Code Rate",
+                                   "9/10 Conv. Code Rate", kFieldRfu,             kFieldRfu,
+                                   kFieldRfu,              kFieldRfu,             kFieldRfu,
+                                   "No Conv. Coding"};
+const char* const kCellCount[] = {"One Cell",  "Two Cells",   "Three Cell",  "Four Cells",
+                                  "Five Cells", "Six Cells", "Seven Cells", "Eight Cells"};
+const char* const kVideoAlignment[] = {"Reserved", "Slice, or Video Access Unit", "Video Access Unit", "GOP, or SEQ",
+                                       "SEQ"};
+
+std::string JoinBits(uint16_t v, const char* const* names, unsigned count)
+{
+    std::string out;
+    for (unsigned bit = 0; bit < count; ++bit) {
+        if (!IsBitSet16(v, bit)) continue;
+        if (!out.empty()) out += " / ";
+        out += names[bit];
+    }
+    return out;
+}
+
+void AppendPart(std::string& out, const char* part)
+{
+    if (!out.empty()) out += " / ";
+    out += part;
+}
+
+} // namespace
+
+std::string WestEastFlagToText(uint8_t v) { return Indexed({"West", "East"}, v); }
+
+std::string PolarizationToText(uint8_t v)
+{
+    return Indexed({"Linear - Horizontal", "Linear - Vertical", "Circular - Left", "Circular - Right"}, v);
+}
+
+std::string ModulationSystemToText(uint8_t v) { return Indexed({"DVB-S", "DVB-S2"}, v & 1u); }
+
+std::string S2ModulationTypeToText(uint8_t v) { return Indexed({"Auto", "QPSK", "8PSK", "16-QAM"}, v & 3u); }
+
+std::string RollOffToText(uint8_t v) { return Indexed({"a=0,35", "a=0,25", "a=0,20", "Reserved"}, v & 3u); }
+
+std::string CableModulationToText(uint8_t v) { return Indexed(kCableModulation, v, kFieldRfu); }
+
+std::string FECOuterToText(uint8_t v) { return Indexed(kFECOuter, v); }
+
+std::string FECInnerToText(uint8_t v) { return Indexed(kFECInner, v); }
+
+std::string BandwidthToText(uint8_t v)
+{
+    return Indexed({"8 MHz", "7 MHz", "6 MHz", "5 MHz", kFieldRfu, kFieldRfu, kFieldRfu, kFieldRfu}, v);
+}
+
+std::string PriorityToText(uint8_t v) { return Indexed({"LP (Low Priority)", "HP (High Priority)"}, v & 1u); }
+
+std::string ConstellationToText(uint8_t v) { return Indexed({"QPSK", "16 QAM", "64 QAM", kFieldRfu}, v); }
+
+std::string HierarchyInfoToText(uint8_t v)
+{
+    // Codes 4-7 repeat 0-3 with the in-depth interleaver.
+    return Indexed({"Non Hierarchical, Native Interleaver", "Alpha = 1, Native Interleaver",
+                    "Alpha = 2, Native Interleaver", "Alpha = 4, Native Interleaver",
+                    "Non Hierarchical, In-Depth Interleaver", "Alpha = 1, In-Depth Interleaver",
+                    "Alpha = 2, In-Depth Interleaver", "Alpha = 4, In-Depth Interleaver"},
+                   v);
+}
+
+std::string CodeRateToText(uint8_t v)
+{
+    return Indexed({"1/2", "2/3", "3/4", "5/6", "7/8", kFieldRfu, kFieldRfu, kFieldRfu}, v);
+}
+
+std::string GuardIntervalToText(uint8_t v) { return Indexed({"1/32", "1/16", "1/8", "1/4"}, v); }
+
+std::string TransmissionModeToText(uint8_t v) { return Indexed({"2k Mode", "8k Mode", "4k Mode", kFieldRfu}, v); }
+
+std::string CodingTypeToText(uint32_t v) { return Indexed({"Not Defined", "Satellite", "Cable", "Terrestrial"}, v); }
+
+uint8_t TextToCableModulation(const std::string& text)
+{
+    if (text == kFieldRfu) return 6;
+    return ReverseIndexed(kCableModulation, text);
+}
+
+uint8_t TextToFECOuter(const std::string& text) { return ReverseIndexed(kFECOuter, text); }
+
+uint8_t TextToFECInner(const std::string& text) { return ReverseIndexed(kFECInner, text); }
+
+std::string HierarchyTypeToText(uint8_t v)
+{
+    static const TFieldRange rows[] = {
+        {0, 0, "Reserved"},
+        {1, 1, "ITU-T Rec. H.262|ISO/IEC 13818-2 Spatial Scalability"},
+        {2, 2, "ITU-T Rec. H.262|ISO/IEC 13818-2 SNR Scalability"},
+        {3, 3, "ITU-T Rec. H.262|ISO/IEC 13818-2 Temporal Scalability"},
+        {4, 4, "ITU-T Rec. H.262|ISO/IEC 13818-2 Data Partitioning"},
+        {5, 5, "ISO/IEC 13818-3 Extension Bitstream"},
+        {6, 6, "ITU-T Rec. H.220.0|ISO/IEC 13818-1 Private Stream"},
+        {7, 14, "Reserved"},
+        {15, 15, "Base Layer"},
+    };
+    return Ranged(rows, v, "?");
+}
+
+std::string StreamContentToText(uint8_t v)
+{
+    static const TFieldRange rows[] = {
+        {0, 0, kFieldRfu}, {1, 1, "Video"}, {2, 2, "Audio"}, {3, 3, "EBU"}, {4, 11, kFieldRfu}, {12, 15, "User Defined"},
+    };
+    return Ranged(rows, v, "?");
+}
+
+std::string ComponentTypeToText(uint8_t streamContent, uint8_t componentType)
+{
+    struct TNamed {
+        uint8_t Content;
+        uint8_t Type;
+        const char* Text;
+    };
+    static const TNamed named[] = {
+        {1, 0x01, "MPEG-2 Video, 4:3 Aspect Ratio, 25 Hz"},
+        {1, 0x02, "MPEG-2 Video, 16:9 Aspect Ratio with Pan Vectors, 25 Hz"},
+        {1, 0x03, "MPEG-2 Video, 16:9 Aspect Ratio without Pan Vectors"},
+        {1, 0x04, "MPEG-2 Video, > 16:9 Aspect Ratio, 25 Hz"},
+        {1, 0x05, "MPEG-2 Video, 4:3 Aspect Ratio, 30 Hz"},
+        {1, 0x06, "MPEG-2 Video, 16:9 Aspect Ratio with Pan Vectors, 30 Hz"},
+        {1, 0x07, "MPEG-2 Video, 16:9 Aspect Ratio without Pan Vectors, 30 Hz"},
+        {1, 0x08, "MPEG-2 Video, > 16:9 Aspect Ratio, 30 Hz"},
+        {1, 0x09, "MPEG-2 High Definition Video, 4:3 Aspect Ratio, 25 Hz"},
+        {1, 0x0A, "MPEG-2 High Definition Video, 16:9 Aspect Ratio with Pan Vectors, 25 Hz"},
+        {1, 0x0B, "MPEG-2 High Definition Video, 16:9 Aspect Ratio without Pan Vectors, 25 Hz"},
+        {1, 0x0C, "MPEG-2 High Definition Video, > 16:9 Aspect Ratio, 25 Hz"},
+        {1, 0x0D, "MPEG-2 High Definition Video, 4:3 Aspect Ratio, 30 Hz"},
+        {1, 0x0E, "MPEG-2 High Definition Video, 16:9 Aspect Ratio with Pan Vectors, 30 Hz"},
+        {1, 0x0F, "MPEG-2 High Definition Video, 16:9 Aspect Ratio without Pan Vectors, 30 Hz"},
+        {1, 0x10, "MPEG-2 High Definition Video, > 16:9 Aspect Ratio, 30 Hz"},
+        {2, 0x01, "MPEG-1 Layer 2 Audio, Single Mono Channel"},
+        {2, 0x02, "MPEG-1 Layer 2 Audio, Dual Mono Channel"},
+        {2, 0x03, "MPEG-1 Layer 2 Audio, Stereo (2 Channel)"},
+        {2, 0x04, "MPEG-1 Layer 2 Audio, Multi-Lingual, Multi-Channel"},
+        {2, 0x05, "MPEG-1 Layer 2 Audio, Surround Sound"},
+        {2, 0x40, "MPEG-1 Layer 2 Audio Description for the Visually Impaired"},
+        {2, 0x41, "MPEG-1 Layer 2 Audio for the Hard of Hearing"},
+        {2, 0x42, "Receiver-Mixed Supplementary Audio"},
+        {3, 0x01, "EBU Teletext Subtitles"},
+        {3, 0x02, "Associated EBU Teletext"},
+        {3, 0x03, "VBI Data"},
+        {3, 0x10, "DVB subtitles (normal) with no monitor aspect ratio criticality"},
+        {3, 0x11, "DVB subtitles (normal) for display on 4:3 aspect ratio monitor"},
+        {3, 0x12, "DVB subtitles (normal) for display on 16:9 aspect ratio monitor"},
+        {3, 0x13, "DVB subtitles (normal) for display on 2.21:1 aspect ratio monitor"},
+        {3, 0x20, "DVB subtitles (for the hard of hearing) with no monitor aspect ratio criticality"},
+        {3, 0x21, "DVB subtitles (for the hard of hearing) for display on 4:3 aspect ratio monitor"},
+        {3, 0x22, "DVB subtitles (for the hard of hearing) for display on 16:9 aspect ratio monitor"},
+        {3, 0x23, "DVB subtitles (for the hard of hearing) for display on 2.21:1 aspect ratio monitor"},
+        {5, 0x01, "H.264/AVC Standard Definition Video, 4:3 aspect ratio, 25 Hz"},
+        {5, 0x03, "H.264/AVC Standard Definition Video, 16:9 aspect ratio, 25 Hz"},
+        {5, 0x04, "H.264/AVC Standard Definition Video, > 16:9 aspect ratio, 25 Hz"},
+        {5, 0x05, "H.264/AVC Standard Definition Video, 4:3 aspect ratio, 30 Hz"},
+        {5, 0x07, "H.264/AVC Standard Definition Video, 16:9 aspect ratio, 30 Hz"},
+        {5, 0x08, "H.264/AVC Standard Definition Video, > 16:9 aspect ratio, 30 Hz"},
+        {5, 0x0B, "H.264/AVC High Definition Video, 16:9 aspect ratio, 25 Hz"},
+        {5, 0x0C, "H.264/AVC High Definition Video, > 16:9 aspect ratio, 25 Hz"},
+        {5, 0x0F, "H.264/AVC High Definition Video, 16:9 aspect ratio, 30 Hz"},
+        {5, 0x10, "H.264/AVC High Definition Video, > 16:9 aspect ratio, 30 Hz"},
+        {6, 0x01, "HE-AAC Audio, Single Mono Channel"},
+        {6, 0x03, "HE-AAC Audio, Stereo"},
+        {6, 0x05, "HE-AAC Audio, Surround Sound"},
+        {6, 0x40, "HE-AAC Audio Description for the Visually Impaired"},
+        {6, 0x41, "HE-AAC Audio for the Hard of Hearing"},
+        {6, 0x42, "HE-AAC Receiver-Mixed Supplementary Audio"},
+        {6, 0x43, "HE-AAC v2 Audio, Stereo"},
+        {6, 0x44, "HE-AAC v2 Audio Description for the Visually Impaired"},
+        {6, 0x45, "HE-AAC v2 Audio for the Hard of Hearing"},
+        {6, 0x46, "HE-AAC v2 Receiver-Mixed Supplementary Audio"},
+    };
+    if (streamContent > 15) return "Not Defined";
+    if (streamContent == 0 || (streamContent >= 8 && streamContent <= 11)) return kFieldRfu;
+    if (streamContent >= 12) return "User Defined";
+    if (streamContent == 4) return componentType < 0x80 ? "Reserved for AC-3 Audio Modes" : kFieldRfu;
+    if (streamContent == 7) return componentType < 0x80 ? "Reserved For DTS Audio Modes" : kFieldRfu;
+    for (const auto& n : named)
+        if (n.Content == streamContent && n.Type == componentType) return n.Text;
+    if (componentType >= 0xB0 && componentType <= 0xFE) return "User Defined";
+    return kFieldRfu;
+}
+
+std::string ContentNibble1ToText(uint8_t v)
+{
+    static const TFieldRange rows[] = {
+        {0, 0, "Undefined Content"},
+        {1, 1, "Movie / Drama"},
+        {2, 2, "News / Current Affairs"},
+        {3, 3, "Show / Game Show"},
+        {4, 4, "Sports"},
+        {5, 5, "Children's / Youth Programmes"},
+        {6, 6, "Music / Ballet / Dance"},
+        {7, 7, "Arts / Culture (Without Music)"},
+        {8, 8, "Social / Political Issues / Economics"},
+        {9, 9, "Education / Science / Factual Topics"},
+        {10, 10, "Leisure Hobbies"},
+        {11, 11, "Special Characteristics"},
+        {12, 14, kFieldRfu},
+        {15, 15, "User Defined"},
+    };
+    return Ranged(rows, v, "?");
+}
+
+std::string ContentNibblesToText(uint8_t level1, uint8_t level2)
+{
+    static const TFieldRange movie[] = {
+        {0, 0, "Movie/Drama (General)"},
+        {1, 1, "Detective/Thriller"},
+        {2, 2, "Adventure/Western/War"},
+        {3, 3, "Science Fiction/Fantasy/Horror"},
+        {4, 4, "Comedy"},
+        {5, 5, "Soap/Melodrama/Folkloric"},
+        {6, 6, "Romance"},
+        {7, 7, "Serious/Classical/Religious/Historical Movie/Drama"},
+        {8, 8, "Adult Movie/Drama"},
+        {9, 14, kFieldRfu},
+        {15, 15, "User Defined"},
+    };
+    static const TFieldRange news[] = {
+        {0, 0, "News/Current Affairs (General)"},
+        {1, 1, "News/Weather Report"},
+        {2, 2, "News Magazine"},
+        {3, 3, "Documentary"},
+        {4, 4, "Discussion/Interview/Debate"},
+        {5, 14, kFieldRfu},
+        {15, 15, "User Defined"},
+    };
+    if (level1 == 0) return "Undefined Content";
+    if (level1 == 1) return Ranged(movie, level2, "");
+    if (level1 == 2) return Ranged(news, level2, "");
+    return "?";
+}
+
+std::string ParentalRatingToText(uint8_t v)
+{
+    if (v == 0) return "Undefined";
+    if (v <= 15) return "Minimum Age = Rating + 3 Years";
+    return "Defined By The Broadcaster";
+}
+
+std::string VBIDataServiceIdToText(uint8_t v)
+{
+    return Indexed({kFieldRfu, "EBU Teletext", "Inverted Teletext", "Reserved", "VPS", "WSS", "Closed Captioning",
+                    "Monochrome 4:2:2 Samples"},
+                   v, kFieldRfu);
+}
+
+std::string TeletextTypeToText(uint8_t v)
+{
+    return Indexed({kFieldRfu, "Initial Teletext Page", "Teletext Subtitle Page", "Additional Information Page",
+                    "Programme Schedule Page", "Teletext Subtitle Page for Hearing Impaired People"},
+                   v, kFieldRfu);
+}
+
+std::string AudioTypeToText(uint8_t v)
+{
+    return Indexed({"Undefined", "Clean Effects", "Hearing Impaired", "Visual Impaired Commentary"}, v, "Reserved");
+}
+
+std::string LinkageTypeToText(uint8_t v)
+{
+    static const TFieldRange rows[] = {
+        {0x01, 0x01, "Information Service"},
+        {0x02, 0x02, "EPG Service"},
+        {0x03, 0x03, "CA Replacement Service"},
+        {0x04, 0x04, "TS Containing Complete Network/Bouquet SI"},
+        {0x05, 0x05, "Service Replacement Service"},
+        {0x06, 0x06, "Data Broadcast Service"},
+        {0x07, 0x07, "RCS Map"},
+        {0x08, 0x08, "Mobile Hand-Over"},
+        {0x09, 0x09, "System Software Update Service"},
+        {0x0A, 0x0A, "TS Containing SSU BAT or NIT"},
+        {0x0B, 0x0B, "IP/MAC Notification Service"},
+        {0x0C, 0x0C, "TS Containing INT BAT or NIT"},
+        {0x80, 0xFE, "User Defined"},
+    };
+    return Ranged(rows, v, kFieldRfu);
+}
+
+std::string HandOverTypeToText(uint8_t v)
+{
+    return Indexed({kFieldRfu, "DVB Hand-Over To An Identical Service In A Neighbourhood Country",
+                    "DVB Hand-Over To A Local Variation Of The Same Service", "DVB Hand-Over To An Associated Service"},
+                   v, kFieldRfu);
+}
+
+std::string OriginTypeToText(uint8_t v) { return Indexed({"NIT", "SDT"}, v); }
+
+std::string AnnouncementTypeToText(uint8_t v)
+{
+    return Indexed({"Emergency Alarm", "Road Traffic Flash", "Public Transport Flash", "Warning Message", "News Flash",
+                    "Weather Flash", "Event Announcement", "Personal Call"},
+                   v, kFieldRfu);
+}
+
+std::string ReferenceTypeToText(uint8_t v)
+{
+    return Indexed({"Announcement is broadcast in the usual audio stream of the service.",
+                    "Announcement is broadcast in a seperate audio stream that is a part of the service.",
+                    "Announcement is broadcast is by means of a different service within the same transport stream",
+                    "Announcement is broadcast is by means of a different service within a different transport stream"},
+                   v, kFieldRfu);
+}
+
+std::string HorizontalCellCountToText(uint8_t v) { return Indexed(kCellCount, v); }
+
+std::string VerticalCellCountToText(uint8_t v) { return Indexed(kCellCount, v); }
+
+std::string CellPresentationInfoToText(uint8_t v)
+{
+    return Indexed({"undefined", "Video", "Still Picture", "Graphics/Text", kFieldRfu, kFieldRfu, kFieldRfu, kFieldRfu},
+                   v, "");
+}
+
+std::string CellLinkageInfoToText(uint8_t v)
+{
+    return Indexed({"undefined", "Bouquet Related", "Service Related", "Other Mosaic Related", "Event Related",
+                    kFieldRfu, kFieldRfu, kFieldRfu},
+                   v, "");
+}
+
+std::string SBSizeToText(uint8_t v) { return Indexed({"DVB_Reserved", "1536", "DVB_Reserved", "DVB_Reserved"}, v); }
+
+std::string ApplicationTypeToText(uint16_t v)
+{
+    static const TFieldRange rows[] = {
+        {0, 0, kFieldRfu}, {1, 1, "DVB-J Application"}, {2, 2, "DVB-HTML Application"},
+        {3, 0x7FFF, "Subject To Registration With DVB"},
+    };
+    return Ranged(rows, v, "?");
+}
+
+std::string FormatIdToText(uint8_t v)
+{
+    static const TFieldRange rows[] = {
+        {0, 0, "No Format Specifier Present"},
+        {1, 1, "Format Specifier Present"},
+        {2, 127, kFieldRfu},
+        {128, 255, "Reserved For Private Use"},
+    };
+    return Ranged(rows, v, "?");
+}
+
+std::string AssociationTagUseToText(uint16_t v)
+{
+    static const TFieldRange rows[] = {
+        {0, 0, "DSI With IOP Of SGW"}, {0x0100, 0x1FFF, "DVB Reserved"}, {0x2000, 0xFFFF, "User Private"},
+    };
+    return Ranged(rows, v, "?");
+}
+
+std::string AspectRatioToText(uint8_t v)
+{
+    static const TFieldRange rows[] = {
+        {0, 0, "Forbidden"}, {1, 1, "SAR 1.0 (Square Sample)"}, {2, 2, "DAR 3:4"},
+        {3, 3, "DAR 9:16"},  {4, 4, "DAR 1:2.21"},              {5, 15, "DAR Reserved"},
+    };
+    return Ranged(rows, v & 0x0Fu, "?");
+}
+
+std::string FrameRateToText(uint8_t v)
+{
+    // Code 1 is 24000/1001 frames per second.
+    return Indexed({"Forbidden", "23,976", "24,0", "25,0", "29,97", "30,0", "50,0", "59,94", "60,0"}, v & 0x0Fu,
+                   "Reserved");
+}
+
+std::string ChromaFormatToText(uint8_t v) { return Indexed({"Reserved", "4:2:0", "4:2:2", "4:4:4"}, v & 3u); }
+
+std::string VideoAlignmentTypeToText(uint8_t v) { return Indexed(kVideoAlignment, v, "Reserved"); }
+
+std::string AudioAlignmentTypeToText(uint8_t v) { return v == 1 ? "SyncWord" : "Reserved"; }
+
+std::string ScramblingModeToText(uint8_t v)
+{
+    if (v == 0x00 || v == 0xFF) return kFieldRfu;
+    return v < 0x80 ? "DVB Defined" : "User Defined";
+}
+
+std::string AlignmentTypeToText(uint8_t alignment, uint8_t kind)
+{
+    switch (kind) {
+    case 0: return VideoAlignmentTypeToText(alignment) + " | " + AudioAlignmentTypeToText(alignment);
+    case 1: return VideoAlignmentTypeToText(alignment);
+    case 2: return AudioAlignmentTypeToText(alignment);
+    default: return "?";
+    }
+}
+
+std::string AnnouncementSupportToText(uint16_t v)
+{
+    static const char* const names[] = {"Emergency Alarm", "Road Traffic Flash", "Public Transport Flash",
+                                        "Warning Message", "News Flash",         "Weather Flash",
+                                        "Event Announcement", "Personal Call"};
+    std::string out = JoinBits(v, names, 8);
+    if (v >= 0x0100) AppendPart(out, kFieldRfu);
+    return out;
+}
+
+std::string AncillaryDataIdToText(uint8_t v)
+{
+    static const char* const names[] = {"DVD-Video Ancillary Data",
+                                        "Extended Ancillary Data",
+                                        "Announcement Switching Data",
+                                        "DAB Ancillary Data",
+                                        "Scale Factor Error Check (ScF-CRC)",
+                                        "MPEG-4 Ancillary Data",
+                                        "RDS via UECP",
+                                        kFieldRfu};
+    return JoinBits(v, names, 8);
+}
+
+std::string AdaptationFieldDataIdToText(uint8_t v)
+{
+    static const char* const names[] = {"Announcement Switching Data Filed"};
+    std::string out = JoinBits(v, names, 1);
+    if (v > 1) AppendPart(out, "Reserved For Future Use ");
+    return out;
+}
+
+std::string SBLeakRateToText(uint8_t v)
+{
+    static const char* const fixed[30] = {
+        "DVB_Reserved", "0,0009", "0,0018", "0,0036", "0,0072", "0,0108", "0,0144", "0,0216", "0,0288", "0,075",
+        "0,5",          "0,5625", "0,8437", "1,0",    "1,1250", "1,5",    "1,6875", "2,0",    "2,2500", "2,5",
+        "3,0",          "3,3750", "3,5",    "4,0",    "4,5",    "5,0",    "5,5",    "6,0",    "6,5",    "6,7500"};
+    static const char* const top[] = {"44", "48", "54", "72", "108"};
+    std::string rate;
+    if (v >= 64) return "?";
+    if (v < 30) rate = fixed[v];
+    else if (v <= 32) rate = DFormat("%1.1f", (v - 16) / 2.0); // German decimal comma, fixed
+    else if (v <= 37) rate = std::to_string(v - 24);
+    else if (v == 38) rate = "13,5";
+    else if (v <= 43) rate = std::to_string(v - 25);
+    else if (v <= 47) rate = std::to_string((v - 34) * 2);
+    else if (v == 48) rate = "27";
+    else if (v <= 55) rate = std::to_string((v - 35) * 2);
+    else if (v <= 60) rate = top[v - 56];
+    else rate = "DVB_Reserved";
+    return rate + " Mbit/s";
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1098,4 +1704,105 @@ std::string LanguageCodeToText(uint32_t code)
 std::string CountryCodeToText(uint32_t code)
 {
     return ThreeLetterCode(code);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// DVB text
+
+int32_t GetCharTableCode(const std::string& text)
+{
+    if (text.empty()) return -1;
+    const uint8_t first = static_cast<uint8_t>(text[0]);
+    return first < 0x20 ? first : -1;
+}
+
+std::string CharTableName(const std::string& text)
+{
+    switch (GetCharTableCode(text)) {
+    case 0x01: return "ISO 8859-5 - Latin/Cyrillic Alphabet";
+    case 0x02: return "ISO 8859-6 - Latin/Arabic Alphabet";
+    case 0x03: return "ISO 8859-7 - Latin/Greek Alphabet";
+    case 0x04: return "ISO 8859-8 - Latin/Hebrew Alphabet";
+    case 0x05: return "ISO 8859-9 - Latin Alphabet No. 5";
+    case 0x06: return "ISO 8859-10 - Latin Alphabet No. 6";
+    case 0x07: return "ISO 8859-11 - Latin/Thai Alphabet";
+    case 0x09: return "ISO 8859-13 - Latin Alphabet No.7 (Baltic Rim)";
+    case 0x0A: return "ISO 8859-14 - Latin Alphabet No.8 (Celtic)";
+    case 0x0B: return "ISO 8859-15 - Latin Alphabet No.9";
+    case 0x11: return "ISO 10646-1 - Basic Multilingual Plane";
+    case 0x14: return "ISO 10646-1 Big5 - Traditional Chinese";
+    default: return {};
+    }
+}
+
+char16_t MakeUcs2Char(uint8_t high, uint8_t low)
+{
+    return static_cast<char16_t>((high << 8) | low);
+}
+
+char16_t Iso8859_5ToWideChar(uint8_t b)
+{
+    if (b <= 0xA0 || b == 0xAD) return b;
+    if (b == 0xF0) return u'\u2116';
+    if (b == 0xFD) return u'\u00A7';
+    return static_cast<char16_t>(b + 0x360);
+}
+
+char16_t Iso8859_9ToWideChar(uint8_t b)
+{
+    switch (b) {
+    case 0xD0: return u'\u011E';
+    case 0xDD: return u'\u0130';
+    case 0xDE: return u'\u015E';
+    case 0xF0: return u'\u011F';
+    case 0xFD: return u'\u0131';
+    case 0xFE: return u'\u015F';
+    default: return b;
+    }
+}
+
+std::u16string Iso8859_5ToWide(const std::string& text)
+{
+    std::u16string w;
+    w.reserve(text.size());
+    for (char c : text) w.push_back(Iso8859_5ToWideChar(static_cast<uint8_t>(c)));
+    return w;
+}
+
+std::u16string Iso8859_9ToWide(const std::string& text)
+{
+    std::u16string w;
+    w.reserve(text.size());
+    for (char c : text) w.push_back(Iso8859_9ToWideChar(static_cast<uint8_t>(c)));
+    return w;
+}
+
+std::u16string Ucs2BEToWide(const std::string& text)
+{
+    std::u16string w;
+    if (text.size() % 2 != 0) return w;
+    w.reserve(text.size() / 2);
+    for (size_t i = 0; i + 1 < text.size(); i += 2)
+        w.push_back(MakeUcs2Char(static_cast<uint8_t>(text[i]), static_cast<uint8_t>(text[i + 1])));
+    return w;
+}
+
+bool DvbTextToWide(const std::string& text, std::u16string& wide)
+{
+    wide.clear();
+    if (text.empty()) return false;
+    const uint8_t first = static_cast<uint8_t>(text[0]);
+    if (first < 0x20) {
+        const std::string rest = text.substr(1);
+        switch (first) {
+        case 0x01: wide = Iso8859_5ToWide(rest); return true;
+        case 0x05: wide = Iso8859_9ToWide(rest); return true;
+        case 0x11:
+        case 0x14: wide = Ucs2BEToWide(rest); return true;
+        default: break;
+        }
+    }
+    // The system code page path: the whole text, a selector byte included.
+    wide = Utf8ToUtf16(Cp1252ToUtf8(text));
+    return true;
 }

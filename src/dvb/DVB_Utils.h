@@ -61,6 +61,88 @@ bool CloneDescriptor(TDescriptorContext& ctx, const TBasicDescriptor* source,
 // True when two sub-tables of the family have the same PID.
 bool HasDuplicatePID(const TSITable* family);
 
+// ---- Checks on decoded families (walks in sub-table, section and loop order; empty places count
+// nothing). A nil family gives false, Count 0, empty Idents or 0.
+class TPAT;
+class TPMT;
+// The PMT identities a PAT announces: (PID, 0x02, program_number) for every entry of sub-table 0
+// whose PID is not the network PID 0x0010.
+void GetPMTIdents(const TPAT* family, TTableIdentArr& idents);
+// PCR_PID of section 0 of the first sub-table with that PID and programme number; 0 when none.
+uint16_t GetPCRPID(const TPMT* family, uint16_t pid, uint16_t programNumber);
+// Elementary stream entries with that elementary_PID; true when more than one.
+bool CountESPIDUse(const TPMT* family, uint16_t pid, int& count);
+// CA descriptors (programme and stream loops) with that CA system / CA PID; true when more than one.
+bool CountCASystemUse(const TPMT* family, uint16_t caSystemId, int& count);
+bool CountCAPIDUse(const TPMT* family, uint16_t caPid, int& count);
+// Sections whose PCR_PID equals pid; true when more than one.
+bool CountPCRPIDUse(const TPMT* family, uint16_t pid, int& count);
+// Drops a leading "0x", or else "$", and reads the rest as a whole decimal number (optional sign);
+// 0 when that fails. The field view reads BCD fields shown as hexadecimal text back this way.
+int32_t ParseNumber(const std::string& text);
+
+// ---- Value-to-text lookups of descriptor fields. Fixed English texts, "?" for a value without a
+// text. Fields narrower than the argument use only their low bits where noted.
+// Delivery systems
+std::string WestEastFlagToText(uint8_t v);
+std::string PolarizationToText(uint8_t v);
+std::string ModulationSystemToText(uint8_t v); // lowest bit
+std::string S2ModulationTypeToText(uint8_t v); // low two bits
+std::string RollOffToText(uint8_t v);          // low two bits
+std::string CableModulationToText(uint8_t v);
+std::string FECOuterToText(uint8_t v);
+std::string FECInnerToText(uint8_t v);
+std::string BandwidthToText(uint8_t v);
+std::string PriorityToText(uint8_t v); // lowest bit
+std::string ConstellationToText(uint8_t v);
+std::string HierarchyInfoToText(uint8_t v);
+std::string CodeRateToText(uint8_t v);
+std::string GuardIntervalToText(uint8_t v);
+std::string TransmissionModeToText(uint8_t v);
+std::string CodingTypeToText(uint32_t v);
+// Reverse lookups of the NIT editor: the first code whose text matches exactly, else 255.
+uint8_t TextToCableModulation(const std::string& text);
+uint8_t TextToFECOuter(const std::string& text);
+uint8_t TextToFECInner(const std::string& text);
+// Hierarchy, component and content descriptors
+std::string HierarchyTypeToText(uint8_t v);
+std::string StreamContentToText(uint8_t v);
+std::string ComponentTypeToText(uint8_t streamContent, uint8_t componentType);
+std::string ContentNibble1ToText(uint8_t v);
+std::string ContentNibblesToText(uint8_t level1, uint8_t level2);
+// Other descriptor fields
+std::string ParentalRatingToText(uint8_t v);
+std::string VBIDataServiceIdToText(uint8_t v);
+std::string TeletextTypeToText(uint8_t v);
+std::string AudioTypeToText(uint8_t v);
+std::string LinkageTypeToText(uint8_t v);
+std::string HandOverTypeToText(uint8_t v);
+std::string OriginTypeToText(uint8_t v);
+std::string AnnouncementTypeToText(uint8_t v);
+std::string ReferenceTypeToText(uint8_t v);
+std::string HorizontalCellCountToText(uint8_t v);
+std::string VerticalCellCountToText(uint8_t v);
+std::string CellPresentationInfoToText(uint8_t v);
+std::string CellLinkageInfoToText(uint8_t v);
+std::string SBSizeToText(uint8_t v);
+std::string ApplicationTypeToText(uint16_t v);
+std::string FormatIdToText(uint8_t v);
+std::string AssociationTagUseToText(uint16_t v);
+std::string AspectRatioToText(uint8_t v);     // low four bits
+std::string FrameRateToText(uint8_t v);       // low four bits
+std::string ChromaFormatToText(uint8_t v);    // low two bits
+std::string VideoAlignmentTypeToText(uint8_t v);
+std::string AudioAlignmentTypeToText(uint8_t v);
+std::string ScramblingModeToText(uint8_t v);
+// Alignment by stream kind: 1 video, 2 audio, 0 both joined with " | ", other kinds "?".
+std::string AlignmentTypeToText(uint8_t alignment, uint8_t kind);
+// Bit masks: the names of the set bits, lowest first, joined with " / "; no bit set gives "".
+std::string AnnouncementSupportToText(uint16_t v);
+std::string AncillaryDataIdToText(uint8_t v);
+std::string AdaptationFieldDataIdToText(uint8_t v);
+// The 6-bit sb_leak_rate as a rate with " Mbit/s" (decimal comma); 64 and up give "?".
+std::string SBLeakRateToText(uint8_t v);
+
 // ---- Raw table-page file
 void RenumberContinuityCounters(std::vector<std::string>& packets);
 std::string PageExtKeyName(const TTableIdent& ident);
@@ -118,3 +200,20 @@ std::string FreeCAModeToText(uint32_t freeCAMode);
 // are read as Windows-1252 and come out as UTF-8).
 std::string LanguageCodeToText(uint32_t code);
 std::string CountryCodeToText(uint32_t code);
+
+// ---- DVB text: names whose first byte may select a character table. Selectors 0x01 (ISO 8859-5) and
+// 0x05 (ISO 8859-9) have own mappings, 0x11 and 0x14 are big-endian 16-bit units; every other text is
+// converted whole with the system code page (Windows-1252), the selector byte included.
+// The first byte when it is below 0x20; -1 for an empty text or a first byte of 0x20 or more.
+int32_t GetCharTableCode(const std::string& text);
+// The name of the table the first byte selects; "" when it selects none with a name.
+std::string CharTableName(const std::string& text);
+// The decoded text; false (and an empty result) for an empty input.
+bool DvbTextToWide(const std::string& text, std::u16string& wide);
+char16_t Iso8859_5ToWideChar(uint8_t b);
+char16_t Iso8859_9ToWideChar(uint8_t b);
+std::u16string Iso8859_5ToWide(const std::string& text);
+std::u16string Iso8859_9ToWide(const std::string& text);
+// Big-endian 16-bit units; empty for an odd byte count.
+std::u16string Ucs2BEToWide(const std::string& text);
+char16_t MakeUcs2Char(uint8_t high, uint8_t low);

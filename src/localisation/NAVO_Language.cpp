@@ -1,5 +1,6 @@
 #include "NAVO_Language.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -208,6 +209,8 @@ void TLangDataModule::DataModuleDestroy()
 {
     m_destroyed = true;
     if (IsReadOnlyFolder ? IsReadOnlyFolder(m_exePath) : FolderIsReadOnly(m_exePath)) return;
+    // Always a language of the file: 1..number of languages.
+    const int idx = std::clamp(LangDispatcher.ActiveLanguage(), 1, std::max(1, LangDispatcher.NumOfLanguages()));
     TIniFile ini(m_settingsFile);
-    ini.WriteInteger("LANGUAGE", "ActiveIdx", LangDispatcher.ActiveLanguage());
+    ini.WriteInteger("LANGUAGE", "ActiveIdx", idx);
 }

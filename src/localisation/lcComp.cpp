@@ -927,9 +927,26 @@ void TlcLangDispatcher::UnlinkLang(TlcCustomLang* lang)
 
 void TlcLangDispatcher::SetActiveLanguage(int v)
 {
+    const int old = m_activeLanguage;
     m_activeLanguage = v;
     // Components may link or unlink from their handlers; walk by index against the current size.
-    for (size_t i = 0; i < m_links.size(); ++i) m_links[i]->SetActiveLanguage(v);
+    size_t i = 0;
+    try {
+        for (; i < m_links.size(); ++i) m_links[i]->SetActiveLanguage(v);
+    } catch (const ELanguageError&) {
+        // A component refused the language: the switch did not happen. The dispatcher keeps its index
+        // (the value saved at exit) and the components that had switched go back, so the screen and
+        // the saved index agree.
+        m_activeLanguage = old;
+        for (size_t k = 0; k < i && k < m_links.size(); ++k) {
+            try {
+                m_links[k]->SetActiveLanguage(old);
+            } catch (const ELanguageError&) {
+                // A component that cannot show the old language either keeps what it shows.
+            }
+        }
+        throw;
+    }
     if (!Streaming && v >= 1 && static_cast<int>(m_langNames.size()) >= v) m_language = m_langNames[static_cast<size_t>(v - 1)];
 }
 

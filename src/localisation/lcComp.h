@@ -260,6 +260,9 @@ public:
     void LoadAllFromFileNoApply(const std::string& fileName, bool clearFirst);
     void LoadAllFromIniStream(TStream& stream, bool clearFirst);
 
+    // Expires when the component is destroyed (weak links from windows, see TLcWeak).
+    std::weak_ptr<void> LifeToken() const { return m_life; }
+
     // Whether the test mode of the linked dispatcher is on.
     bool TestModeActive() const;
     const TTestModeInfo* TestModeInfo() const;
@@ -274,6 +277,7 @@ private:
     void ApplyExcludedPropertiesToRows();
     std::string RowColumn(const std::string& row) const;
 
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);
     ILcOwner* m_owner = nullptr;
     int m_activeLanguage = 1;
     int m_numOfLanguages = 1;
@@ -330,8 +334,11 @@ public:
     // The shared .sib reader, created on first use.
     TSIBFileManager& SibReader();
     bool HasSibReader() const { return static_cast<bool>(m_sib); }
+    // Expires when the dispatcher is destroyed (weak links from windows, see TLcWeak).
+    std::weak_ptr<void> LifeToken() const { return m_life; }
 
 private:
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);
     std::vector<TlcCustomLang*> m_links;
     int m_activeLanguage = 1;
     int m_numOfLanguages = 1;
@@ -344,3 +351,21 @@ private:
 
 // True when the file name's extension is ".sib" in any letter case.
 bool IsSibFileName(const std::string& fileName);
+
+// A weak link to a language component or a dispatcher: reads nullptr once the object is destroyed.
+template <class T> class TLcWeak {
+public:
+    TLcWeak() = default;
+    TLcWeak(T* p) { Reset(p); } // NOLINT: a link is made from a pointer
+    void Reset(T* p)
+    {
+        m_ptr = p;
+        m_life = p ? p->LifeToken() : std::weak_ptr<void>();
+    }
+    T* Get() const { return m_ptr && !m_life.expired() ? m_ptr : nullptr; }
+    explicit operator bool() const { return Get() != nullptr; }
+
+private:
+    T* m_ptr = nullptr;
+    std::weak_ptr<void> m_life;
+};

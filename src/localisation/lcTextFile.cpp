@@ -272,6 +272,37 @@ TStringVec FileNames(const TMemIniFile& ini)
     return names;
 }
 
+// Rows key D t1 D t2 D ... in the language order from, rebuilt in the order to (names compared without
+// regard to letter case); a language of to that from lacks gets an empty text.
+TStringVec ReorderColumns(const TStringVec& rows, char d, const TStringVec& from, const TStringVec& to)
+{
+    TStringVec out;
+    out.reserve(rows.size());
+    for (const auto& row : rows) {
+        TStringVec fields;
+        size_t pos = 0;
+        for (;;) {
+            const size_t p = row.find(d, pos);
+            if (p == std::string::npos) {
+                fields.push_back(row.substr(pos));
+                break;
+            }
+            fields.push_back(row.substr(pos, p - pos));
+            pos = p + 1;
+        }
+        std::string r = fields[0];
+        r += d;
+        for (const auto& name : to) {
+            size_t k = 0;
+            while (k < from.size() && !AnsiSameText(from[k], name)) ++k;
+            if (k < from.size() && k + 1 < fields.size()) r += fields[k + 1];
+            r += d;
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
 bool MergeLoaded(TlcCustomLang& lang, int type, const TStringVec& kept, const TStringVec& ownNames,
                  const TStringVec& fileNames)
 {
@@ -319,7 +350,7 @@ bool MergeTypeFromIni(TlcCustomLang& lang, int type, const TMemIniFile& ini)
 {
     TStringVec* list = lang.GetListOfType(type);
     if (!list) return true;
-    const TStringVec kept = *list;
+    TStringVec kept = *list;
     const TStringVec ownNames = lang.LangNames();
     const bool noApply = lang.NoApply;
     lang.NoApply = true;
@@ -327,12 +358,17 @@ bool MergeTypeFromIni(TlcCustomLang& lang, int type, const TMemIniFile& ini)
         LoadTypeFromIni(lang, type, ini, true);
     } catch (...) {
         *list = kept;
+        lang.SetLangNames(ownNames);
         lang.NoApply = noApply;
         return false;
     }
     lang.NoApply = noApply;
-    lang.SetLangNames(ownNames); // the component keeps its languages
-    return MergeLoaded(lang, type, kept, ownNames, FileNames(ini));
+    // Reading the kind gave the component the file's languages, so the file's columns already fit.
+    // The rows kept from before are still in the old language order: put them into the new one, so
+    // that no text shows under another language (a language the file lacks leaves those rows).
+    const TStringVec newNames = lang.LangNames();
+    if (newNames != ownNames) kept = ReorderColumns(kept, lang.LangDelim(), ownNames, newNames);
+    return MergeLoaded(lang, type, kept, newNames, newNames);
 }
 
 bool MergeTypeFromIniStream(TlcCustomLang& lang, int type, TStream& stream)
@@ -342,35 +378,35 @@ bool MergeTypeFromIniStream(TlcCustomLang& lang, int type, TStream& stream)
     return MergeTypeFromIni(lang, type, ini);
 }
 
-bool MergeTypeFromFile(TlcCustomLang& lang, int type, const std::string& fileName)
+namespace {
+
+// The ".sib" branch: the binary reader replaces the list, the component keeps its languages and the
+// file's columns are moved to them.
+bool MergeTypeFromSib(TlcCustomLang& lang, int type, const std::string& fileName)
 {
-    if (IsSibFileName(fileName)) {
-        TStringVec* list = lang.GetListOfType(type);
-        if (!list) return true;
-        if (!FileExists(fileName)) return false;
-        const TStringVec kept = *list;
-        const TStringVec ownNames = lang.LangNames();
-        TStringVec fileNames;
-        try {
-            TSIBFileManager().LoadType(type, fileName, lang.OwnerClassName(), lang, &fileNames);
-        } catch (...) {
-            *list = kept;
-            return false;
-        }
-        return MergeLoaded(lang, type, kept, ownNames, fileNames);
+    TStringVec* list = lang.GetListOfType(type);
+    if (!list) return true;
+    if (!FileExists(fileName)) return false;
+    const TStringVec kept = *list;
+    const TStringVec ownNames = lang.LangNames();
+    TStringVec fileNames;
+    try {
+        TSIBFileManager().LoadType(type, fileName, lang.OwnerClassName(), lang, &fileNames);
+    } catch (...) {
+        *list = kept;
+        return false;
     }
-    TMemIniFile ini;
-    if (!ReadIniFile(fileName, ini)) return false;
-    return MergeTypeFromIni(lang, type, ini);
+    return MergeLoaded(lang, type, kept, ownNames, fileNames);
 }
 
-static bool MergeAll(TlcCustomLang& lang, const TMemIniFile& ini, bool apply)
+// The "All" forms: every kind merged and pruned in order, stopping at the first failure.
+bool MergeAll(TlcCustomLang& lang, const std::function<bool(int type)>& mergeType, bool apply)
 {
     const bool noApply = lang.NoApply;
     lang.NoApply = true;
     bool ok = true;
     for (int t = 0; t < kStringsTypeCount && ok; ++t) {
-        ok = MergeTypeFromIni(lang, t, ini);
+        ok = mergeType(t);
         if (ok && lang.GetListOfType(t)) PruneRows(lang, *lang.GetListOfType(t), t);
     }
     lang.RebuildStringTables();
@@ -379,29 +415,49 @@ static bool MergeAll(TlcCustomLang& lang, const TMemIniFile& ini, bool apply)
     return ok;
 }
 
+bool MergeAllFromIniText(TlcCustomLang& lang, const TMemIniFile& ini, bool apply)
+{
+    return MergeAll(lang, [&](int t) { return MergeTypeFromIni(lang, t, ini); }, apply);
+}
+
+bool MergeAllFromFileAs(TlcCustomLang& lang, const std::string& fileName, bool apply)
+{
+    if (IsSibFileName(fileName)) {
+        if (!FileExists(fileName)) return false;
+        return MergeAll(lang, [&](int t) { return MergeTypeFromSib(lang, t, fileName); }, apply);
+    }
+    TMemIniFile ini;
+    return ReadIniFile(fileName, ini) && MergeAllFromIniText(lang, ini, apply);
+}
+
+} // namespace
+
+bool MergeTypeFromFile(TlcCustomLang& lang, int type, const std::string& fileName)
+{
+    if (IsSibFileName(fileName)) return MergeTypeFromSib(lang, type, fileName);
+    TMemIniFile ini;
+    if (!ReadIniFile(fileName, ini)) return false;
+    return MergeTypeFromIni(lang, type, ini);
+}
+
 bool MergeAllFromIniStreamNoApply(TlcCustomLang& lang, TStream& stream)
 {
     TMemIniFile ini;
-    return ReadIni(stream, ini) && MergeAll(lang, ini, false);
+    return ReadIni(stream, ini) && MergeAllFromIniText(lang, ini, false);
 }
 
 bool MergeAllFromIniStream(TlcCustomLang& lang, TStream& stream)
 {
     TMemIniFile ini;
-    return ReadIni(stream, ini) && MergeAll(lang, ini, true);
+    return ReadIni(stream, ini) && MergeAllFromIniText(lang, ini, true);
 }
 
 bool MergeAllFromFileNoApply(TlcCustomLang& lang, const std::string& fileName)
 {
-    TMemIniFile ini;
-    return ReadIniFile(fileName, ini) && MergeAll(lang, ini, false);
+    return MergeAllFromFileAs(lang, fileName, false);
 }
 
-bool MergeAllFromFile(TlcCustomLang& lang, const std::string& fileName)
-{
-    TMemIniFile ini;
-    return ReadIniFile(fileName, ini) && MergeAll(lang, ini, true);
-}
+bool MergeAllFromFile(TlcCustomLang& lang, const std::string& fileName) { return MergeAllFromFileAs(lang, fileName, true); }
 
 // ---- one language -----------------------------------------------------------------------------------
 

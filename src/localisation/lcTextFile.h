@@ -32,9 +32,11 @@ void LoadAllFromFileNoApply(TlcCustomLang& lang, const std::string& fileName, bo
 int LoadStringsFromFile(TlcCustomLang& lang, const std::string& fileName, bool clearFirst);
 
 // Merging: the file's rows of a kind replace the list, the rows the file does not have are kept.
-// With the component's own language names kept, the file's columns are moved to the positions of
-// those names (a language the component does not have is dropped). False on failure (list restored).
-// MergeTypeFromFile reads a ".sib" file (any letter case) as the binary translation file.
+// A text file gives the component its language names (when it has a names section); the kept rows
+// are put into that language order. A ".sib" file (any letter case, also for the "All" forms) is read
+// as the binary translation file: the component keeps its names and the file's columns are moved to
+// the positions of those names (a language the component does not have is dropped). False on failure
+// (list restored).
 bool MergeTypeFromIni(TlcCustomLang& lang, int type, const TMemIniFile& ini);
 bool MergeTypeFromIniStream(TlcCustomLang& lang, int type, TStream& stream);
 bool MergeTypeFromFile(TlcCustomLang& lang, int type, const std::string& fileName);

@@ -1,6 +1,7 @@
 // The descriptor factory: the tag table, the private data specifier in force, unrecognised tags,
 // length errors, raw payloads and copies.
 #include "CoreHooks.h"
+#include "DVB_DescNetwork.h"
 #include "DVB_Descriptors.h"
 #include "DVB_NIT.h"
 #include "DVB_Utils.h"
@@ -32,6 +33,14 @@ struct TScopedPrivateClass {
     {
     }
     ~TScopedPrivateClass() { RegisterPrivateDescriptorClass(kTestSpecifier, Tag, Before); }
+};
+
+// Puts another class (or none) on an ordinary tag for the scope of a test.
+struct TScopedClass {
+    uint8_t Tag;
+    TDescriptorCreateFn Before;
+    TScopedClass(uint8_t tag, TDescriptorCreateFn create) : Tag(tag), Before(RegisterDescriptorClass(tag, create)) {}
+    ~TScopedClass() { RegisterDescriptorClass(Tag, Before); }
 };
 
 TDynByteArray Specifier(int32_t v)
@@ -95,19 +104,26 @@ TEST(DescriptorFactory, TagTableAndUnknownTagReport)
     EXPECT_EQ(reports.size(), 1u);
 }
 
-TEST(DescriptorFactory, CatalogueTagsKeepTheirPayloadUntilAClassRegisters)
+TEST(DescriptorFactory, CatalogueTagsKeepTheirPayloadWithoutAClass)
 {
+    // A well-formed service descriptor: type 1, no provider name, the name "S".
+    const TDynByteArray service = Desc(0x48, {1, 0, 1, 'S'});
     TDescriptorContext ctx;
     std::unique_ptr<TBasicDescriptor> slot;
-    ASSERT_EQ(CreateDescriptor(ctx, slot, Desc(0x48, {1, 0})), 4);
-    EXPECT_NE(dynamic_cast<TUnknownDescriptor*>(slot.get()), nullptr);
-    EXPECT_TRUE(ctx.UnknownDescriptorTags.empty());
-
-    const TDescriptorCreateFn before =
-        RegisterDescriptorClass(0x48, &NewDescriptorOf<TTestCatalogueDescriptor>);
-    ASSERT_EQ(CreateDescriptor(ctx, slot, Desc(0x48, {1, 0})), 4);
-    EXPECT_NE(dynamic_cast<TTestCatalogueDescriptor*>(slot.get()), nullptr);
-    RegisterDescriptorClass(0x48, before);
+    {
+        // Without its class (taken out for this scope) the tag keeps its payload raw, unreported.
+        TScopedClass none(0x48, nullptr);
+        ASSERT_EQ(CreateDescriptor(ctx, slot, service), 6);
+        EXPECT_EQ(typeid(*slot), typeid(TUnknownDescriptor));
+        EXPECT_TRUE(ctx.UnknownDescriptorTags.empty());
+    }
+    {
+        TScopedClass other(0x48, &NewDescriptorOf<TTestCatalogueDescriptor>);
+        ASSERT_EQ(CreateDescriptor(ctx, slot, service), 6);
+        EXPECT_EQ(typeid(*slot), typeid(TTestCatalogueDescriptor));
+    }
+    ASSERT_EQ(CreateDescriptor(ctx, slot, service), 6);
+    EXPECT_NE(dynamic_cast<TServiceDescriptor*>(slot.get()), nullptr);
 }
 
 TEST(DescriptorFactory, PrivateDataSpecifierGovernsTheDescriptorsAfterIt)

@@ -622,7 +622,11 @@ std::unique_ptr<TServiceDescriptionEntry> Service(uint16_t id, size_t nameLen)
     e->free_CA_mode = (id >> 1) & 1;
     TDescriptorContext ctx;
     std::unique_ptr<TBasicDescriptor> d;
+    // A well-formed service descriptor of nameLen payload bytes: type, empty provider name, the name.
     TDynByteArray payload(nameLen, static_cast<uint8_t>('A' + id % 26));
+    payload[0] = 0x01;
+    payload[1] = 0x00;
+    payload[2] = static_cast<uint8_t>(nameLen - 3);
     EXPECT_EQ(CreateDescriptor(ctx, d, Desc(0x48, payload)), static_cast<int>(nameLen) + 2);
     e->Descriptors.push_back(std::move(d));
     e->descriptors_loop_length = static_cast<uint16_t>(nameLen + 2);

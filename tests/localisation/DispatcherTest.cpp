@@ -124,9 +124,9 @@ TEST(Dispatcher, LinkingOnceInOrderAndSwitchingAll)
     order.clear();
     d.SetActiveLanguage(1);
     EXPECT_EQ(order, (std::vector<std::string>{"TMainForm"}));
-    // 0 is refused by the first component; the dispatcher keeps it.
+    // 0 is refused by the first component; the dispatcher keeps its language.
     EXPECT_THROW(d.SetActiveLanguage(0), ELanguageError);
-    EXPECT_EQ(d.ActiveLanguage(), 0);
+    EXPECT_EQ(d.ActiveLanguage(), 1);
     EXPECT_EQ(a.lang->ActiveLanguage(), 1);
     EXPECT_THROW(d.SetLanguage("Klingon"), ELanguageError);
 }

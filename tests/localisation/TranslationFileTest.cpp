@@ -296,19 +296,22 @@ TEST(SibFile, OneListAndMergingTakeTheWindowsEntryWithItsOwnRowFirst)
 
 namespace {
 
-TEST(TextFile, MergeKeepsRowsTheFileLacksAndOrdersColumnsByTheComponentsNames)
+TEST(TextFile, MergeKeepsRowsTheFileLacksInTheFilesLanguageOrder)
 {
     MainWindow w;
     w.lang->SetNumOfLanguages(2);
     w.lang->SetLangNames({"German", "English"});
     w.lang->Captions = {Row("lblTitle", {"Titel", "Title"}), Row("lblOld", {"Alt", "Old"})};
     w.owner.Add("lblOld", "TLabel").Str("Caption", "Alt");
-    // The file has the languages the other way round and one the component does not know.
+    // The file has the languages the other way round and one the component does not know: the
+    // component takes the file's languages, the kept row follows them.
     TMemoryStream s(Sil({"[Language names - for internal use only!]", "Language_1=English", "Language_2=French",
                          "Language_3=German", "[Captions]", "TMainForm.lblTitle=Heading~!@#Titre~!@#\xDC" "berschrift~!@#"}));
     ASSERT_TRUE(lcTextFile::MergeTypeFromIniStream(*w.lang, stCaptions, s));
-    EXPECT_EQ(w.lang->LangNames(), (TStringVec{"German", "English"}));
-    EXPECT_EQ(w.lang->Captions, (TStringVec{Row("lblTitle", {"\xDC" "berschrift", "Heading"}), Row("lblOld", {"Alt", "Old"})}));
+    EXPECT_EQ(w.lang->LangNames(), (TStringVec{"English", "French", "German"}));
+    EXPECT_EQ(w.lang->NumOfLanguages(), 3);
+    EXPECT_EQ(w.lang->Captions, (TStringVec{Row("lblTitle", {"Heading", "Titre", "\xDC" "berschrift"}),
+                                            Row("lblOld", {"Old", "", "Alt"})}));
     TMemoryStream none(Sil({"[Strings]"}));
     EXPECT_TRUE(lcTextFile::MergeTypeFromIniStream(*w.lang, stListView_TreeView_Items, none));
 }

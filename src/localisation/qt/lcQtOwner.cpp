@@ -28,6 +28,11 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string S(const QString& s) { return s.toStdString(); }
+
+// Radio groups (TRadioGroup) keep their item texts in the dynamic QStringList property "Items" and
+// rebuild their buttons when it is set.
+bool HasItemList(const QObject* o) { return o && o->property("Items").typeId() == QMetaType::QStringList; }
+QStringList ItemList(const QObject* o) { return o->property("Items").toStringList(); }
 bool Is(const std::string& a, const char* b) { return AnsiSameText(a, b); }
 
 // ---- a font -----------------------------------------------------------------------------------------
@@ -97,6 +102,7 @@ public:
         if (auto* l = qobject_cast<QListWidget*>(m_o)) return l->count();
         if (auto* t = qobject_cast<QTabWidget*>(m_o)) return t->count();
         if (auto* t = qobject_cast<QTabBar*>(m_o)) return t->count();
+        if (HasItemList(m_o)) return static_cast<int>(ItemList(m_o).size());
         return static_cast<int>(Lines().size());
     }
     std::string Get(int i) override
@@ -106,6 +112,7 @@ public:
         if (auto* l = qobject_cast<QListWidget*>(m_o)) return S(l->item(i)->text());
         if (auto* t = qobject_cast<QTabWidget*>(m_o)) return S(t->tabText(i));
         if (auto* t = qobject_cast<QTabBar*>(m_o)) return S(t->tabText(i));
+        if (HasItemList(m_o)) return S(ItemList(m_o)[i]);
         return S(Lines()[i]);
     }
     void Put(int i, const std::string& s) override
@@ -115,6 +122,7 @@ public:
         if (auto* l = qobject_cast<QListWidget*>(m_o)) return l->item(i)->setText(Q(s));
         if (auto* t = qobject_cast<QTabWidget*>(m_o)) return t->setTabText(i, Q(s));
         if (auto* t = qobject_cast<QTabBar*>(m_o)) return t->setTabText(i, Q(s));
+        if (HasItemList(m_o)) return EditItemList([&](QStringList& l) { l[i] = Q(s); });
         QStringList lines = Lines();
         lines[i] = Q(s);
         SetLines(lines);
@@ -128,6 +136,7 @@ public:
             t->addTab(Q(s));
             return;
         }
+        if (HasItemList(m_o)) return EditItemList([&](QStringList& l) { l.append(Q(s)); });
         QStringList lines = Lines();
         lines.append(Q(s));
         SetLines(lines);
@@ -142,6 +151,7 @@ public:
         }
         if (qobject_cast<QTabWidget*>(m_o)) return;
         if (auto* t = qobject_cast<QTabBar*>(m_o)) return t->removeTab(i);
+        if (HasItemList(m_o)) return EditItemList([&](QStringList& l) { l.removeAt(i); });
         QStringList lines = Lines();
         lines.removeAt(i);
         SetLines(lines);
@@ -157,6 +167,13 @@ public:
     }
 
 private:
+    template <typename F>
+    void EditItemList(F edit)
+    {
+        QStringList l = ItemList(m_o);
+        edit(l);
+        m_o->setProperty("Items", l);
+    }
     QStringList Lines() const
     {
         QString text;
@@ -321,7 +338,7 @@ void SetCaptionOf(QObject* o, const QString& text)
     else if (auto* d = qobject_cast<QDockWidget*>(o)) d->setWindowTitle(text);
 }
 
-bool HasItems(QObject* o) { return qobject_cast<QComboBox*>(o) || qobject_cast<QListWidget*>(o); }
+bool HasItems(QObject* o) { return qobject_cast<QComboBox*>(o) || qobject_cast<QListWidget*>(o) || HasItemList(o); }
 bool HasLines(QObject* o) { return qobject_cast<QPlainTextEdit*>(o) || qobject_cast<QTextEdit*>(o); }
 bool HasTabs(QObject* o) { return qobject_cast<QTabWidget*>(o) || qobject_cast<QTabBar*>(o); }
 bool HasColumns(QObject* o) { return qobject_cast<QTreeWidget*>(o) || qobject_cast<QTableWidget*>(o); }

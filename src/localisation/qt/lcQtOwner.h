@@ -6,13 +6,15 @@
 //   "Hint"      tool tip
 //   "Font"      the widget's font (name and charset)
 //   "ParentFont" whether the widget inherits its font (no font set on it)
-//   "Items"     combo box / list widget items, "ItemIndex" their current index
+//   "Items"     combo box / list widget items, "ItemIndex" their current index; radio groups' items (the
+//               dynamic QStringList property "Items" of TRadioGroup)
 //   "Lines"     plain and rich text edit lines, "WordWrap" their line wrap
 //   "Tabs"      tab bar / tab widget tab texts
 //   "Panels"    status bar panels: its direct QLabel children, each with "Text"
 //   "Columns"   header sections of tree and table widgets, each with "Text"; "Header" (tree widgets)
 //               an object holding "Columns"
-// and every QString property of the object (Qt or dynamic), by its Qt name ("text", "placeholderText").
+// and every QString property of the object (Qt or dynamic), by its Qt name ("text", "placeholderText"),
+// such as the dynamic "HintBtn" (the button's hint) of button edits.
 #include <QPointer>
 #include <QWidget>
 #include <map>

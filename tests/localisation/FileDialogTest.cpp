@@ -1,0 +1,152 @@
+// The translated file dialogs: Qt's own dialog, opened for real and closed from a timer, shows the
+// linked component's words in its active language.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <filesystem>
+
+#include "FakeOwner.h"
+#include "Stream.h"
+#include "TestSupport.h"
+#include "lcDialog.h"
+#include "lcTextFile.h"
+
+namespace {
+
+struct TShown {
+    QString LookIn, FileName, FileType, Accept, Reject;
+    bool Opened = false;
+    bool operator==(const TShown& o) const
+    {
+        return LookIn == o.LookIn && FileName == o.FileName && FileType == o.FileType && Accept == o.Accept &&
+               Reject == o.Reject;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const TShown& s)
+{
+    return os << s.LookIn.toStdString() << " | " << s.FileName.toStdString() << " | " << s.FileType.toStdString()
+              << " | " << s.Accept.toStdString() << " | " << s.Reject.toStdString();
+}
+
+TShown Read(QFileDialog& d)
+{
+    return {d.labelText(QFileDialog::LookIn), d.labelText(QFileDialog::FileName), d.labelText(QFileDialog::FileType),
+            d.labelText(QFileDialog::Accept), d.labelText(QFileDialog::Reject), true};
+}
+
+// Opens the dialog for real; a timer reads its labels and closes it.
+TShown OpenAndRead(TlcFileDialog& dlg)
+{
+    TShown shown;
+    QTimer reader;
+    reader.setInterval(10);
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (QFileDialog* d = dlg.Dialog(); d && d->isVisible()) {
+            shown = Read(*d);
+            d->reject();
+        }
+    });
+    reader.start();
+    EXPECT_FALSE(dlg.Execute());
+    return shown;
+}
+
+// Qt's own labels of its dialog.
+TShown QtLabels(bool save)
+{
+    QFileDialog d;
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    return Read(d);
+}
+
+class FileDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = qztest::MakeTempDir();
+        // Two languages; "Cancel" has no text in either; "Files of type:" is not in the file (linking
+        // the dialog adds the file-dialog rows with their German words).
+        const std::string sil =
+            "[Language names - for internal use only!]\r\nLanguage_1=German\r\nLanguage_2=English\r\n"
+            "[Dialogs]\r\n"
+            "TMainForm.Look in:=S&uchen in:~!@#Look &in:~!@#\r\n"
+            "TMainForm.File name:=Datei&name:~!@#File &name:~!@#\r\n"
+            "TMainForm.Open=\xD6&" "ffnen~!@#&Open~!@#\r\n"
+            "TMainForm.Cancel=~!@#~!@#\r\n"
+            "TMainForm.Save in:=Speichern &unter:~!@#Save &in:~!@#\r\n"
+            "TMainForm.Save as type:=Speichern als:~!@#Save as &type:~!@#\r\n"
+            "TMainForm.Save=&Speichern~!@#&Save~!@#\r\n";
+        ASSERT_TRUE(WriteFileAtomic(dir + "/t.sil", sil));
+        lang = std::make_unique<TlcLang>(&owner);
+        lang->Loaded();
+        lcTextFile::LoadAllFromFile(*lang, dir + "/t.sil", true);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string dir;
+    fake::TOwner owner{"TMainForm", "MainForm"};
+    std::unique_ptr<TlcLang> lang;
+};
+
+TEST_F(FileDialogs, OpenDialogShowsTheActiveLanguagesWords)
+{
+    const TShown qt = QtLabels(false);
+    TlcOpenDialog dlg;
+    dlg.InitialDir = QString::fromStdString(dir);
+    EXPECT_FALSE(lang->NeedAllDlgs());
+    dlg.SetlcLang(lang.get());
+    EXPECT_TRUE(lang->NeedAllDlgs());
+    const TShown de = OpenAndRead(dlg);
+    ASSERT_TRUE(de.Opened);
+    EXPECT_EQ(de, (TShown{"S&uchen in:", "Datei&name:", "Datei&typ:", "\u00d6&ffnen", qt.Reject}));
+    lang->SetActiveLanguage(2);
+    // No English "Files of type:": the first column's word.
+    EXPECT_EQ(OpenAndRead(dlg), (TShown{"Look &in:", "File &name:", "Datei&typ:", "&Open", qt.Reject}));
+    // A row missing altogether keeps Qt's label too.
+    auto& rows = lang->DlgsCaptions;
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("File name:\x01", 0) == 0; }),
+               rows.end());
+    EXPECT_EQ(OpenAndRead(dlg).FileName, qt.FileName);
+}
+
+TEST_F(FileDialogs, SaveDialogUsesItsOwnWords)
+{
+    const TShown qt = QtLabels(true);
+    TlcSaveDialog dlg;
+    dlg.InitialDir = QString::fromStdString(dir);
+    dlg.SetlcLang(lang.get());
+    EXPECT_EQ(OpenAndRead(dlg), (TShown{"Speichern &unter:", "Datei&name:", "Speichern als:", "&Speichern", qt.Reject}));
+}
+
+TEST_F(FileDialogs, WithoutOrAfterTheComponentQtsLabels)
+{
+    const TShown qt = QtLabels(false);
+    TlcOpenDialog none;
+    none.InitialDir = QString::fromStdString(dir);
+    EXPECT_EQ(OpenAndRead(none), qt);
+    TlcOpenDialog dlg;
+    dlg.InitialDir = QString::fromStdString(dir);
+    dlg.SetlcLang(lang.get());
+    lang.reset(); // freed before the dialog opens
+    EXPECT_EQ(dlg.lcLang(), nullptr);
+    EXPECT_EQ(OpenAndRead(dlg), qt);
+}
+
+TEST(FileDialogFilter, PipeTextBecomesNameFilters)
+{
+    struct {
+        QString filter;
+        QStringList expected;
+    } cases[] = {
+        {"Tidemark Remux Konfiguration (*.bvt)|*.bvt|Alle Dateien (*.*)|*.*",
+         {"Tidemark Remux Konfiguration (*.bvt)", "Alle Dateien (*.*)"}},
+        {"TS-Dateien|*.ts;*.mpg", {"TS-Dateien (*.ts *.mpg)"}},
+        {"", {}},
+        {"Nur Text", {"Nur Text"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TlcFileDialog::NameFilters(c.filter), c.expected) << c.filter.toStdString();
+}
+
+} // namespace
