@@ -4,7 +4,16 @@ target_compile_options(qz_options INTERFACE -Wall -Wextra)
 if(QZ_WERROR)
   target_compile_options(qz_options INTERFACE -Werror)
 endif()
-if(QZ_TSAN)
+if(QZ_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "QZ_FUZZ needs clang (e.g. CC=clang-14 CXX=clang++-14)")
+  endif()
+  # Coverage feedback from every library, not only from the fuzz targets; the targets add the
+  # libFuzzer main (-fsanitize=fuzzer).
+  target_compile_options(qz_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                         -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
+  target_link_options(qz_options INTERFACE -fsanitize=address,undefined)
+elseif(QZ_TSAN)
   target_compile_options(qz_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer -g)
   target_link_options(qz_options INTERFACE -fsanitize=thread)
 elseif(QZ_SANITIZE)

@@ -4,7 +4,6 @@
 #include "DVB_Const.h"
 #include "DVB_Utils.h"
 #include "DelphiFormat.h"
-#include "SampleClass.h"
 #include "Stream.h"
 
 #include <algorithm>
@@ -12,15 +11,29 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <new>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // ---- TBuffer
 
+TBuffer::~TBuffer()
+{
+    Unmap();
+}
+
 TBuffer::TBuffer(TBuffer&& other) noexcept
-    : m_data(std::move(other.m_data)), m_lengths(std::move(other.m_lengths)), m_capacity(other.m_capacity),
+    : m_data(std::move(other.m_data)), m_lengths(std::move(other.m_lengths)), m_base(other.m_base),
+      m_map(other.m_map), m_mapLength(other.m_mapLength), m_capacity(other.m_capacity),
       m_count(other.m_count.load())
 {
+    other.m_base = nullptr;
+    other.m_map = nullptr;
+    other.m_mapLength = 0;
     other.m_capacity = 0;
     other.m_count.store(0);
 }
@@ -28,35 +41,111 @@ TBuffer::TBuffer(TBuffer&& other) noexcept
 TBuffer& TBuffer::operator=(TBuffer&& other) noexcept
 {
     if (this != &other) {
+        Unmap();
         m_data = std::move(other.m_data);
         m_lengths = std::move(other.m_lengths);
+        m_base = other.m_base;
+        m_map = other.m_map;
+        m_mapLength = other.m_mapLength;
         m_capacity = other.m_capacity;
         m_count.store(other.m_count.load());
+        other.m_base = nullptr;
+        other.m_map = nullptr;
+        other.m_mapLength = 0;
         other.m_capacity = 0;
         other.m_count.store(0);
     }
     return *this;
 }
 
+void TBuffer::Unmap()
+{
+    if (m_map) ::munmap(m_map, m_mapLength);
+    m_map = nullptr;
+    m_mapLength = 0;
+}
+
 bool TBuffer::Reserve(int capacity, bool commit)
 {
     if (capacity <= m_capacity) return true;
-    const size_t slots = static_cast<size_t>(capacity);
+    const int count = Count();
+    // A mapped file has no slots of its own: its datagrams move into new ones.
+    const size_t slots = static_cast<size_t>(std::max(capacity, count));
     std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[slots * DatagramSize]);
     std::unique_ptr<uint16_t[]> lengths(new (std::nothrow) uint16_t[slots]);
     if (!data || !lengths) return false;
-    const int count = Count();
     if (count > 0) {
-        std::memcpy(data.get(), m_data.get(), static_cast<size_t>(count) * DatagramSize);
-        std::memcpy(lengths.get(), m_lengths.get(), static_cast<size_t>(count) * sizeof(uint16_t));
+        std::memcpy(data.get(), m_base, static_cast<size_t>(count) * DatagramSize);
+        if (m_lengths) std::memcpy(lengths.get(), m_lengths.get(), static_cast<size_t>(count) * sizeof(uint16_t));
+        else std::fill(lengths.get(), lengths.get() + count, static_cast<uint16_t>(DatagramSize));
     }
     if (commit) {
         const size_t from = static_cast<size_t>(count) * DatagramSize;
         std::memset(data.get() + from, 0, slots * DatagramSize - from);
     }
+    Unmap();
     m_data = std::move(data);
     m_lengths = std::move(lengths);
-    m_capacity = capacity;
+    m_base = m_data.get();
+    m_capacity = static_cast<int>(slots);
+    return true;
+}
+
+bool TBuffer::LoadFile(const std::string& fileName, TLoadMode mode)
+{
+    Clear();
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int64_t datagrams = static_cast<int64_t>(st.st_size) / DatagramSize;
+    if (datagrams > INT32_MAX) return false;
+    if (datagrams == 0) return true;
+    const size_t bytes = static_cast<size_t>(datagrams) * DatagramSize;
+
+    if (mode == TLoadMode::ReadAll) {
+        if (!Reserve(static_cast<int>(datagrams))) return false;
+        size_t done = 0;
+        while (done < bytes) {
+            const ssize_t n = ::read(fd, m_data.get() + done, bytes - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                Clear();
+                return false;
+            }
+            done += static_cast<size_t>(n);
+        }
+        std::fill(m_lengths.get(), m_lengths.get() + datagrams, static_cast<uint16_t>(DatagramSize));
+    } else {
+        // At a 2 MiB border, so that large folios of the page cache can be mapped whole: an address
+        // range that much longer is reserved, the file mapped into it and the rest given back.
+        constexpr size_t kAlign = size_t(2) << 20;
+        const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        const size_t mapped = (bytes + page - 1) / page * page;
+        void* area = ::mmap(nullptr, mapped + kAlign, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (area == MAP_FAILED) return false;
+        const uintptr_t from = reinterpret_cast<uintptr_t>(area);
+        const uintptr_t start = (from + kAlign - 1) & ~(kAlign - 1);
+        const int flags = MAP_PRIVATE | MAP_FIXED | (mode == TLoadMode::MapPopulate ? MAP_POPULATE : 0);
+        void* map = ::mmap(reinterpret_cast<void*>(start), bytes, PROT_READ, flags, fd, 0);
+        if (map == MAP_FAILED) {
+            ::munmap(area, mapped + kAlign);
+            return false;
+        }
+        if (start > from) ::munmap(area, start - from);
+        if (const uintptr_t end = from + mapped + kAlign; end > start + mapped)
+            ::munmap(reinterpret_cast<void*>(start + mapped), end - (start + mapped));
+        if (mode == TLoadMode::MapAdvise) ::madvise(map, bytes, MADV_SEQUENTIAL | MADV_WILLNEED);
+        m_map = map;
+        m_mapLength = bytes;
+        m_base = static_cast<const uint8_t*>(map);
+        m_capacity = 0;
+    }
+    m_count.store(static_cast<int>(datagrams), std::memory_order_release);
     return true;
 }
 
@@ -76,15 +165,9 @@ bool TBuffer::Add(std::string_view datagram)
 {
     if (Count() >= m_capacity) {
         const int grown = m_capacity < 16 ? 16 : (m_capacity > (1 << 29) ? m_capacity + (1 << 20) : m_capacity * 2);
-        if (!Reserve(grown)) return false;
+        if (!Reserve(std::max(grown, Count() + 1))) return false;
     }
     return Append(datagram);
-}
-
-TDatagramBytes TBuffer::operator[](int i) const
-{
-    if (i < 0 || i >= Count()) return {};
-    return {m_data.get() + static_cast<size_t>(i) * DatagramSize, m_lengths[i]};
 }
 
 std::string_view TBuffer::Text(int i) const
@@ -95,8 +178,10 @@ std::string_view TBuffer::Text(int i) const
 
 void TBuffer::Clear()
 {
+    Unmap();
     m_data.reset();
     m_lengths.reset();
+    m_base = nullptr;
     m_capacity = 0;
     m_count.store(0);
 }
@@ -107,6 +192,33 @@ std::string_view TTSPacketList::operator[](int i) const
 {
     if (i < 0 || i >= Count()) return {};
     return std::string_view(m_data).substr(static_cast<size_t>(i) * TSPacketSize, TSPacketSize);
+}
+
+void TTSPacketList::Clear()
+{
+    m_data.clear();
+    m_data.shrink_to_fit();
+    m_view = nullptr;
+}
+
+void TTSPacketList::SetView(const TBuffer* buffer, int32_t first, int32_t last, int size)
+{
+    Clear();
+    m_view = buffer;
+    m_first = first;
+    m_last = last;
+    m_size = size;
+}
+
+const std::string& TTSPacketList::Own() const
+{
+    if (m_view) {
+        TTSPacketList copy;
+        ExtractTSPackets(*m_view, m_first, m_last, m_size, copy);
+        m_data = std::move(copy.m_data);
+        m_view = nullptr;
+    }
+    return m_data;
 }
 
 // ---- Single datagrams
@@ -345,14 +457,88 @@ bool ExtractTSPackets(const TBuffer& buffer, int32_t first, int32_t last, int si
     return allDevice;
 }
 
+// ---- TTSPacketCursor
+
+TTSPacketCursor::TTSPacketCursor(const TTSPacketList& list)
+{
+    if (!list.m_view) {
+        m_own = reinterpret_cast<const uint8_t*>(list.m_data.data());
+        m_ownLeft = list.m_data.size() / TSPacketSize;
+        return;
+    }
+    // The same range and size checks as ExtractTSPackets: nothing to walk where it would give nothing.
+    const TBuffer& buffer = *list.m_view;
+    const int count = buffer.Count();
+    int32_t first = list.m_first;
+    int32_t last = list.m_last;
+    if (count == 0 || !ResolveRange(count, first, last)) return;
+    const int size = list.m_size == 0 ? DetectPacketSizeText(buffer[first]) : list.m_size;
+    if (size != TSPacketSize && size != TSPacketSize204) return;
+    m_buffer = &buffer;
+    m_next = first;
+    m_last = last;
+    m_size = size;
+}
+
+const uint8_t* TTSPacketCursor::AdvanceOwn()
+{
+    if (m_ownLeft == 0) return nullptr;
+    const uint8_t* p = m_own;
+    m_own += TSPacketSize;
+    --m_ownLeft;
+    return p;
+}
+
+// The packets of the datagrams in the order ExtractTSPackets adds them.
+const uint8_t* TTSPacketCursor::Advance()
+{
+    if (!m_buffer) return AdvanceOwn();
+    for (;;) {
+        if (m_datagram) {
+            if (m_offset < DatagramTSBytes) {
+                const int o = m_offset;
+                m_offset += m_size;
+                if (DatagramTSBytes - o >= m_size) {
+                    m_pendingLength = 0;
+                    return m_datagram + o;
+                }
+                m_pendingLength = DatagramTSBytes - o;
+                std::memcpy(m_pending.data(), m_datagram + o, static_cast<size_t>(m_pendingLength));
+                continue;
+            }
+            m_datagram = nullptr;
+        }
+        if (m_next > m_last) return nullptr;
+        const TDatagramBytes d = (*m_buffer)[m_next++];
+        if (!IsDeviceDatagram(d)) continue;
+        const int p = FindFirstPacketStart(d, m_size);
+        if (p < 0) continue;
+        const int counter = d[DatagramCounterOffset];
+        const bool join = p > 0 && m_previous >= 0 && ((counter - m_previous) & 0xFF) == 1 && m_pendingLength + p == m_size;
+        m_previous = counter;
+        m_datagram = d.data();
+        m_offset = p;
+        if (join) {
+            std::memcpy(m_pending.data() + m_pendingLength, d.data(), static_cast<size_t>(p));
+            return m_pending.data();
+        }
+    }
+}
+
+const uint8_t* TTSPacketCursor::NextOfPID(uint16_t pid)
+{
+    const uint8_t hi = static_cast<uint8_t>(pid >> 8);
+    const uint8_t lo = static_cast<uint8_t>(pid & 0xFF);
+    for (const uint8_t* p = Next(); p; p = Next())
+        if (p[0] == 0x47 && p[2] == lo && (p[1] & 0x1F) == hi) return p;
+    return nullptr;
+}
+
 void CountPacketsPerPID(const TTSPacketList& packets, TPIDRateList& list)
 {
     TPIDCounter counter(list);
-    const int count = packets.Count();
-    for (int i = 0; i < count; ++i) {
-        const std::string_view p = packets[i];
-        counter.Count(static_cast<uint8_t>(p[1]), static_cast<uint8_t>(p[2]));
-    }
+    TTSPacketCursor cursor(packets);
+    for (const uint8_t* p = cursor.Next(); p; p = cursor.Next()) counter.Count(p[1], p[2]);
 }
 
 bool CountPIDPacketsBytes(const TByteBuffer& buffer, TPIDRateList* list, int32_t first, int size, int32_t last)
@@ -373,25 +559,6 @@ bool CountPIDPacketsBytes(const TByteBuffer& buffer, TPIDRateList* list, int32_t
             counter.Count(d[o + 1], d[o + 2]);
     }
     return true;
-}
-
-bool ConvertSampleToTSFile(const std::string& sampleName, const std::string& tsName)
-{
-    if (sampleName.empty() || tsName.empty()) return false;
-    std::error_code ec;
-    if (!std::filesystem::exists(sampleName, ec)) return false;
-
-    CoreHooks::TWaitCursor waitCursor;
-    TTSSample sample;
-    if (!sample.LoadFromFile(sampleName) || !sample.Analyse(false)) return false;
-    sample.ClearData(0);
-
-    // Written beside the target and renamed over it, so a failure leaves the previous file alone.
-    std::unique_ptr<TFileStream> out = TFileStream::CreateWrite(tsName);
-    if (!out) return false;
-    const std::string& packets = sample.Packets.Data();
-    if (!out->WriteExact(packets.data(), static_cast<int64_t>(packets.size()))) return false;
-    return out->Commit();
 }
 
 // ---- Table pages from a sample
@@ -418,18 +585,6 @@ bool IsMandatoryTable(uint8_t tableId)
            tableId == DVB_Const::TID_SDT_Actual;
 }
 
-uint16_t PacketPID(std::string_view p)
-{
-    return static_cast<uint16_t>(((static_cast<uint8_t>(p[1]) & 0x1F) << 8) | static_cast<uint8_t>(p[2]));
-}
-
-// Cheap test before a packet is copied for the section readers: sync byte, PID, unit start.
-bool MayStartSection(std::string_view p, uint16_t pid)
-{
-    return p.size() == TSPacketSize && static_cast<uint8_t>(p[0]) == 0x47 && (static_cast<uint8_t>(p[1]) & 0x40) != 0 &&
-           PacketPID(p) == pid;
-}
-
 } // namespace
 
 bool IsTableFilterSupported(uint16_t pid, uint8_t tableId)
@@ -453,13 +608,13 @@ bool CollectTablePages(const TTSPacketList& packets, TRPageInfoArr& pages, uint1
 bool CollectTablePagesOf(const TTSPacketList& packets, TRPageInfoArr& pages, uint16_t pid, uint16_t ext,
                          uint8_t tableId)
 {
-    const int count = packets.Count();
+    // Only the packets of the PID with a sync byte matter: the others are skipped between a section's
+    // packets as well.
+    TTSPacketCursor cursor(packets);
     const bool scanAll = pid == DVB_Const::PID_SDT && tableId == DVB_Const::TID_SDT_Other;
-    int i = 0;
-    while (i < count) {
-        const std::string_view view = packets[i++];
-        if (!MayStartSection(view, pid)) continue;
-        const std::string packet(view);
+    for (const uint8_t* start = cursor.NextOfPID(pid); start; start = cursor.NextOfPID(pid)) {
+        if ((start[1] & 0x40) == 0) continue;
+        const std::string packet(reinterpret_cast<const char*>(start), TSPacketSize);
         if (!IsSectionOf(packet, pid, tableId, ext)) continue;
         const int cc = GetContinuityCounter(packet);
         const int sn = GetSectionNumber(packet, ext);
@@ -479,24 +634,22 @@ bool CollectTablePagesOf(const TTSPacketList& packets, TRPageInfoArr& pages, uin
             // A packet that ended the previous section and starts this one is in the page already.
             if (page.Packets.empty() || page.Packets.back() != packet) page.Packets.push_back(packet);
             int further = 0;
-            while (further < n - 1 && i < count) {
-                const std::string_view q = packets[i];
-                if (q.size() != TSPacketSize || static_cast<uint8_t>(q[0]) != 0x47 || PacketPID(q) != pid) {
-                    ++i; // another PID between the section's packets
-                    continue;
-                }
+            const uint8_t* q = nullptr;
+            while (further < n - 1 && (q = cursor.NextOfPID(pid)) != nullptr) {
                 // The next packet of the PID must carry the next counter; anything else means the
                 // section lost a packet, and that packet may start a section of its own.
-                if ((static_cast<uint8_t>(q[3]) & 0x0F) != (cc + further + 1) % 16) break;
-                page.Packets.emplace_back(q);
+                if ((q[3] & 0x0F) != (cc + further + 1) % 16) {
+                    cursor.Unget();
+                    break;
+                }
+                page.Packets.emplace_back(reinterpret_cast<const char*>(q), TSPacketSize);
                 ++further;
-                ++i;
             }
             const bool whole = further == n - 1;
             if (!whole) page.Packets.resize(before); // a later repetition may bring it whole
             page.SetSectionPresent(sn, whole);
             // The section's last packet may start the next section: look at it again.
-            if (whole && further > 0 && (static_cast<uint8_t>(packets[i - 1][1]) & 0x40) != 0) --i;
+            if (whole && further > 0 && (q[1] & 0x40) != 0) cursor.Unget();
         }
         if (!scanAll && page.AllSectionsPresent()) break;
     }

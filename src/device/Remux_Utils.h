@@ -24,6 +24,7 @@
 // ("...Text" over byte strings, "...Bytes" over byte arrays) are one implementation over byte views.
 #include "DVB_Globals.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -59,9 +60,20 @@ inline TDatagramBytes AsBytes(std::string_view s)
 // without allocating. One thread appends; any thread may read Count() meanwhile (the count is published
 // after the bytes, so slots below it are complete). Everything else (Reserve, Add, Rewind, Clear, moves,
 // reading the bytes) is for one thread at a time, i.e. after the listener has stopped.
+//
+// A sample file is not copied into slots: LoadFile maps it read-only (the file's datagrams are the
+// slots), or reads it in one call into fresh slots. A mapped buffer takes no Append; Add and Reserve
+// first copy its datagrams into slots of their own. While a file is mapped it must not be shortened by
+// anyone (the sample files this program writes are replaced by renaming, never cut in place).
 class TBuffer {
 public:
+    // How LoadFile brings the file in: mapped with the pages populated at once, mapped with the pages
+    // read ahead on first touch, or read in one call into fresh slots.
+    enum class TLoadMode { MapPopulate, MapAdvise, ReadAll };
+    static constexpr TLoadMode DefaultLoadMode = TLoadMode::MapPopulate;
+
     TBuffer() = default;
+    ~TBuffer();
     TBuffer(const TBuffer&) = delete;
     TBuffer& operator=(const TBuffer&) = delete;
     TBuffer(TBuffer&& other) noexcept;
@@ -73,6 +85,12 @@ public:
     // thread that must only copy).
     bool Reserve(int capacity, bool commit = false);
     int Capacity() const { return m_capacity; }
+
+    // Replaces the contents with the datagrams of a sample file: file size div 1460 datagrams of 1460
+    // bytes (a shorter tail is ignored). False when the file cannot be opened, mapped or read, or holds
+    // more datagrams than an int counts; the buffer is then empty.
+    bool LoadFile(const std::string& fileName, TLoadMode mode = DefaultLoadMode);
+    bool IsMapped() const { return m_map != nullptr; }
 
     // Number of datagrams held; safe to call from another thread while one thread appends.
     int Count() const { return m_count.load(std::memory_order_acquire); }
@@ -86,7 +104,12 @@ public:
     bool Add(std::string_view datagram);
 
     // Datagram i (0-based) with its own length; an empty view outside 0..Count()-1.
-    TDatagramBytes operator[](int i) const;
+    TDatagramBytes operator[](int i) const
+    {
+        if (i < 0 || i >= Count()) return {};
+        return {m_base + static_cast<size_t>(i) * DatagramSize,
+                m_lengths ? m_lengths[i] : static_cast<size_t>(DatagramSize)};
+    }
     std::string_view Text(int i) const;
 
     // Forgets the datagrams but keeps the slots (for buffers that are filled again and again).
@@ -96,34 +119,97 @@ public:
 
     // The slots back to back (Count() x 1460 bytes; the bytes of a shorter datagram beyond its length
     // are undefined). Used to write a sample file in one piece when every datagram is 1460 bytes long.
-    const uint8_t* SlotData() const { return m_data.get(); }
+    const uint8_t* SlotData() const { return m_base; }
 
 private:
+    void Unmap();
+
     std::unique_ptr<uint8_t[]> m_data;
-    std::unique_ptr<uint16_t[]> m_lengths;
-    int m_capacity = 0;
+    std::unique_ptr<uint16_t[]> m_lengths; // none: every datagram is 1460 bytes long (a mapped file)
+    const uint8_t* m_base = nullptr;       // m_data or the mapping
+    void* m_map = nullptr;
+    size_t m_mapLength = 0;
+    int m_capacity = 0; // slots Append may fill (0 for a mapped file)
     std::atomic<int> m_count{0};
 };
 
 using TByteBuffer = TBuffer;
 
-// ---- The 188-byte TS packets of a sample, back to back in one block
+// ---- The 188-byte TS packets of a sample
+//
+// Either packets of its own, back to back in one block (Add), or a view of the packets of datagrams
+// first..last of a TBuffer as ExtractTSPackets cuts them (SetView): the sample's analysis works on the
+// view with a TTSPacketCursor, in place. Count, operator[] and Data copy a view's packets into the
+// list's own block on their first call (and keep them); the buffer must outlive the view.
 class TTSPacketList {
 public:
-    int Count() const { return static_cast<int>(m_data.size() / TSPacketSize); }
-    bool Empty() const { return m_data.empty(); }
+    int Count() const { return static_cast<int>(Own().size() / TSPacketSize); }
+    bool Empty() const { return Own().empty(); }
     // Packet i (0-based), 188 bytes; an empty view outside 0..Count()-1.
     std::string_view operator[](int i) const;
-    // Appends the 188 bytes at packet.
-    void Add(const uint8_t* packet) { m_data.append(reinterpret_cast<const char*>(packet), TSPacketSize); }
+    // Appends the 188 bytes at packet (a view is copied first).
+    void Add(const uint8_t* packet)
+    {
+        Own();
+        m_data.append(reinterpret_cast<const char*>(packet), TSPacketSize);
+    }
     // Makes room for count packets in all.
     void Reserve(int count) { m_data.reserve(static_cast<size_t>(count < 0 ? 0 : count) * TSPacketSize); }
-    void Clear() { m_data.clear(); m_data.shrink_to_fit(); }
+    void Clear();
     // All packets back to back (Count() x 188 bytes).
-    const std::string& Data() const { return m_data; }
+    const std::string& Data() const { return Own(); }
+
+    // Makes the list a view of the packets of buffer's datagrams first..last cut at packet size size.
+    void SetView(const TBuffer* buffer, int32_t first, int32_t last, int size);
+    bool IsView() const { return m_view != nullptr; }
+    // Copies a view's packets into the list's own block (the list stops being a view).
+    void Materialise() { Own(); }
 
 private:
-    std::string m_data;
+    friend class TTSPacketCursor;
+    const std::string& Own() const;
+
+    mutable std::string m_data;
+    mutable const TBuffer* m_view = nullptr;
+    int32_t m_first = 0;
+    int32_t m_last = -1;
+    int m_size = 0;
+};
+
+// Walks the packets of a TTSPacketList in stream order without copying them: a view's packets are read
+// in the datagrams (only a packet that crosses into the next datagram is joined, in the cursor), a list
+// of its own is read in its block. Next gives 188 bytes or nullptr at the end; the bytes stay valid
+// until the next call. Unget makes the next call give the same packet again.
+class TTSPacketCursor {
+public:
+    explicit TTSPacketCursor(const TTSPacketList& list);
+    const uint8_t* Next()
+    {
+        if (m_unget) m_unget = false;
+        else m_current = Advance();
+        return m_current;
+    }
+    // The next packet with sync byte 0x47 and the PID.
+    const uint8_t* NextOfPID(uint16_t pid);
+    void Unget() { m_unget = true; }
+
+private:
+    const uint8_t* Advance();
+    const uint8_t* AdvanceOwn();
+
+    const uint8_t* m_own = nullptr; // a list's own block ...
+    size_t m_ownLeft = 0;
+    const TBuffer* m_buffer = nullptr; // ... or a view's datagrams
+    int32_t m_next = 0;
+    int32_t m_last = -1;
+    int m_size = 0;
+    const uint8_t* m_datagram = nullptr; // datagram being cut, next packet at m_offset
+    int m_offset = 0;
+    int m_previous = -1; // counter of the last datagram cut
+    int m_pendingLength = 0;
+    std::array<uint8_t, TSPacketSize204> m_pending{};
+    const uint8_t* m_current = nullptr;
+    bool m_unget = false;
 };
 
 // ---- Per-PID packet counts and rates
@@ -205,7 +291,8 @@ bool CountPIDPacketsBytes(const TByteBuffer& buffer, TPIDRateList* list, int32_t
 
 // Converts a sample file (".tss") into a plain transport-stream file: the 188-byte packets of the
 // sample's longest loss-free run. False when a name is empty, the sample file is missing, the sample
-// does not analyse as valid or the file cannot be written; the TS file is then left as it was.
+// does not analyse as valid or the file cannot be written; the TS file is then left as it was. Defined
+// in SampleClass.cpp, the unit above this one, since it works through a TTSSample.
 bool ConvertSampleToTSFile(const std::string& sampleName, const std::string& tsName);
 
 // ---- Table pages from a sample

@@ -1,8 +1,10 @@
 #include "SampleClass.h"
 
+#include "CoreHooks.h"
 #include "Stream.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -22,8 +24,12 @@ void TTSSample::Reset()
 
 void TTSSample::ClearData(int what)
 {
-    if (what == 0 || what == 2) Buffers.Clear();
     if (what == 1 || what == 2) Packets.Clear();
+    if (what == 0 || what == 2) {
+        // Packets that are still a view of the datagrams are kept: they get a copy of their own first.
+        Packets.Materialise();
+        Buffers.Clear();
+    }
 }
 
 void TTSSample::SetData(TBuffer&& buffers)
@@ -69,26 +75,12 @@ bool TTSSample::LoadFromFile(const std::string& fileName)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(fileName, ec)) return false;
-    std::unique_ptr<TFileStream> in = TFileStream::OpenRead(fileName);
-    if (!in) return false;
+    TBuffer loaded;
+    if (!loaded.LoadFile(fileName)) return false;
     ClearData(2);
-
-    const int64_t datagrams = in->Size() / DatagramSize;
-    if (datagrams > INT32_MAX || !Buffers.Reserve(static_cast<int>(datagrams))) return false;
-
-    constexpr int kChunk = 256;
-    std::vector<uint8_t> chunk(static_cast<size_t>(kChunk) * DatagramSize);
-    for (int64_t i = 0; i < datagrams;) {
-        const int n = static_cast<int>(std::min<int64_t>(kChunk, datagrams - i));
-        if (!in->ReadExact(chunk.data(), static_cast<int64_t>(n) * DatagramSize)) {
-            ClearData(0);
-            return false;
-        }
-        for (int k = 0; k < n; ++k, ++i) {
-            Buffers.Append(chunk.data() + static_cast<size_t>(k) * DatagramSize, DatagramSize);
-            if (OnProgress) OnProgress(static_cast<int32_t>(i));
-        }
-    }
+    Buffers = std::move(loaded);
+    if (OnProgress)
+        for (int i = 0, n = Buffers.Count(); i < n; ++i) OnProgress(static_cast<int32_t>(i));
     return true;
 }
 
@@ -100,7 +92,8 @@ bool TTSSample::Analyse(bool skipPIDs)
     const bool spanFound = FindLosslessSpan(Buffers, SpanFirst, SpanLast);
     DataRate = MeasureDataRate(Buffers, Elapsed, SpanFirst, SpanLast);
     if (!skipPIDs) {
-        ExtractTSPackets(Buffers, SpanFirst, SpanLast, DetectPacketSizeText(Buffers[SpanFirst]), Packets);
+        // The packets stay in the datagrams; the list is a view of them.
+        Packets.SetView(&Buffers, SpanFirst, SpanLast, DetectPacketSizeText(Buffers[SpanFirst]));
         BuildPIDStats();
     }
     return PacketSize > 187 && spanFound && IsValid();
@@ -127,4 +120,37 @@ double TTSSample::GetPIDRate(uint16_t pid) const
     for (const auto& rec : PIDStats)
         if (rec.PID == pid) return rec.Rate;
     return -1.0;
+}
+
+// ---- The ".ts" conversion of Remux_Utils, defined here: it works through a sample, the upper unit.
+
+bool ConvertSampleToTSFile(const std::string& sampleName, const std::string& tsName)
+{
+    if (sampleName.empty() || tsName.empty()) return false;
+    std::error_code ec;
+    if (!std::filesystem::exists(sampleName, ec)) return false;
+
+    CoreHooks::TWaitCursor waitCursor;
+    TTSSample sample;
+    if (!sample.LoadFromFile(sampleName) || !sample.Analyse(false)) return false;
+
+    // Written beside the target and renamed over it, so a failure leaves the previous file alone. The
+    // packets go out from the datagrams through a small block.
+    std::unique_ptr<TFileStream> out = TFileStream::CreateWrite(tsName);
+    if (!out) return false;
+    constexpr size_t kBlockPackets = 4096;
+    std::vector<uint8_t> block(kBlockPackets * TSPacketSize);
+    size_t used = 0;
+    TTSPacketCursor cursor(sample.Packets);
+    for (const uint8_t* p = cursor.Next(); p; p = cursor.Next()) {
+        std::memcpy(block.data() + used, p, TSPacketSize);
+        used += TSPacketSize;
+        if (used == block.size()) {
+            if (!out->WriteExact(block.data(), static_cast<int64_t>(used))) return false;
+            used = 0;
+        }
+    }
+    if (used > 0 && !out->WriteExact(block.data(), static_cast<int64_t>(used))) return false;
+    sample.ClearData(2);
+    return out->Commit();
 }

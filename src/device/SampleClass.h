@@ -31,7 +31,8 @@ public:
 
     // Frees datagrams, packets and PID statistics and sets every result to 0 (SizeMB stays).
     void Reset();
-    // 0 frees the datagrams, 1 empties Packets, 2 both.
+    // 0 frees the datagrams (Packets that are a view of them get a copy of their own first), 1 empties
+    // Packets, 2 both.
     void ClearData(int what);
     // Takes the datagrams of a capture (after ClearData(2)).
     void SetData(TBuffer&& buffers);
@@ -47,11 +48,12 @@ public:
     // when there are no datagrams, a datagram is not 1460 bytes long or the file cannot be written.
     bool SaveToFile(const std::string& fileName);
     // Reads the sample file: file size div 1460 datagrams (a shorter tail is ignored), calling
-    // OnProgress with the index of each. False for a missing or unreadable file; the sample is then
-    // left as it was when the file could not be opened, and empty when reading failed on the way.
+    // OnProgress with the index of each. The file is mapped, not copied (TBuffer::LoadFile). False for
+    // a missing or unreadable file; the sample is then left as it was.
     bool LoadFromFile(const std::string& fileName);
 
-    // Analyses the datagrams; unless skipPIDs, also cuts the run into Packets and fills PIDStats.
+    // Analyses the datagrams; unless skipPIDs, also makes Packets a view of the run's packets (nothing
+    // is copied) and fills PIDStats.
     // False without datagrams (results unchanged); otherwise true when the packet size was found, the
     // run was found and IsValid holds.
     bool Analyse(bool skipPIDs);
@@ -64,7 +66,7 @@ public:
 
     // ---- Data (read by the pages; written by the operations above)
     TBuffer Buffers;           // the datagrams, in arrival order
-    TTSPacketList Packets;     // 188-byte packets of the loss-free run, in stream order
+    TTSPacketList Packets;     // 188-byte packets of the loss-free run, in stream order (a view)
     int32_t LostCount = 0;     // datagrams missing according to the counters
     double LossPercent = 0.0;  // LostCount in percent of the datagrams held
     int32_t SpanFirst = 0;     // longest run without a counter gap

@@ -177,7 +177,7 @@ uint16_t GetSDTTransportStreamId(const std::string& packet)
 namespace {
 
 struct TCrcTables {
-    std::array<std::array<uint32_t, 256>, 8> T{};
+    std::array<std::array<uint32_t, 256>, 16> T{};
     TCrcTables()
     {
         for (uint32_t i = 0; i < 256; ++i) {
@@ -185,7 +185,8 @@ struct TCrcTables {
             for (int b = 0; b < 8; ++b) c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : (c << 1);
             T[0][i] = c;
         }
-        for (int k = 1; k < 8; ++k)
+        // T[k]: a byte followed by k zero bytes.
+        for (int k = 1; k < 16; ++k)
             for (uint32_t i = 0; i < 256; ++i) T[k][i] = (T[k - 1][i] << 8) ^ T[0][T[k - 1][i] >> 24];
     }
 };
@@ -213,8 +214,17 @@ uint32_t Crc32Mpeg2(const uint8_t* bytes, int high, uint32_t start)
     uint32_t crc = start;
     size_t n = static_cast<size_t>(high) + 1;
     const uint8_t* p = bytes;
-    // Eight bytes per round.
-    while (n >= 8) {
+    // Sixteen bytes per round, then eight.
+    while (n >= 16) {
+        crc ^= (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+               (static_cast<uint32_t>(p[2]) << 8) | p[3];
+        crc = t[15][crc >> 24] ^ t[14][(crc >> 16) & 0xFF] ^ t[13][(crc >> 8) & 0xFF] ^ t[12][crc & 0xFF] ^
+              t[11][p[4]] ^ t[10][p[5]] ^ t[9][p[6]] ^ t[8][p[7]] ^ t[7][p[8]] ^ t[6][p[9]] ^ t[5][p[10]] ^
+              t[4][p[11]] ^ t[3][p[12]] ^ t[2][p[13]] ^ t[1][p[14]] ^ t[0][p[15]];
+        p += 16;
+        n -= 16;
+    }
+    if (n >= 8) {
         crc ^= (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
                (static_cast<uint32_t>(p[2]) << 8) | p[3];
         crc = t[7][crc >> 24] ^ t[6][(crc >> 16) & 0xFF] ^ t[5][(crc >> 8) & 0xFF] ^ t[4][crc & 0xFF] ^ t[3][p[4]] ^

@@ -139,7 +139,7 @@ TEST(Crc32, KnownValuesAndTheFastPathAgree)
     const TDynByteArray s = MakeSection(0x00, 1, 0, 0, 0, {0, 1, 0xE1, 0});
     EXPECT_EQ(Crc32Mpeg2(s, static_cast<int>(s.size()) - 1, 0xFFFFFFFFu), 0u);
     std::mt19937 rng(7);
-    for (int len : {0, 1, 7, 8, 9, 15, 16, 17, 183, 1024}) {
+    for (int len : {0, 1, 7, 8, 9, 15, 16, 17, 24, 31, 183, 1024}) {
         std::vector<uint8_t> data(static_cast<size_t>(len));
         for (auto& x : data) x = static_cast<uint8_t>(rng());
         for (uint32_t start : {0xFFFFFFFFu, 0u, 0xDEADBEEFu})

@@ -87,6 +87,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(total == packets.Count());
     CountPIDPacketsBytes(buffer, &list, b, size0, a);
 
+    // The packets walked in place in the datagrams are the packets ExtractTSPackets copies out, and
+    // per-PID counts and table pages from the view equal those from the copy.
+    TTSPacketList view;
+    view.SetView(&buffer, a, b, size0);
+    TPIDRateList fromView, fromCopy;
+    CountPacketsPerPID(view, fromView);
+    CountPacketsPerPID(packets, fromCopy);
+    Check(fromView.size() == fromCopy.size());
+    for (size_t k = 0; k < fromView.size(); ++k)
+        Check(fromView[k].PID == fromCopy[k].PID && fromView[k].Count == fromCopy[k].Count);
+    static const uint16_t kPids[] = {0x0000, 0x0010, 0x0011, 0x0100};
+    const uint16_t pid = kPids[(mode >> 2) & 3];
+    const uint8_t tid = pid == 0 ? 0x00 : pid == 0x10 ? 0x40 : pid == 0x11 ? 0x46 : 0x02;
+    TRPageInfoArr pagesView, pagesCopy;
+    Check(CollectTablePagesOf(view, pagesView, pid, 0xFFFF, tid) ==
+          CollectTablePagesOf(packets, pagesCopy, pid, 0xFFFF, tid));
+    Check(pagesView.size() == pagesCopy.size());
+    for (size_t k = 0; k < pagesView.size(); ++k)
+        Check(pagesView[k]->Packets == pagesCopy[k]->Packets && pagesView[k]->Present == pagesCopy[k]->Present);
+    Check(view.IsView() && view.Data() == packets.Data());
+    AnalysisLog.clear();
+
     TTSSample sample;
     sample.SetData(std::move(buffer));
     const bool valid = sample.Analyse((mode & 0x80) != 0);

@@ -1,0 +1,102 @@
+// qz-fuzz-seeds TARGET DIR: writes the first corpus of a fuzz target, made from our own fixtures (the
+// table fixture stream, as packets, 204-byte packets and capture datagrams), in the input layout the
+// target reads where it has one of its own; any other target gets the plain fixture files.
+#include "CaptureDatagrams.h"
+#include "PsiFixtureStream.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string g_dir;
+int g_written = 0;
+
+void Seed(const std::string& name, const std::string& bytes)
+{
+    std::ofstream f(g_dir + "/" + name, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (f) ++g_written;
+}
+
+// Packets of the fixture cycle that carry the PID.
+std::string PacketsOf(const std::string& ts, uint16_t pid)
+{
+    std::string out;
+    for (size_t o = 0; o + 188 <= ts.size(); o += 188)
+        if (((static_cast<uint8_t>(ts[o + 1]) & 0x1F) << 8 | static_cast<uint8_t>(ts[o + 2])) == pid)
+            out.append(ts, o, 188);
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: qz-fuzz-seeds TARGET DIR\n");
+        return 2;
+    }
+    const std::string target = argv[1];
+    g_dir = argv[2];
+
+    const std::string psi = qztest::MakePsiFixtureCycle(0, 8);
+    const std::string psi204 = qztest::MakePsiFixtureCycle(1, 8, 204);
+    qztest::TCaptureOptions o;
+    o.StampStep = 20000;
+    const std::string tss = qztest::JoinDatagrams(qztest::CutIntoCaptureDatagrams(psi + psi, o));
+    const std::string tss204 = qztest::JoinDatagrams(qztest::CutIntoCaptureDatagrams(psi204 + psi204, o));
+    Seed("psi.ts", psi);
+    Seed("psi204.ts", psi204);
+    Seed("sample.tss", tss);
+
+    struct TKind {
+        uint16_t PID;
+        uint8_t TID;
+    };
+    if (target == "fuzz_sample") {
+        // Mode byte, then records of a 16-bit length (top bit: a device datagram) and the bytes.
+        for (const std::string* s : {&tss, &tss204}) {
+            std::string in(1, '\0');
+            for (size_t d = 0; d + 1460 <= s->size(); d += 1460) {
+                const uint16_t word = 0x8000 | 1460;
+                in += static_cast<char>(word & 0xFF);
+                in += static_cast<char>(word >> 8);
+                in.append(*s, d, 1460);
+            }
+            Seed(s == &tss ? "datagrams" : "datagrams204", in);
+            in[0] = static_cast<char>(0x80);
+            Seed(s == &tss ? "datagrams-nopid" : "datagrams204-nopid", in);
+        }
+    } else if (target == "fuzz_table_pages") {
+        // PID choice, extension (any or given), table id, no forced sync; then packets.
+        const struct {
+            uint8_t PidIndex;
+            uint16_t Ext;
+            uint8_t TID;
+            uint16_t PID;
+        } wanted[] = {{0, 0xFFFF, 0x00, 0x0000}, {1, 0xFFFF, 0x01, 0x0001}, {2, 0xFFFF, 0x40, 0x0010},
+                      {3, 0xFFFF, 0x42, 0x0011}, {3, 0xFFFF, 0x46, 0x0011}, {4, 0x0101, 0x02, 0x0100}};
+        int k = 0;
+        for (const auto& w : wanted) {
+            std::string in;
+            in += static_cast<char>(w.PidIndex);
+            in += static_cast<char>(w.Ext == 0xFFFF ? 1 : 0);
+            in += static_cast<char>(w.Ext >> 8);
+            in += static_cast<char>(w.Ext & 0xFF);
+            in += static_cast<char>(w.TID);
+            in += '\0';
+            in += psi;
+            Seed("pages-" + std::to_string(k++), in);
+        }
+    } else if (target == "fuzz_tables") {
+        // Mode byte (low bits: the table kind), then that kind's packets.
+        const TKind kinds[] = {{0x0000, 0x00}, {0x0001, 0x01}, {0x0010, 0x40}, {0x0010, 0x41},
+                               {0x0011, 0x42}, {0x0011, 0x46}, {0x0100, 0x02}, {0x0200, 0x02}};
+        for (int k = 0; k < 8; ++k) Seed("kind-" + std::to_string(k), std::string(1, static_cast<char>(k)) + PacketsOf(psi, kinds[k].PID));
+    }
+    std::printf("%s: %d seeds\n", target.c_str(), g_written);
+    return 0;
+}
