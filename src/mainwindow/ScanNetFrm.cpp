@@ -32,9 +32,6 @@ TIPEditEx* AddrField(QWidget* parent, const char* name)
     return e;
 }
 
-// The number of addresses a scan may cover; beyond it (or with an unknown mask) nothing is sent.
-QString TooWideText() { return QString("Bereich zu groß (höchstens %1 Adressen)!").arg(kMaxScanAddresses); }
-
 } // namespace
 
 TScanNetForm::TScanNetForm(QWidget* parent, TQZRemux* remux)
@@ -126,7 +123,9 @@ TScanNetForm::TScanNetForm(QWidget* parent, TQZRemux* remux)
 
     InitLang({{"strsCheckingIP", "Suche DE-Rozer mit IP-Adresse %s ..."},
               {"strsCanceled", "Scan abgebrochen!"},
-              {"strsUseSelectedRemux", "Soll der Remultiplexer mit IP-Adresse %s verwendet werden?"}});
+              {"strsUseSelectedRemux", "Soll der Remultiplexer mit IP-Adresse %s verwendet werden?"},
+              // An unknown mask or more than 65534 addresses: nothing is sent.
+              {"strsRangeTooWide", "Bereich zu groß (höchstens 65534 Adressen)!"}});
 
     rgScanOption->OnClick = [this] { rgScanOptionClick(); };
     connect(btnUpdate, &QPushButton::clicked, this, [this] { btnUpdateClick(); });
@@ -238,8 +237,8 @@ void TScanNetForm::btnScanClick()
     const uint64_t n = CountRange(from, to);
     // An unknown mask spans every IPv4 address: never probed, nor a range beyond the bound.
     if ((option != 2 && m_calc.Mask == 0) || n > kMaxScanAddresses) {
-        SetStatus(TooWideText());
-        Lang().ShowMessageDialog(TooWideText(), mtError, MsgBtn(mbOK));
+        SetStatus(Text("strsRangeTooWide"));
+        Lang().ShowMessageDialog(Text("strsRangeTooWide"), mtError, MsgBtn(mbOK));
         return;
     }
     TQZRemux::TSequence seq(*Remux);

@@ -151,17 +151,26 @@ bool HasStaticEntry(const char* ip)
     return false;
 }
 
-} // namespace
-
-TEST(DeviceDialogsNetNs, ScanFindsThePeersDevicesWithTheirMAC)
+// Runs body in a child namespace with the peer's namespace and emulators set up.
+void RunWithPeer(const std::function<void(PeerNet& peer, TPeerLog* log, Checks& c)>& body)
 {
     Shared shared;
     ASSERT_NE(shared.Log, nullptr);
-    RUN_CHILD_OR_SKIP([log = shared.Log]() -> std::string {
+    RUN_CHILD_OR_SKIP([&body, log = shared.Log]() -> std::string {
         PeerNet peer;
         const std::string why = peer.Setup(log);
         if (!why.empty()) return "SKIP:" + why;
         Checks c;
+        body(peer, log, c);
+        return c.failures.str();
+    });
+}
+
+} // namespace
+
+TEST(DeviceDialogsNetNs, ScanFindsThePeersDevicesWithTheirMAC)
+{
+    RunWithPeer([](PeerNet& peer, TPeerLog* log, Checks& c) {
         Model m(log->Port);
         const std::string mac = FormatMAC(std::string(peer.net.peerMac.begin(), peer.net.peerMac.end()), '-');
         TScanNetForm d(nullptr, &m.remux);
@@ -181,7 +190,14 @@ TEST(DeviceDialogsNetNs, ScanFindsThePeersDevicesWithTheirMAC)
         c.Eq(d.Probes, 6, "probes of the subnet");
         c.True(Rows(d) == std::vector<std::string>{"10.213.0.2 " + mac}, "subnet device");
         c.Eq(log->Requests[2].load(), 0, "the address behind the ARP entry never answered");
-        return c.failures.str();
+        // An unknown mask would span every IPv4 address: refused, nothing probed.
+        Messages msgs;
+        d.SubnetMaskOf = [](const std::string&) { return std::string("0.0.0.0"); };
+        d.rgScanOption->SetItemIndex(0);
+        c.Eq(d.ieHostTo->Text().toStdString(), "255.255.255.254", "range of the unknown mask");
+        d.btnScan->click();
+        c.Eq(d.Probes, 0, "probes with an unknown mask");
+        c.True(msgs.Texts == std::vector<std::string>{"Bereich zu groß (höchstens 65534 Adressen)!"}, "refusal");
     });
 }
 
@@ -215,13 +231,7 @@ TEST(DeviceDialogsNetNs, BroadcastListsTheFirstAnswer)
 
 TEST(DeviceDialogsNetNs, ChangeIPSeesAnAddressInUseAndPassesASilentOne)
 {
-    Shared shared;
-    ASSERT_NE(shared.Log, nullptr);
-    RUN_CHILD_OR_SKIP([log = shared.Log]() -> std::string {
-        PeerNet peer;
-        const std::string why = peer.Setup(log);
-        if (!why.empty()) return "SKIP:" + why;
-        Checks c;
+    RunWithPeer([](PeerNet&, TPeerLog*, Checks& c) {
         Messages msgs;
         TIPChangeForm d;
         d.ReplyTimeoutMs = 200;
@@ -236,7 +246,6 @@ TEST(DeviceDialogsNetNs, ChangeIPSeesAnAddressInUseAndPassesASilentOne)
         c.Eq(d.result(), int(QDialog::Accepted), "a silent address is free");
         c.Eq(d.IdIcmpClient1.Sent() - before, 4, "four requests for a silent address");
         c.Eq(msgs.Texts.size(), size_t(1), "no further message");
-        return c.failures.str();
     });
 }
 
@@ -285,13 +294,7 @@ std::string AssignWithout(int capability, TPeerLog* log, const std::string& mac,
 
 TEST(DeviceDialogsNetNs, AssignIPThroughATemporaryStaticArpEntry)
 {
-    Shared shared;
-    ASSERT_NE(shared.Log, nullptr);
-    RUN_CHILD_OR_SKIP([log = shared.Log]() -> std::string {
-        PeerNet peer;
-        const std::string why = peer.Setup(log);
-        if (!why.empty()) return "SKIP:" + why;
-        Checks c;
+    RunWithPeer([](PeerNet& peer, TPeerLog* log, Checks& c) {
         const std::string mac = FormatMAC(std::string(peer.net.peerMac.begin(), peer.net.peerMac.end()), '-');
         uint32_t target = 0;
         ParseHostOrder("10.213.0.20", target);
@@ -345,6 +348,5 @@ TEST(DeviceDialogsNetNs, AssignIPThroughATemporaryStaticArpEntry)
         // are off in a fresh namespace): no command, and never "free".
         c.failures << AssignWithout(CAP_NET_ADMIN, log, mac, "ARP-Eintrag konnte nicht hinzugefügt werden!");
         c.failures << AssignWithout(CAP_NET_RAW, log, mac, "Fehler: ");
-        return c.failures.str();
     });
 }

@@ -357,6 +357,29 @@ TEST_F(ScanFixture, EscapeCancelsTheScanAndKeepsTheDialogAndRows)
     EXPECT_EQ(emu2.RequestCount(), 0u);
 }
 
+// The close box during a scan ends the scan first, then the dialog; the devices found so far count.
+TEST_F(ScanFixture, CloseBoxDuringAScanCancelsItFirst)
+{
+    Run<TScanNetForm>(form->aScanNetwork, [&](TScanNetForm& d) {
+        QTimer watch;
+        watch.setInterval(0);
+        bool stillOpen = false;
+        QObject::connect(&watch, &QTimer::timeout, &d, [&] {
+            if (d.Probes >= 3 && d.Scanning()) {
+                watch.stop();
+                d.close();
+                stillOpen = d.isVisible();
+            }
+        });
+        watch.start();
+        ScanRange(d);
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(d.Probes, 3);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(form->RecentDevices, (std::vector<std::string>{"0=127.0.0.2"}));
+}
+
 // ---- Address change: addresses that can never be given to a device are refused without a request
 
 TEST_F(DevDialogs, ChangeIPRefusesUnassignableAddressesWithoutEchoRequests)
