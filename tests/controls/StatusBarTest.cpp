@@ -4,7 +4,10 @@
 #include "lcQtOwner.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMainWindow>
+#include <QMenu>
+#include <QToolTip>
 #include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -73,6 +76,40 @@ TEST(StatusBarPro, ClicksGoToThePanelUnderTheMouseAndSurvivePanelsGoing)
     EXPECT_EQ(bar.LastPanelIndex(), -1);
     QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(150, 9));
     EXPECT_EQ(barClicks, 2);
+}
+
+TEST(StatusBarPro, ContextMenuAndHintOfThePanelUnderTheMouse)
+{
+    TStatusBarPro bar;
+    bar.resize(400, 19);
+    bar.show();
+    QMenu own, barMenu;
+    own.addAction("own");
+    barMenu.addAction("bar");
+    bar.AddPanel()->SetWidth(100);
+    bar.Panel(0)->PopupMenu = &own;
+    bar.Panel(0)->SetHint("Verbindung");
+    bar.AddPanel()->SetWidth(100);
+    bar.PopupMenu = &barMenu;
+    bar.setToolTip("Leiste");
+    QContextMenuEvent onPanel(QContextMenuEvent::Mouse, QPoint(50, 9), bar.mapToGlobal(QPoint(50, 9)));
+    QApplication::sendEvent(&bar, &onPanel);
+    EXPECT_TRUE(own.isVisible());
+    EXPECT_FALSE(barMenu.isVisible());
+    own.hide();
+    QContextMenuEvent elsewhere(QContextMenuEvent::Mouse, QPoint(150, 9), bar.mapToGlobal(QPoint(150, 9)));
+    QApplication::sendEvent(&bar, &elsewhere);
+    EXPECT_TRUE(barMenu.isVisible());
+    EXPECT_FALSE(own.isVisible());
+    barMenu.hide();
+    // Hints: the panel's own, else the bar's.
+    QHelpEvent tipOnPanel(QEvent::ToolTip, QPoint(50, 9), bar.mapToGlobal(QPoint(50, 9)));
+    QApplication::sendEvent(&bar, &tipOnPanel);
+    EXPECT_EQ(QToolTip::text(), "Verbindung");
+    QHelpEvent tipElsewhere(QEvent::ToolTip, QPoint(150, 9), bar.mapToGlobal(QPoint(150, 9)));
+    QApplication::sendEvent(&bar, &tipElsewhere);
+    EXPECT_EQ(QToolTip::text(), "Leiste");
+    QToolTip::hideText();
 }
 
 TEST(StatusBarPro, CentredImageAndTextAreDrawnAsOneBlock)

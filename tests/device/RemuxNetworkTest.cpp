@@ -145,11 +145,7 @@ int BroadcastChild()
 
 TEST(RemuxNetwork, BroadcastScanInsideAPrivateNamespace)
 {
-    int code = 0;
-    const std::string failure = RunChild(BroadcastChild, code);
-    ASSERT_TRUE(failure.empty()) << failure;
-    if (code == kChildSkip) GTEST_SKIP() << "no permission to create a network namespace here";
-    EXPECT_EQ(code, kChildOk);
+    ExpectNamespaceChildPasses(BroadcastChild);
 }
 
 } // namespace

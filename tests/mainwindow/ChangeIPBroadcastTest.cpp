@@ -35,7 +35,7 @@ public:
 
 int BroadcastChangeChild()
 {
-    if (!EnterBroadcastNamespace()) return 77;
+    if (!EnterBroadcastNamespace()) return kChildSkip;
     if (!InPrivateNetworkNamespace()) return 10;
     const std::string dir = qztest::MakeTempDir();
     std::vector<std::string> messages;
@@ -92,11 +92,7 @@ int BroadcastChangeChild()
 
 TEST(ChangeIP, ThroughTheBroadcastAddressInsideAPrivateNamespace)
 {
-    int code = 0;
-    const std::string failure = RunChild(BroadcastChangeChild, code);
-    ASSERT_TRUE(failure.empty()) << failure;
-    if (code == 77) GTEST_SKIP() << "no permission to create a network namespace here";
-    EXPECT_EQ(code, 0);
+    ExpectNamespaceChildPasses(BroadcastChangeChild);
 }
 
 } // namespace

@@ -86,6 +86,7 @@ TEST_F(Actions, FirstStartWithoutSettingsFile)
     EXPECT_EQ(s.Port, 56789);
     EXPECT_FALSE(DebugMode);
     EXPECT_FALSE(form->aChangeSys->isEnabled());
+    EXPECT_FALSE(form->findChild<QAction*>("mnuChangeSys")->isEnabled()); // the menu bar's item too
     EXPECT_FALSE(form->btnArrowTest->isVisibleTo(form->ClientPanel));
     EXPECT_FALSE(form->Remux->Connected); // no auto-connect
     EXPECT_EQ(PanelText(0), "Offline");

@@ -143,6 +143,33 @@ TEST_F(EndToEnd, ProposedNameCarriesTheSuffixAndCancelWritesNothing)
     EXPECT_TRUE(std::filesystem::exists(dir + "/Data/192.168.1.20.bvt"));
 }
 
+TEST_F(EndToEnd, AfterLoadingTheSettingsRemapStartPIDHolds)
+{
+    WriteSettings(false);
+    TIniFile(settings).WriteInteger("PID_REMAP", "StartPID", 6000);
+    MakeWindow();
+    const QString file = QString::fromStdString(dir) + "/Data/remap.bvt";
+    mwtest::AnswerFileDialog(file);
+    ASSERT_TRUE(form->aSaveExecute());
+    std::string bytes = qztest::ReadFileBytes(file.toStdString());
+    std::string version;
+    GetProgramVersion(4, version);
+    TMemoryStream body(bytes.substr(9 + 4 + version.size()));
+    TQZBaseRemux::TConnectionBlock conn;
+    ASSERT_TRUE(TQZBaseRemux::ReadConnectionBlock(&body, conn));
+    const size_t startPIDAt = 9 + 4 + version.size() + static_cast<size_t>(body.Position()) + 1;
+    ASSERT_EQ(static_cast<uint8_t>(bytes[startPIDAt]) | (static_cast<uint8_t>(bytes[startPIDAt + 1]) << 8), 6000);
+    bytes[startPIDAt] = static_cast<char>(7000 & 0xFF); // the file says 7000
+    bytes[startPIDAt + 1] = static_cast<char>(7000 >> 8);
+    ASSERT_TRUE(WriteFileAtomic(file.toStdString(), bytes));
+    mwtest::AnswerFileDialog(file);
+    form->aLoadExecute();
+    // The file of a device never seen routes nothing to the output: only the routing's error box.
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Fehler: QAM Eingang nicht, oder doppelt beschaltet!"});
+    EXPECT_EQ(form->ConfigFileName, file.toStdString());
+    EXPECT_EQ(form->Remux->Remapper->StartPID, 6000);
+}
+
 TEST_F(EndToEnd, AFailedWriteSaysSo)
 {
     WriteSettings(false);

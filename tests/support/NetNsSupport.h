@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <net/if.h>
@@ -139,6 +140,16 @@ inline std::string RunChild(const std::function<int()>& body, int& code)
     if (!WIFEXITED(status)) return "child ended by signal " + std::to_string(WTERMSIG(status));
     code = WEXITSTATUS(status);
     return std::string();
+}
+
+// The test's verdict on a namespace child: kChildOk passes, kChildSkip skips (no namespaces here).
+inline void ExpectNamespaceChildPasses(const std::function<int()>& body)
+{
+    int code = 0;
+    const std::string failure = RunChild(body, code);
+    ASSERT_TRUE(failure.empty()) << failure;
+    if (code == kChildSkip) GTEST_SKIP() << "no permission to create a network namespace here";
+    EXPECT_EQ(code, 0);
 }
 
 } // namespace
