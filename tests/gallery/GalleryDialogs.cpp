@@ -7,7 +7,9 @@
 #include "DeviceDialogs.h"
 #include "IPEditEx.h"
 #include "MainFrm.h"
+#include "NAVO_Language.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -33,6 +35,11 @@ TSettings& GallerySettings()
 
 QWidget* SettingsPage(int tab)
 {
+    // The picker lists the program's languages; the module goes before the dialog's statics do.
+    if (!LangDataModule()) {
+        CreateLangDataModule();
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { FreeLangDataModule(); });
+    }
     auto* d = new TSettingsForm;
     d->Settings = &GallerySettings();
     d->FormShow();
