@@ -225,6 +225,7 @@ void TScanNetForm::btnUpdateClick()
 void TScanNetForm::btnScanClick()
 {
     if (!Remux || m_scanning) return;
+    Probes = 0;
     if (rgScanOption->ItemIndex() == 3) {
         ScanBroadcast();
         return;
@@ -245,7 +246,6 @@ void TScanNetForm::btnScanClick()
     if (!seq) return;
     FoundList.clear();
     vtFoundRemux->clear();
-    Probes = 0;
     const std::vector<TIPNetworkCalc> nets{m_calc};
     {
         CoreHooks::TWaitCursor wait;

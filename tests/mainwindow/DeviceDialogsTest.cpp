@@ -36,6 +36,8 @@ struct DevDialogs : MainFixture {
     {
         MainFixture::SetUp();
         InstallQtCoreHooks();
+        // The program's folder has its "Streams" folder, where the file dialogs start.
+        std::filesystem::create_directories(dir + "/Streams");
     }
     void TearDown() override
     {
