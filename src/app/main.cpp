@@ -4,6 +4,7 @@
 // Without arguments the transport's stored settings ("UDPIP" in the settings file) are used.
 #include "CoreHooks.h"
 #include "DVBServiceFrm.h"
+#include "DeviceDialogs.h"
 #include "DeviceViews.h"
 #include "Layer_Base.h"
 #include "MainFrm.h"
@@ -105,7 +106,7 @@ int main(int argc, char** argv)
 
     // The tiles of the module types (stand-ins until the type tiles with their pages exist).
     RegisterStandInTiles(TDeviceViewFactory::Global());
-    auto w = std::make_unique<TMainForm>();
+    auto w = std::make_unique<TMainForm>(std::string(), nullptr, std::make_shared<TMainDialogs>());
     w->SetStartDevice(cl.Device, cl.Port);
     w->OnClosed = [] { QApplication::quit(); };
     w->show();

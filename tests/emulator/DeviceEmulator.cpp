@@ -77,9 +77,10 @@ bool DeviceEmulator::Start(const std::string& address, uint16_t port, std::strin
     sockaddr_in addr {};
     addr.sin_family = AF_INET;
     if (::inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1) return fail("not an IPv4 address: " + address);
-    // Every address of the namespace only inside a network namespace that a test made for itself.
-    const bool anyInPrivateNamespace = addr.sin_addr.s_addr == htonl(INADDR_ANY) && InPrivateNetworkNamespace();
-    if ((ntohl(addr.sin_addr.s_addr) >> 24) != 127 && !anyInPrivateNamespace)
+    // Any address other than loopback (the wildcard or one of the namespace's own) only inside a network
+    // namespace that a test made for itself.
+    m_privateNamespace = InPrivateNetworkNamespace();
+    if ((ntohl(addr.sin_addr.s_addr) >> 24) != 127 && !m_privateNamespace)
         return fail("refusing a non-loopback address: " + address);
     addr.sin_port = htons(port);
 
@@ -460,8 +461,8 @@ void DeviceEmulator::Run()
             m_requests.push_back({request, text, ntohs(from.sin_port), std::chrono::steady_clock::now()});
         }
         m_changed.notify_all();
-        // Answer loopback peers only.
-        if (fromIP[0] != 127) continue;
+        // Answer loopback peers only (any peer inside a test's own namespace).
+        if (fromIP[0] != 127 && !m_privateNamespace) continue;
 
         const uint8_t command = request.size() > 6 ? static_cast<uint8_t>(request[6]) : 0;
         const uint8_t target = request.size() > 7 ? static_cast<uint8_t>(request[7]) : 0;

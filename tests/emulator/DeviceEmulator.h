@@ -163,7 +163,7 @@ public:
     DeviceEmulator& operator=(const DeviceEmulator&) = delete;
 
     // Binds address:port (port 0 picks a free one) and starts answering. Refuses any address outside
-    // 127.0.0.0/8. False with a reason in error when it cannot start.
+    // 127.0.0.0/8 unless the emulator runs inside a network namespace of a test's own. False with a reason in error when it cannot start.
     bool Start(const std::string& address = "127.0.0.2", uint16_t port = 56789, std::string* error = nullptr);
     void Stop();
     bool Running() const { return m_thread.joinable(); }
@@ -234,6 +234,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop {false};
     TOutputHook m_outputHook; // under m_mutex
+    bool m_privateNamespace = false;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;

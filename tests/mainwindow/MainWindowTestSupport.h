@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -66,6 +67,9 @@ struct MainFixture : ::testing::Test {
     {
         dir = qztest::MakeTempDir();
         settings = dir + "/derozer.dat";
+        // Qt's settings of our own (the file dialogs' history among them): a dialog never starts in a
+        // folder another run left behind (one listing /proc blocks reading /proc/kmsg).
+        QStandardPaths::setTestModeEnabled(true);
         RegisterStandInTiles(views);
         SetMessageDialogHook([this](const TlcMessageDialogInfo& info) {
             dialogs.push_back(info);

@@ -1,0 +1,352 @@
+// The scan, address change and address assignment dialogs inside network namespaces of the test's
+// own: our side 10.213.0.1/27, the peer namespace with emulators on 10.213.0.2, 10.213.0.7 and
+// 10.213.0.20 (the last on its loopback interface with arp_ignore 1 on its veth end, so it is reachable
+// only through a static ARP entry). Nothing is ever sent on the machine's own interfaces.
+#include "DeviceDialogs.h"
+#include "DeviceEmulator.h"
+#include "DeviceViews.h"
+#include "IPEditEx.h"
+#include "Layer_UDPIPBase.h"
+#include "NetNsSupport.h"
+#include "RadioGroup.h"
+#include "TestSupport.h"
+#include "VethNet.h"
+#include "lcComp.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <filesystem>
+#include <net/if_arp.h>
+#include <sys/mman.h>
+#include <thread>
+
+using namespace qztest;
+
+namespace {
+
+// What the peer's emulators saw, in memory shared with the peer's process.
+struct TPeerLog {
+    std::atomic<int> Port{0};
+    std::atomic<int> Requests[3];
+    std::atomic<int> SetIPCommands{0};
+    std::atomic<uint32_t> SetIPAddress{0};
+};
+
+struct Shared {
+    TPeerLog* Log = nullptr;
+    Shared()
+    {
+        void* p = ::mmap(nullptr, sizeof(TPeerLog), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) Log = new (p) TPeerLog();
+    }
+    ~Shared()
+    {
+        if (Log) ::munmap(Log, sizeof(TPeerLog));
+    }
+};
+
+const char* const kPeerAddresses[3] = {"10.213.0.2", "10.213.0.7", "10.213.0.20"};
+
+// In the peer namespace: the extra addresses, arp_ignore, and one emulator per address (they live as
+// long as the peer's process).
+bool StartPeer(TPeerLog* log)
+{
+    if (!RunIp({"addr", "add", "10.213.0.7/27", "dev", "qzv1"}) || !RunIp({"addr", "add", "10.213.0.20/32", "dev", "lo"}) ||
+        !WriteFileText("/proc/sys/net/ipv4/conf/qzv1/arp_ignore", "1"))
+        return false;
+    uint16_t port = 0;
+    for (int i = 0; i < 3; ++i) {
+        auto* emu = new DeviceEmulator; // lives until the peer's process ends
+        std::string error;
+        if (!emu->Start(kPeerAddresses[i], port, &error)) {
+            std::fprintf(stderr, "peer emulator: %s\n", error.c_str());
+            return false;
+        }
+        port = emu->Port();
+        uint32_t a = 0;
+        ParseHostOrder(kPeerAddresses[i], a);
+        emu->Modify([a](TEmulatedDevice& d) {
+            d.DeviceIP = {uint8_t(a >> 24), uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a)};
+        });
+        std::thread([emu, log, i] {
+            for (;;) {
+                const auto requests = emu->Requests();
+                log->Requests[i] = static_cast<int>(requests.size());
+                for (const auto& r : requests)
+                    if (r.Data.size() > 14 && static_cast<uint8_t>(r.Data[6]) == 0xF0) {
+                        ++log->SetIPCommands;
+                        log->SetIPAddress = uint32_t(uint8_t(r.Data[11])) << 24 | uint32_t(uint8_t(r.Data[12])) << 16 |
+                                            uint32_t(uint8_t(r.Data[13])) << 8 | uint8_t(r.Data[14]);
+                    }
+                emu->ClearRequests();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }).detach();
+    }
+    log->Port = port;
+    return true;
+}
+
+struct PeerNet {
+    TestNet net;
+    std::string Setup(TPeerLog* log)
+    {
+        net.OwnCidr = "10.213.0.1/27";
+        net.PeerCidr = "10.213.0.2/27";
+        net.PeerSetup = [log] { return StartPeer(log); };
+        return net.Setup();
+    }
+};
+
+struct Model {
+    std::string dir = MakeTempDir();
+    TDeviceViewFactory views;
+    TQZRemux remux;
+    explicit Model(int port) : remux(dir + "/derozer.dat", &views)
+    {
+        remux.Transport->SetHost("10.213.0.2");
+        remux.SetPort(static_cast<uint16_t>(port));
+        remux.SetTimeout(200);
+        remux.Transport->SetRetry(1);
+    }
+    ~Model()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+std::vector<std::string> Rows(TScanNetForm& d)
+{
+    std::vector<std::string> r;
+    for (int i = 0; i < d.vtFoundRemux->topLevelItemCount(); ++i)
+        r.push_back(d.vtFoundRemux->topLevelItem(i)->text(0).toStdString() + " " +
+                    d.vtFoundRemux->topLevelItem(i)->text(1).toStdString());
+    return r;
+}
+
+struct Messages {
+    std::vector<std::string> Texts;
+    int Answer = mrCancel;
+    Messages()
+    {
+        SetMessageDialogHook([this](const TlcMessageDialogInfo& info) {
+            Texts.push_back(info.Message);
+            return Answer;
+        });
+    }
+    ~Messages() { SetMessageDialogHook(nullptr); }
+};
+
+bool HasStaticEntry(const char* ip)
+{
+    uint32_t a = 0;
+    ParseHostOrder(ip, a);
+    for (const auto& e : ReadArpCache())
+        if (e.Addr == htonl(a) && (e.Flags & ATF_PERM)) return true;
+    return false;
+}
+
+// Runs body in a child namespace with the peer's namespace and emulators set up.
+void RunWithPeer(const std::function<void(PeerNet& peer, TPeerLog* log, Checks& c)>& body)
+{
+    Shared shared;
+    ASSERT_NE(shared.Log, nullptr);
+    RUN_CHILD_OR_SKIP([&body, log = shared.Log]() -> std::string {
+        PeerNet peer;
+        const std::string why = peer.Setup(log);
+        if (!why.empty()) return "SKIP:" + why;
+        Checks c;
+        body(peer, log, c);
+        return c.failures.str();
+    });
+}
+
+} // namespace
+
+TEST(DeviceDialogsNetNs, ScanFindsThePeersDevicesWithTheirMAC)
+{
+    RunWithPeer([](PeerNet& peer, TPeerLog* log, Checks& c) {
+        Model m(log->Port);
+        const std::string mac = FormatMAC(std::string(peer.net.peerMac.begin(), peer.net.peerMac.end()), '-');
+        TScanNetForm d(nullptr, &m.remux);
+        d.LocalIP = [] { return std::string("10.213.0.1"); };
+        d.FillNetwork(std::string());
+        c.Eq(d.ieNetMask->Text().toStdString(), "255.255.255.224", "own mask");
+        c.Eq(d.ieHostTo->Text().toStdString(), "10.213.0.30", "range end");
+        d.btnScan->click();
+        c.Eq(d.Probes, 30, "probes of the network");
+        const std::vector<std::string> both{"10.213.0.2 " + mac, "10.213.0.7 " + mac};
+        c.True(Rows(d) == both, "both devices with the peer's MAC");
+        c.True(d.FoundList == std::vector<std::string>{"0=10.213.0.2", "1=10.213.0.7"}, "found list");
+        // A subnet of 8 addresses holds only the first.
+        d.rgScanOption->SetItemIndex(1);
+        d.ieNetMask->SetText("255.255.255.248");
+        d.btnScan->click();
+        c.Eq(d.Probes, 6, "probes of the subnet");
+        c.True(Rows(d) == std::vector<std::string>{"10.213.0.2 " + mac}, "subnet device");
+        c.Eq(log->Requests[2].load(), 0, "the address behind the ARP entry never answered");
+        // An unknown mask would span every IPv4 address: refused, nothing probed.
+        Messages msgs;
+        d.SubnetMaskOf = [](const std::string&) { return std::string("0.0.0.0"); };
+        d.rgScanOption->SetItemIndex(0);
+        c.Eq(d.ieHostTo->Text().toStdString(), "255.255.255.254", "range of the unknown mask");
+        d.btnScan->click();
+        c.Eq(d.Probes, 0, "probes with an unknown mask");
+        c.True(msgs.Texts == std::vector<std::string>{"Bereich zu groß (höchstens 65534 Adressen)!"}, "refusal");
+    });
+}
+
+// "Broadcast" lists the first device that answers the broadcast query (the namespace routes the
+// limited broadcast through its loopback interface, where the emulator listens).
+TEST(DeviceDialogsNetNs, BroadcastListsTheFirstAnswer)
+{
+    int code = -1;
+    const std::string why = RunChild(
+        [] {
+            if (!EnterBroadcastNamespace()) return int(kChildSkip);
+            DeviceEmulator emu;
+            if (!emu.Start("0.0.0.0", 0)) return 10;
+            emu.Modify([](TEmulatedDevice& d) { d.DeviceIP = {10, 1, 2, 3}; });
+            Model m(emu.Port());
+            m.remux.Transport->SetHost("127.0.0.9");
+            TScanNetForm d(nullptr, &m.remux);
+            if (d.btnScan->isEnabled()) return 13; // only loopback here: no network, no scan
+            d.LocalIP = [] { return std::string("10.1.2.1"); };
+            d.FillNetwork(std::string());
+            d.rgScanOption->SetItemIndex(3);
+            d.btnScan->click();
+            if (d.FoundList != std::vector<std::string>{"0=10.1.2.3"}) return 11;
+            return d.vtFoundRemux->topLevelItemCount() == 1 ? int(kChildOk) : 12;
+        },
+        code);
+    ASSERT_EQ(why, "");
+    if (code == kChildSkip) GTEST_SKIP() << "network namespaces are not permitted here";
+    EXPECT_EQ(code, kChildOk);
+}
+
+TEST(DeviceDialogsNetNs, ChangeIPSeesAnAddressInUseAndPassesASilentOne)
+{
+    RunWithPeer([](PeerNet&, TPeerLog*, Checks& c) {
+        Messages msgs;
+        TIPChangeForm d;
+        d.ReplyTimeoutMs = 200;
+        d.ieNewIP->SetText("10.213.0.2");
+        d.btnAendern->click();
+        c.True(msgs.Texts == std::vector<std::string>{"Die IP-Adresse 10.213.0.2 ist im Netzwerk schon vergeben!"},
+               "address in use");
+        c.Eq(d.result(), int(QDialog::Rejected), "no OK for an address in use");
+        const int before = d.IdIcmpClient1.Sent();
+        d.ieNewIP->SetText("10.213.0.9");
+        d.btnAendern->click();
+        c.Eq(d.result(), int(QDialog::Accepted), "a silent address is free");
+        c.Eq(d.IdIcmpClient1.Sent() - before, 4, "four requests for a silent address");
+        c.Eq(msgs.Texts.size(), size_t(1), "no further message");
+    });
+}
+
+namespace {
+
+// One assignment in a forked grandchild after dropping a capability (-1: none). Returns failures.
+std::string AssignWithout(int capability, TPeerLog* log, const std::string& mac, const std::string& expectStatusStart)
+{
+    int code = -1;
+    std::string failures;
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe\n";
+    const std::string why = RunChild(
+        [&] {
+            ::close(fds[0]);
+            if (capability >= 0 && !DropCapability(capability)) return 3;
+            Model m(log->Port);
+            TIPAssignForm d(nullptr, &m.remux);
+            d.PauseMs = 10;
+            d.meMACAddr->setText(QString::fromStdString(mac));
+            d.ieIPAddr->SetText("10.213.0.20");
+            const int before = log->SetIPCommands;
+            d.btnAssign->click();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::string status = d.StatusText().toStdString();
+            std::string f;
+            if (status.rfind(expectStatusStart, 0) != 0) f += "status '" + status + "'\n";
+            if (log->SetIPCommands != before) f += "a command was sent\n";
+            if (HasStaticEntry("10.213.0.20")) f += "static entry left\n";
+            [[maybe_unused]] const ssize_t n = ::write(fds[1], f.data(), f.size());
+            ::close(fds[1]);
+            return 0;
+        },
+        code);
+    ::close(fds[1]);
+    char buf[1024];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) failures.append(buf, size_t(n));
+    ::close(fds[0]);
+    if (!why.empty()) return why + "\n";
+    if (code != 0) return "grandchild exit " + std::to_string(code) + "\n";
+    return failures;
+}
+
+} // namespace
+
+TEST(DeviceDialogsNetNs, AssignIPThroughATemporaryStaticArpEntry)
+{
+    RunWithPeer([](PeerNet& peer, TPeerLog* log, Checks& c) {
+        const std::string mac = FormatMAC(std::string(peer.net.peerMac.begin(), peer.net.peerMac.end()), '-');
+        uint32_t target = 0;
+        ParseHostOrder("10.213.0.20", target);
+
+        // The premise: 10.213.0.20 answers echo requests only through a static ARP entry.
+        {
+            TIcmpEchoClient icmp;
+            c.True(icmp.Ping(htonl(target), 300) == TIcmpEchoClient::TResult::NoReply, "no answer without the entry");
+            c.True(AddStaticARPEntry("10.213.0.20", mac, peer.net.ifIndex), "premise entry");
+            c.True(icmp.Ping(htonl(target), 1000) == TIcmpEchoClient::TResult::Reply, "answer through the entry");
+            c.True(DeleteARPEntry("10.213.0.20", peer.net.ifIndex), "premise entry removed");
+        }
+
+        Messages msgs;
+        Model m(log->Port);
+        {
+            // Outside the local networks: asked first; Cancel sends nothing.
+            TIPAssignForm d(nullptr, &m.remux);
+            d.meMACAddr->setText(QString::fromStdString(mac));
+            d.ieIPAddr->SetText("192.168.77.5");
+            d.btnAssign->click();
+            c.True(msgs.Texts == std::vector<std::string>{"Die IP-Adresse 192.168.77.5 befindet sich nicht im lokalen "
+                                                          "Netzwerk!\r\nTrotzdem zuweisen?"},
+                   "question for a foreign address");
+            c.Eq(d.IdIcmpClient1.Sent(), 0, "nothing sent for a foreign address");
+            // Group, all-zero and incomplete MAC addresses make no entry and send nothing.
+            d.ieIPAddr->SetText("10.213.0.20");
+            for (const char* bad : {"01-00-5E-00-00-01", "00-00-00-00-00-00", "02-00-00"}) {
+                d.meMACAddr->setText(bad);
+                d.btnAssign->click();
+                c.Eq(d.StatusText().toStdString(), "ARP-Eintrag konnte nicht hinzugefügt werden!", bad);
+            }
+            c.Eq(d.IdIcmpClient1.Sent(), 0, "nothing sent for a bad MAC");
+        }
+        {
+            TIPAssignForm d(nullptr, &m.remux);
+            d.PauseMs = 10;
+            d.meMACAddr->setText(QString::fromStdString(mac));
+            d.ieIPAddr->SetText("10.213.0.20");
+            d.btnAssign->click();
+            c.Eq(d.StatusText().toStdString(), "IP-Adresse erfolgreich zugewiesen!", "status");
+            c.Eq(d.result(), int(QDialog::Accepted), "closed with OK");
+            c.Eq(d.IdIcmpClient1.Sent(), 4, "four echo requests, none answered");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            c.Eq(log->SetIPCommands.load(), 1, "one set-IP command at the device");
+            c.Eq(log->SetIPAddress.load(), target, "the command carries the new address");
+            c.True(!HasStaticEntry("10.213.0.20"), "the entry is gone");
+            c.Eq(m.remux.GetHost(), "10.213.0.20", "the model addresses the new IP");
+        }
+        // Without the right to administer the network, and without raw sockets (ICMP datagram sockets
+        // are off in a fresh namespace): no command, and never "free".
+        c.failures << AssignWithout(CAP_NET_ADMIN, log, mac, "ARP-Eintrag konnte nicht hinzugefügt werden!");
+        c.failures << AssignWithout(CAP_NET_RAW, log, mac, "Fehler: ");
+    });
+}
