@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class TBasicDescriptor;
+
 namespace fieldrows {
 
 inline std::u16string Wide(const std::string& utf8) { return Utf8ToUtf16(utf8); }
@@ -57,5 +59,32 @@ TFieldNode* ByteRun(TFieldTree* tree, TFieldNode* parent, std::string name, cons
 {
     return tree->AddChild(parent, std::move(name), DFormat("%d Bytes", bytes.size()), HexBytes(bytes));
 }
+
+} // namespace fieldrows
+
+namespace fieldrows {
+
+// Binary-coded decimal digits shown as hex text, read back as a decimal number: 0 when a digit is
+// above 9.
+int32_t BcdNumber(const std::string& hexText);
+
+// The decoded-text info of a raw DVB text: "<decoded> (<table name>)" when the text starts with a
+// character-table selector, else empty.
+std::u16string DecodedTextInfo(const std::string& raw);
+
+// A text row: the stored 8-bit text whatever the length field says.
+inline TFieldNode* TextRow(TFieldTree* tree, TFieldNode* parent, std::string name, std::string length,
+                           const std::string& raw, bool decodedInfo)
+{
+    return tree->AddChild(parent, std::move(name), std::move(length), raw,
+                          decodedInfo ? DecodedTextInfo(raw) : std::u16string());
+}
+
+// The branches of AddDescriptorNodes by descriptor group; false when the object is not of the class
+// its tag names (the caller then dumps it).
+bool AddMPEGDescriptorRows(TFieldTree* tree, TFieldNode* parent, const TBasicDescriptor* d);
+bool AddDeliveryDescriptorRows(TFieldTree* tree, TFieldNode* parent, const TBasicDescriptor* d);
+bool AddNetworkDescriptorRows(TFieldTree* tree, TFieldNode* parent, const TBasicDescriptor* d);
+bool AddEventDescriptorRows(TFieldTree* tree, TFieldNode* parent, const TBasicDescriptor* d);
 
 } // namespace fieldrows
