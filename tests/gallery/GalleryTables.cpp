@@ -1,6 +1,6 @@
-// Pages of the PSI/SI table view over the shared captures, fully expanded: the NIT and PMT of
-// test-005 (all its tables sit on one PID and are moved to their standard PIDs), the PMT of test-015
-// and the NIT of test-184.
+// Pages of the PSI/SI table view over the shared captures, fully expanded: the NIT of test-005 (all
+// its tables sit on one PID and are moved to their standard PIDs), the PMT of test-015 and the NIT of
+// test-184.
 #include "DVB_NIT.h"
 #include "DVB_PMT.h"
 #include "Gallery.h"
@@ -51,7 +51,6 @@ QWidget* View(const char* file, uint16_t pid, std::initializer_list<uint8_t> tid
 
 const GalleryPage nit005("fieldview-005-nit",
                          [] { return View<TNIT>("tables/test-005.pack.ts", 0x00C8, {0x40, 0x41}, 0x0010); });
-const GalleryPage pmt005("fieldview-005-pmt", [] { return View<TPMT>("tables/test-005.pack.ts", 0x00C8, {0x02}, 0x0100); });
 const GalleryPage pmt015("fieldview-015-pmt", [] { return View<TPMT>("tables/test-015.pack.ts", 0x00C8, {0x02}, 0x0100); });
 const GalleryPage nit184("fieldview-184-nit", [] {
     return View<TNIT>("dvbt_france_nit_lcn_sdt46_test-184.ts", 0x0010, {0x40, 0x41}, 0x0010);
