@@ -37,12 +37,6 @@ std::string Longitude(uint16_t word)
 
 std::string Extent(uint16_t v, double range) { return DFormat("%2.2f", v * range / 32768.0) + Degree; }
 
-template <typename T>
-const T* As(const TBasicDescriptor* d)
-{
-    return dynamic_cast<const T*>(d);
-}
-
 } // namespace
 
 bool AddDeliveryDescriptorRows(TFieldTree* t, TFieldNode* p, const TBasicDescriptor* d)

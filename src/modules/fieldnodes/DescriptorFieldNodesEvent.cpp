@@ -13,12 +13,6 @@ namespace fieldrows {
 
 namespace {
 
-template <typename T>
-const T* As(const TBasicDescriptor* d)
-{
-    return dynamic_cast<const T*>(d);
-}
-
 // Four BCD digits hhmm; a nibble above 9 counts with its binary value.
 std::string HoursMinutes(uint16_t v)
 {

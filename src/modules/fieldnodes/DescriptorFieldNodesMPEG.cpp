@@ -21,12 +21,6 @@ std::string CAPIDInfo(const TFieldNode* parent)
     return {};
 }
 
-template <typename T>
-const T* As(const TBasicDescriptor* d)
-{
-    return dynamic_cast<const T*>(d);
-}
-
 } // namespace
 
 bool AddMPEGDescriptorRows(TFieldTree* t, TFieldNode* p, const TBasicDescriptor* d)

@@ -9,12 +9,6 @@ namespace fieldrows {
 
 namespace {
 
-template <typename T>
-const T* As(const TBasicDescriptor* d)
-{
-    return dynamic_cast<const T*>(d);
-}
-
 template <typename Entries>
 void MultiNameLoop(TFieldTree* t, TFieldNode* p, const Entries& entries, const char* loopName, const char* entryName,
                    const char* lengthName, const char* name)

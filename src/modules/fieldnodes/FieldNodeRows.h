@@ -80,6 +80,13 @@ inline TFieldNode* TextRow(TFieldTree* tree, TFieldNode* parent, std::string nam
                           decodedInfo ? DecodedTextInfo(raw) : std::u16string());
 }
 
+// The descriptor as the class its tag names; nullptr when it is another class.
+template <typename T>
+const T* As(const TBasicDescriptor* d)
+{
+    return dynamic_cast<const T*>(d);
+}
+
 // The branches of AddDescriptorNodes by descriptor group; false when the object is not of the class
 // its tag names (the caller then dumps it).
 bool AddMPEGDescriptorRows(TFieldTree* tree, TFieldNode* parent, const TBasicDescriptor* d);
