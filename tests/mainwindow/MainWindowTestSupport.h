@@ -67,9 +67,6 @@ struct MainFixture : ::testing::Test {
     {
         dir = qztest::MakeTempDir();
         settings = dir + "/derozer.dat";
-        // Qt's settings of our own (the file dialogs' history among them): a dialog never starts in a
-        // folder another run left behind (one listing /proc blocks reading /proc/kmsg).
-        QStandardPaths::setTestModeEnabled(true);
         RegisterStandInTiles(views);
         SetMessageDialogHook([this](const TlcMessageDialogInfo& info) {
             dialogs.push_back(info);
