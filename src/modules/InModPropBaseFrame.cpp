@@ -545,7 +545,13 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
 TInputModPropFrame::~TInputModPropFrame()
 {
     *m_alive = false;
-    // Views before the tables they show; a measurement still running is stopped like "STOP".
+    // Views before the trees and tables they show; a measurement still running is stopped like "STOP".
+    vtServices->setModel(nullptr);
+    vtDataRates->setModel(nullptr);
+    delete m_serviceModel;
+    delete m_rateModel;
+    m_serviceModel = nullptr;
+    m_rateModel = nullptr;
     Services.Clear();
     Rates.clear();
     if (m_measuring || m_streamingStarted) StopMeasurement();

@@ -341,14 +341,11 @@ TEST_F(Selection, RefusalsWithTheirTexts)
 {
     // Unfed channel (a model with fixed routing and no PID tables).
     Model->Model = 5172;
-    Model->SetMatrix({});
-    if (Model->GetTSOfChannel(0, 1) <= 0) {
-        EXPECT_FALSE(S.SetChecked(T.Services, *T.Services.Roots[0], true));
-        ASSERT_EQ(Errors.size(), 1u);
-        EXPECT_EQ(Errors[0], "Services bei unbeschaltetem Eingang nicht wählbar!");
-        EXPECT_EQ(T.Services.Roots[0]->Check, csUnchecked);
-        EXPECT_EQ(Model->RateSum, 0.0);
-    }
+    EXPECT_FALSE(S.SetChecked(T.Services, *T.Services.Roots[0], true));
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], "Services bei unbeschaltetem Eingang nicht wählbar!");
+    EXPECT_EQ(T.Services.Roots[0]->Check, csUnchecked);
+    EXPECT_EQ(Model->RateSum, 0.0);
     // The ASI-loop slot.
     Errors.clear();
     S.ModuleType = "DVB-ASI";
