@@ -8,6 +8,7 @@
 #include "RAG.h"
 #include "RAGGraph.h"
 #include "Remux.h"
+#include "PSI_SIFieldNodes.h"
 #include "Stream.h"
 #include "lcQtLang.h"
 
@@ -390,11 +391,13 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     vtServices->setColumnWidth(1, 225);
     vtServices->setColumnWidth(2, 75);
     gl->addWidget(vtServices, 3);
-    auto* detail = new QLabel("Feldansicht des gewählten Eintrags folgt.", gbServices);
-    detail->setObjectName("vtDetailInfo");
-    detail->setFrameShape(QFrame::StyledPanel);
-    detail->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    vtDetailInfo = detail;
+    vtDetailInfo = new QTreeView(gbServices);
+    vtDetailInfo->setObjectName("vtDetailInfo");
+    m_detailModel = new TFieldNodeModel(this);
+    m_detailModel->SetTree(&m_detailTree);
+    vtDetailInfo->setModel(m_detailModel);
+    vtDetailInfo->setColumnHidden(TFieldNodeModel::ColLength, true);
+    vtDetailInfo->header()->setStyleSheet("QHeaderView::section { background-color: #BAD5F3; }");
     gl->addWidget(vtDetailInfo, 2);
     auto* rateRow = new QHBoxLayout;
     auto* labDR = new QLabel("Datenrate aller gewählter Services:", gbServices);
@@ -411,15 +414,7 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     gl->addLayout(rateRow);
     BFPageControl->addTab(tsServices, "Services");
     QObject::connect(vtServices->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                     [this](const QModelIndex& cur) {
-                         TServiceNode* n = m_serviceModel->NodeOf(cur);
-                         auto* d = static_cast<QLabel*>(vtDetailInfo);
-                         if (!n || n->IsService() || cur.column() != 0) {
-                             d->clear();
-                             return;
-                         }
-                         d->setText(Q(DFormat("PID 0x%4.4x", int64_t(n->PID()))));
-                     });
+                     [this](const QModelIndex& cur) { ShowDetail(cur); });
 
     // Table sheets (field views)
     static const char* const kTableTabs[] = {"NIT", "SDT", "PAT", "PMT", "CAT"};
@@ -427,12 +422,19 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
         tsTables[i] = new QWidget;
         tsTables[i]->setObjectName(QString("ts") + kTableTabs[i]);
         auto* l = new QVBoxLayout(tsTables[i]);
-        m_tableViews[i] = new QLabel(tsTables[i]);
+        l->setContentsMargins(0, 0, 0, 0);
+        m_tableViews[i] = new TPSISITableTreeForm(tsTables[i]);
         m_tableViews[i]->setObjectName(QString(kTableTabs[i]) + "View");
-        m_tableViews[i]->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         l->addWidget(m_tableViews[i]);
         BFPageControl->addTab(tsTables[i], kTableTabs[i]);
     }
+    NITView = m_tableViews[0];
+    SDTView = m_tableViews[1];
+    PATView = m_tableViews[2];
+    PMTView = m_tableViews[3];
+    CATView = m_tableViews[4];
+    NITView->setWindowTitle("NIT (Network Information Table)");
+    SDTView->setWindowTitle("SDT (Service Description Table)");
 
     // Live!
     tsLive = new QWidget;
@@ -548,6 +550,12 @@ TInputModPropFrame::~TInputModPropFrame()
     // Views before the trees and tables they show; a measurement still running is stopped like "STOP".
     vtServices->setModel(nullptr);
     vtDataRates->setModel(nullptr);
+    vtDetailInfo->setModel(nullptr);
+    m_detailModel->SetTree(nullptr);
+    for (TPSISITableTreeForm* v : m_tableViews) {
+        v->ClearTree();
+        v->Table = nullptr;
+    }
     delete m_serviceModel;
     delete m_rateModel;
     m_serviceModel = nullptr;
@@ -595,8 +603,9 @@ void TInputModPropFrame::ClearSampleInfo()
 
 void TInputModPropFrame::ClearAnalysis()
 {
+    for (TPSISITableTreeForm* v : m_tableViews) v->ClearTree();
+    m_detailTree.Clear();
     Tables->Clear(TableMask);
-    for (QLabel* v : m_tableViews) v->clear();
     // Every routed PID is unrouted and its rate taken off, whatever the selection rules would say now.
     Selector.UncheckAllSilently(Services);
     if (Kind != 3 && Remux && Remux->Remapper) Remux->Remapper->RemoveModuleEntries(ModuleType, SlotIndex, Channel);
@@ -606,7 +615,7 @@ void TInputModPropFrame::ClearAnalysis()
     m_rateModel->BeginReset();
     Rates.clear();
     m_rateModel->EndReset();
-    static_cast<QLabel*>(vtDetailInfo)->clear();
+    m_detailTree.Clear();
     ClearSampleInfo();
     if (TVForm) TVForm->SetServiceList({}, true);
     if (OnTSStatus) OnTSStatus(-1, Channel);
@@ -788,12 +797,27 @@ int TInputModPropFrame::AnalyseTables()
 
 void TInputModPropFrame::ShowTables()
 {
-    TSITable* families[5] = {&Tables->NIT, &Tables->SDT, &Tables->PAT, &Tables->PMT, &Tables->CAT};
+    const TSITable* families[5] = {&Tables->NIT, &Tables->SDT, &Tables->PAT, &Tables->PMT, &Tables->CAT};
     for (int i = 0; i < 5; ++i) {
-        QStringList lines;
-        for (int t = 0; t < families[i]->GetTableCount(); ++t) lines << Q(families[i]->GetTableName(t));
-        m_tableViews[i]->setText(lines.join('\n'));
+        m_tableViews[i]->Table = families[i];
+        m_tableViews[i]->ShowTable();
     }
+}
+
+void TInputModPropFrame::ShowDetail(const QModelIndex& current)
+{
+    m_detailTree.Clear();
+    TServiceNode* n = m_serviceModel->NodeOf(current);
+    if (!n || n->IsService() || current.column() != 0 || !n->Data) return;
+    // The PMT entry of the node's PID: the sub-table of its PMT PID and service, the entry of the PID.
+    const TPIDData& d = *n->Data;
+    for (int i = 0; i < Tables->PMT.GetTableCount(); ++i) {
+        const TPMTTable* t = Tables->PMT.Table(i);
+        if (!t || t->PID != d.PMTPID || t->Ext != d.ServiceID) continue;
+        if (const TProgramMapEntry* e = FindPMTEntryByPID(t, d.ESPID)) AddStreamEntryNodes(&m_detailTree, nullptr, e);
+        break;
+    }
+    vtDetailInfo->expandAll();
 }
 
 void TInputModPropFrame::BuildServiceTree()
@@ -1110,6 +1134,11 @@ bool TInputModPropFrame::LoadFromStream(TStream* stream)
     for (int i = 0; i < 5; ++i) lamps[i]->SetState(b.TableLamps[i]);
     LogMemo->setPlainText(QString::fromLatin1(b.Log.c_str()).replace("\r\n", "\n"));
     LogMemo->setVisible(!b.Log.empty());
+    for (TPSISITableTreeForm* v : m_tableViews) {
+        v->ClearTree();
+        v->Table = nullptr;
+    }
+    m_detailTree.Clear();
     Tables = std::move(b.Tables);
     ShowTables();
     TSStatus = b.TSStatus;

@@ -3,7 +3,9 @@
 // PSI/SI analysis ("TS Analyse"), the service and PID tree with the selection for the output
 // ("Services"), the five table views, the live per-PID rates ("Live!"), the TV tab and the page's
 // block of the configuration file.
+#include "FieldNodeModel.h"
 #include "InputPageCore.h"
+#include "PSI_SITableTree.h"
 #include "ModPropBaseFrame.h"
 #include "SampleClass.h"
 #include "TVServiceList.h"
@@ -101,7 +103,12 @@ public:
     QTreeView* vtDataRates = nullptr;
     QGroupBox* gbServices = nullptr;
     QTreeView* vtServices = nullptr;
-    QWidget* vtDetailInfo = nullptr; // the field view of the selected stream entry
+    QTreeView* vtDetailInfo = nullptr; // the field view of the selected stream entry
+    TPSISITableTreeForm* NITView = nullptr;
+    TPSISITableTreeForm* SDTView = nullptr;
+    TPSISITableTreeForm* PATView = nullptr;
+    TPSISITableTreeForm* PMTView = nullptr;
+    TPSISITableTreeForm* CATView = nullptr;
     QLabel* labDataRate = nullptr;
     TQProgressBar* ProgDataRate = nullptr;
     QGroupBox* gbLiveDataRate = nullptr;
@@ -186,13 +193,16 @@ protected:
     void StopMeasurement();
     void ShowTables();
     void UpdateLoadDisplay();
+    void ShowDetail(const QModelIndex& current);
     void SortRates();
 
 private:
     TServiceTreeModel* m_serviceModel = nullptr;
     TRateTreeModel* m_rateModel = nullptr;
     QWidget* m_lastPage = nullptr;
-    QLabel* m_tableViews[5] = {};
+    TPSISITableTreeForm* m_tableViews[5] = {};
+    TFieldTree m_detailTree;
+    TFieldNodeModel* m_detailModel = nullptr;
     bool m_measuring = false;
     bool m_replaying = false;
     bool m_streamingStarted = false;

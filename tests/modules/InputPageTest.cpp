@@ -232,6 +232,15 @@ TEST_F(PageFixture, TSLadenEndToEndWithTheFixture)
     EXPECT_EQ(p->ServiceModel()->data(p->ServiceModel()->index(0, 0), Qt::DisplayRole).toString(),
               "Eins (0x0001, 1)");
 
+    // The table views show the families; the detail view the PMT entry of a focused stream.
+    EXPECT_GT(p->PMTView->Tree().NodeCount(), 0u);
+    EXPECT_GT(p->PATView->Tree().NodeCount(), 0u);
+    auto* sm = p->ServiceModel();
+    p->vtServices->setCurrentIndex(sm->index(0, 0, sm->index(0, 0)));
+    EXPECT_GT(p->vtDetailInfo->model()->rowCount(), 0);
+    p->vtServices->setCurrentIndex(sm->index(0, 0));
+    EXPECT_EQ(p->vtDetailInfo->model()->rowCount(), 0);
+
     // Ticking service 1 routes its PIDs, raises the sum and every input page's rate line.
     ASSERT_TRUE(Tick(p, 0, true));
     const auto routed = model->Remapper->GetRoutedList(0, 1, true);
@@ -347,13 +356,17 @@ TEST_F(PageFixture, LiveRatesAndStop)
     // Wait for a few reports.
     for (int i = 0; i < 60 && p->Rates[0].Max.ToDouble() == 0.0; ++i) QTest::qWait(100);
     QTest::qWait(1500);
-    std::map<uint16_t, double> sampleRates;
-    for (const TPIDRateRec& r : p->Sample.PIDStats) sampleRates[r.PID] = r.Rate;
+    // The streamed rate of a PID: its share of the fixture's packets at 20 Mbit/s.
+    std::map<uint16_t, int> counts;
+    for (size_t i = 0; i + 188 <= fixture.size(); i += 188)
+        ++counts[static_cast<uint16_t>(((uint8_t(fixture[i + 1]) & 0x1F) << 8) | uint8_t(fixture[i + 2]))];
+    const double packets = double(fixture.size() / 188);
     int checked = 0;
     for (const TRateNode& r : p->Rates) {
-        if (r.Rate.ToDouble() < 100) continue; // the busiest PIDs only: small ones vary by a packet
-        EXPECT_NEAR(r.Max.ToDouble(), r.Rate.ToDouble(), r.Rate.ToDouble() * 0.01) << r.PID;
-        EXPECT_NEAR(r.Min.ToDouble(), r.Rate.ToDouble(), r.Rate.ToDouble() * 0.01) << r.PID;
+        const double streamed = counts[r.PID] / packets * 20e6 / 1000.0;
+        if (streamed < 1000) continue; // the busy PIDs: one packet more or less is 1 % there
+        EXPECT_NEAR(r.Max.ToDouble(), streamed, streamed * 0.01) << r.PID;
+        EXPECT_NEAR(r.Min.ToDouble(), streamed, streamed * 0.01) << r.PID;
         ++checked;
     }
     EXPECT_GT(checked, 0);
