@@ -417,3 +417,151 @@ TEST_F(PageFixture, PageBlockRoundTripsIntoANewPageAndRefusesTruncations)
 }
 
 } // namespace
+
+// ---- A real broadcast capture, checked against tshark
+
+namespace {
+
+std::string RunTShark(const std::string& file, const std::string& filter, const std::vector<std::string>& fields)
+{
+    std::string cmd = "tshark -r '" + file + "' -Y '" + filter + "' -T fields";
+    for (const auto& f : fields) cmd += " -e " + f;
+    cmd += " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep)
+{
+    std::vector<std::string> r;
+    std::string cur;
+    for (char c : s) {
+        if (c == sep) {
+            r.push_back(cur);
+            cur.clear();
+        } else cur += c;
+    }
+    r.push_back(cur);
+    return r;
+}
+
+struct Rai108 : PageFixture {
+    void SetUp() override
+    {
+        file = std::string(QZ_TESTDATA_DIR) + "/ts/dvbt_italy_rai_pat_pmt_sdt_nit_test-108.ts";
+        if (!std::filesystem::exists(file)) GTEST_SKIP() << "test capture absent: " << file;
+        PageFixture::SetUp();
+        ASSERT_TRUE(streamer.SetSourceFile(1, file));
+    }
+    std::string file;
+};
+
+TEST_F(Rai108, ServicesAndPIDsAsTSharkSeesThem)
+{
+    if (std::system("tshark -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark is not installed";
+    // PAT: programme -> PMT PID; SDT actual: id -> name, type; PMT: programme -> elementary PIDs.
+    std::map<int, int> pat;
+    for (const auto& line : Split(RunTShark(file, "mpeg_pat", {"mpeg_pat.prog_num", "mpeg_pat.prog_map_pid"}), '\n')) {
+        const auto f = Split(line, '\t');
+        if (f.size() < 2 || f[0].empty()) continue;
+        const auto progs = Split(f[0], ','), pids = Split(f[1], ',');
+        for (size_t i = 0; i < progs.size() && i < pids.size(); ++i)
+            pat[std::stoi(progs[i], nullptr, 0)] = std::stoi(pids[i], nullptr, 0);
+    }
+    pat.erase(0);
+    std::map<int, std::pair<std::string, int>> sdt;
+    for (const auto& line : Split(RunTShark(file, "dvb_sdt && mpeg_sect.tid == 0x42",
+                                            {"dvb_sdt.svc.id", "mpeg_descr.svc.svc_name", "mpeg_descr.svc.type"}),
+                                  '\n')) {
+        const auto f = Split(line, '\t');
+        if (f.size() < 3 || f[0].empty()) continue;
+        const auto ids = Split(f[0], ','), names = Split(f[1], ','), types = Split(f[2], ',');
+        for (size_t i = 0; i < ids.size() && i < names.size() && i < types.size(); ++i)
+            sdt[std::stoi(ids[i], nullptr, 0)] = {names[i], std::stoi(types[i], nullptr, 0)};
+    }
+    std::map<int, std::set<int>> pmt;
+    for (const auto& line :
+         Split(RunTShark(file, "mpeg_pmt", {"mpeg_pmt.pg_num", "mpeg_pmt.stream.elementary_pid"}), '\n')) {
+        const auto f = Split(line, '\t');
+        if (f.size() < 2 || f[0].empty()) continue;
+        for (const auto& pid : Split(f[1], ','))
+            if (!pid.empty()) pmt[std::stoi(f[0], nullptr, 0)].insert(std::stoi(pid, nullptr, 0));
+    }
+    ASSERT_FALSE(pat.empty());
+
+    TInputModPropFrame* p = Page(0);
+    p->ssTSSize->setValue(4); // covers the whole file
+    p->btnGetSampleClick();
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    ASSERT_NE(p->TSStatus, 6);
+    EXPECT_GE(std::filesystem::file_size(p->SampleFolder + "/" + p->SampleFileName) / 1460 * 1428,
+              std::filesystem::file_size(file));
+    std::map<int, const TServiceNode*> tree;
+    for (const auto& r : p->Services.Roots)
+        if (r->Data->ServiceID != 0xFFFF) tree[r->Data->ServiceID] = r.get();
+    ASSERT_EQ(tree.size(), pat.size());
+    for (const auto& [prog, pmtPid] : pat) {
+        SCOPED_TRACE(prog);
+        ASSERT_TRUE(tree.count(prog));
+        const TServiceNode& s = *tree[prog];
+        EXPECT_EQ(s.Data->PMTPID, pmtPid);
+        if (sdt.count(prog)) {
+            EXPECT_EQ(ToUtf8(StripControl(s.Data->ServiceNameW)), sdt[prog].first);
+            EXPECT_EQ(s.Data->ServiceType, sdt[prog].second);
+        }
+        std::set<int> es;
+        for (const auto& c : s.Children)
+            if (c->Data->Kind == 5) es.insert(c->Data->ESPID);
+        EXPECT_EQ(es, pmt[prog]);
+    }
+
+    // Ticking every service routes the union of their PIDs; shared PIDs count once in the sum.
+    std::map<uint16_t, double> unique;
+    for (int row = 0; row < static_cast<int>(p->Services.Roots.size()); ++row) {
+        if (p->Services.Roots[static_cast<size_t>(row)]->Data->ServiceID == 0xFFFF) continue;
+        ASSERT_TRUE(Tick(p, row, true));
+        for (const auto& c : p->Services.Roots[static_cast<size_t>(row)]->Children)
+            if (c->PID() != 0xFFFF) unique[c->PID()] = c->Data->Rate.ToDouble();
+    }
+    double sum = 0;
+    for (const auto& [pid, rate] : unique) sum += rate;
+    EXPECT_NEAR(model->RateSum, sum, 1e-6);
+    // The capture's shared PIDs are among them, each in several services and yet counted once above.
+    int shared = 0;
+    for (uint16_t pid : {0x07D1, 0x07D2, 0x0BB9, 0x0BBA, 0x0C1D}) {
+        int nodes = 0;
+        p->Services.ForEachPIDNode([&](TServiceNode& n) { nodes += n.PID() == pid ? 1 : 0; });
+        shared += nodes >= 2 ? 1 : 0;
+    }
+    EXPECT_GT(shared, 0);
+    for (int row = 0; row < static_cast<int>(p->Services.Roots.size()); ++row) Tick(p, row, false);
+    EXPECT_NEAR(model->RateSum, 0.0, 1e-6);
+
+    // Screenshots of the sheets when asked for (QZ_SCREENSHOT_DIR).
+    if (const char* shots = std::getenv("QZ_SCREENSHOT_DIR")) {
+        Tick(p, 0, true);
+        p->Execute(true, false, true, nullptr);
+        for (auto [sheet, name] : {std::pair<QWidget*, const char*>{p->tsTSAnalyse, "ts_analyse"},
+                                   {p->tsServices, "services"},
+                                   {p->tsTables[3], "pmt"},
+                                   {p->tsLive, "live"}}) {
+            p->BFPageControl->setCurrentWidget(sheet);
+            if (sheet == p->tsLive) {
+                p->sbPlayClick();
+                QTest::qWait(4000);
+            }
+            if (sheet == p->tsTables[3]) p->PMTView->ExpandAllClick();
+            QTest::qWait(300);
+            p->window()->grab().save(QString("%1/input_page_%2.png").arg(shots, name));
+        }
+        p->BFPageControl->setCurrentWidget(p->tsServices);
+    }
+}
+
+} // namespace
