@@ -425,7 +425,9 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
         l->setContentsMargins(0, 0, 0, 0);
         m_tableViews[i] = new TPSISITableTreeForm(tsTables[i]);
         m_tableViews[i]->setObjectName(QString(kTableTabs[i]) + "View");
+        m_tableViews[i]->setWindowFlags(Qt::Widget); // borderless inside its sheet
         l->addWidget(m_tableViews[i]);
+        m_tableViews[i]->show();
         BFPageControl->addTab(tsTables[i], kTableTabs[i]);
     }
     NITView = m_tableViews[0];

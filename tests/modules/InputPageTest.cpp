@@ -15,6 +15,7 @@
 #include "Layer_UDPIPBase.h"
 #include "Remux.h"
 #include "SampleGetter.h"
+#include "QtCoreHooks.h"
 #include "Stream.h"
 #include "TestSupport.h"
 
@@ -107,6 +108,9 @@ struct PageFixture : ::testing::Test {
     void SetUp() override
     {
         CoreHooks::ResetHooks();
+        // Rate reports come from the rate thread through the GUI thread, as in the program.
+        CoreHooks::Hooks().RunOnGuiThreadAndWait = RunOnQtGuiThreadAndWait;
+        CoreHooks::Hooks().ProcessMessages = [] { QCoreApplication::processEvents(); };
         dir = qztest::MakeTempDir();
         TTSSampleGetter::DefaultBindAddress = "127.0.0.1";
         TTSDataRateGetter::DefaultBindAddress = "127.0.0.1";
