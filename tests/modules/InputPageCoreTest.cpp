@@ -396,6 +396,8 @@ TEST(InputPageBlock, RoundTripsByteForByteAndRefusesEveryTruncation)
     TMemoryStream out;
     ASSERT_TRUE(WriteInputPageBlock(&out, b, t.A.Tables, rates, t.Services));
     const std::string bytes = out.Data();
+    if (const char* seeds = std::getenv("QZ_FUZZ_SEED_DIR")) // a seed for the block reader's fuzz target
+        std::ofstream(std::string(seeds) + "/fixture_block.bin", std::ios::binary) << bytes;
 
     TInputPageBlock r;
     r.ModuleType = "DVB-S";
