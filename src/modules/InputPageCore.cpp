@@ -4,6 +4,7 @@
 #include "DVB_DescNetwork.h"
 #include "DVB_Utils.h"
 #include "DelphiFormat.h"
+#include "NAVO_CoreLib.h"
 #include "Remux.h"
 #include "Stream.h"
 
@@ -705,38 +706,10 @@ bool Read(TStream* stream, std::vector<TNodeIO>& roots)
 
 namespace {
 
-bool WriteStr(TStream* s, const std::string& v)
-{
-    return s->WriteI32(static_cast<int32_t>(v.size())) && s->WriteBytes(v);
-}
-
-bool ReadStr(TStream* s, std::string& v)
-{
-    int32_t n = 0;
-    return s->ReadI32(n) && n >= 0 && n <= s->Remaining() && s->ReadBytes(v, n);
-}
-
-bool WriteWide(TStream* s, const std::u16string& v)
-{
-    if (!s->WriteI32(static_cast<int32_t>(v.size()))) return false;
-    for (char16_t c : v)
-        if (!s->WriteU16(c)) return false;
-    return true;
-}
-
-bool ReadWide(TStream* s, std::u16string& v)
-{
-    int32_t n = 0;
-    if (!s->ReadI32(n) || n < 0 || int64_t(n) * 2 > s->Remaining()) return false;
-    std::u16string out(static_cast<size_t>(n), u'\0');
-    for (auto& c : out) {
-        uint16_t u = 0;
-        if (!s->ReadU16(u)) return false;
-        c = u;
-    }
-    v = std::move(out);
-    return true;
-}
+bool WriteStr(TStream* s, const std::string& v) { return WriteStringToStream(s, v) >= 0; }
+bool ReadStr(TStream* s, std::string& v) { return ReadStringFromStream(s, v) >= 0; }
+bool WriteWide(TStream* s, const std::u16string& v) { return WriteWideStringToStream(s, v) >= 0; }
+bool ReadWide(TStream* s, std::u16string& v) { return ReadWideStringFromStream(s, v) >= 0; }
 
 TCheckState CheckOfStream(uint8_t v)
 {

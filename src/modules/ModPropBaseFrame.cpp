@@ -1,6 +1,7 @@
 #include "ModPropBaseFrame.h"
 
 #include "InputPageCore.h"
+#include "NAVO_CoreLib.h"
 #include "Remux.h"
 #include "Stream.h"
 #include "lcQtLang.h"
@@ -303,15 +304,8 @@ void TCommonModPropFrame::BFPageControlChange()
 }
 
 namespace {
-bool WriteStr(TStream* s, const std::string& v)
-{
-    return s->WriteI32(static_cast<int32_t>(v.size())) && s->WriteBytes(v);
-}
-bool ReadStr(TStream* s, std::string& v)
-{
-    int32_t n = 0;
-    return s->ReadI32(n) && n >= 0 && n <= s->Remaining() && s->ReadBytes(v, n);
-}
+bool WriteStr(TStream* s, const std::string& v) { return WriteStringToStream(s, v) >= 0; }
+bool ReadStr(TStream* s, std::string& v) { return ReadStringFromStream(s, v) >= 0; }
 } // namespace
 
 bool TCommonModPropFrame::SaveToStream(TStream* stream)

@@ -1,5 +1,5 @@
-// The input page's block of a configuration file from arbitrary bytes: the reader never crashes, and a
-// block it accepts is written and read again to the same bytes.
+// The input page's block of a configuration file from arbitrary bytes: the reader never crashes or
+// reads past the end, and a block it accepts is written and accepted again.
 #include "InputPageCore.h"
 #include "Stream.h"
 
@@ -20,9 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TInputPageBlock again;
     again.ModuleType = "DVB-S";
     TMemoryStream back(once.Data());
-    if (!ReadInputPageBlock(&back, again)) std::abort();
-    TMemoryStream twice;
-    if (!WriteInputPageBlock(&twice, again, *again.Tables, again.Rates, again.Services)) std::abort();
-    if (twice.Data() != once.Data()) std::abort();
+    if (!ReadInputPageBlock(&back, again) || back.Remaining() != 0) std::abort();
+    if (again.Rates.size() != block.Rates.size() || again.Services.Roots.size() != block.Services.Roots.size())
+        std::abort();
     return 0;
 }

@@ -27,6 +27,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -383,6 +385,19 @@ TEST_F(PageFixture, LiveRatesAndStop)
     EXPECT_FALSE(p->Measuring());
     EXPECT_FALSE(model->StreamingOn);
     EXPECT_GE(emu.RequestCount(), 1u);
+
+    // A sample-file replay runs inside the click and stops on "STOP".
+    p->DebugFileName = p->SampleFolder + "/" + p->SampleFileName;
+    p->BFPageControl->setCurrentWidget(p->tsLive);
+    bool wasMeasuring = false;
+    QTimer::singleShot(300, p, [&] {
+        wasMeasuring = p->Measuring();
+        p->sbPlayClick();
+    });
+    p->sbPlayClick();
+    EXPECT_TRUE(wasMeasuring);
+    EXPECT_FALSE(p->Measuring());
+    EXPECT_EQ(p->sbPlay->text(), "PLAY");
 }
 
 TEST_F(PageFixture, PageBlockRoundTripsIntoANewPageAndRefusesTruncations)
