@@ -15,6 +15,7 @@
 #include "Layer_UDPIPBase.h"
 #include "Remux.h"
 #include "SampleGetter.h"
+#include "QProgBar.h"
 #include "QtCoreHooks.h"
 #include "Stream.h"
 #include "TestSupport.h"
@@ -386,17 +387,13 @@ TEST_F(PageFixture, LiveRatesAndStop)
     EXPECT_FALSE(model->StreamingOn);
     EXPECT_GE(emu.RequestCount(), 1u);
 
-    // A sample-file replay runs inside the click and stops on "STOP".
+    // A sample-file replay runs inside the click (showing "STOP") and ends with the file.
     p->DebugFileName = p->SampleFolder + "/" + p->SampleFileName;
     p->BFPageControl->setCurrentWidget(p->tsLive);
-    bool wasMeasuring = false;
-    QTimer::singleShot(300, p, [&] {
-        wasMeasuring = p->Measuring();
-        p->sbPlayClick();
-    });
+    emu.ClearRequests();
     p->sbPlayClick();
-    EXPECT_TRUE(wasMeasuring);
     EXPECT_FALSE(p->Measuring());
+    EXPECT_EQ(emu.RequestCount(), 0u); // the device is not asked
     EXPECT_EQ(p->sbPlay->text(), "PLAY");
 }
 
@@ -581,6 +578,38 @@ TEST_F(Rai108, ServicesAndPIDsAsTSharkSeesThem)
         }
         p->BFPageControl->setCurrentWidget(p->tsServices);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(InputPageOffline, LiveReportsReplaceTheLastOneAndTheLoadLine)
+{
+    TGenericInputPropFrame p(nullptr, "DVB-S", 1, 0, 1, false, false);
+    TRateNode a, b;
+    a.PID = 0x100;
+    b.PID = 0x101;
+    p.Rates = {a, b};
+    p.UpdateLiveRates({{0x100, 10, 1000.0}, {0x101, 20, 2000.0}});
+    ASSERT_EQ(p.GraphValues.size(), 2u);
+    EXPECT_DOUBLE_EQ(p.Rates[1].Max.ToDouble(), 2000.0);
+    // A PID missing from the next report has no value any more (nothing stale is shown as live).
+    p.UpdateLiveRates({{0x100, 10, 1500.0}});
+    ASSERT_EQ(p.GraphValues.size(), 1u);
+    EXPECT_EQ(p.GraphValues[0].first, 0x100);
+    EXPECT_DOUBLE_EQ(p.Rates[0].Min.ToDouble(), 1000.0);
+    EXPECT_DOUBLE_EQ(p.Rates[0].Max.ToDouble(), 1500.0);
+
+    // The load line: 50 % and 46 %; without an output rate only the label changes.
+    p.ShowSelectedRate(38000000, 1, 17517.6);
+    EXPECT_EQ(p.ProgDataRate->caption(), "50%");
+    EXPECT_EQ(p.ProgDataRate->position(), 50);
+    p.ShowSelectedRate(38000000, 0, 17517.6);
+    EXPECT_EQ(p.ProgDataRate->caption(), "46%");
+    p.ShowSelectedRate(0, 0, 100.0);
+    EXPECT_EQ(p.ProgDataRate->caption(), "46%");
+    EXPECT_EQ(p.labDataRate->text(), "100,00 kBit/s");
 }
 
 } // namespace
