@@ -9,6 +9,8 @@
 #include "Layer_Base.h"
 #include "MainFrm.h"
 #include "ModBaseFrame.h"
+#include "ModuleTiles.h"
+#include "InModPropBaseFrame.h"
 #include "NAVO_Language.h"
 #include "QtCoreHooks.h"
 #include "lcQtMessageDialog.h"
@@ -104,9 +106,12 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // The tiles of the module types (stand-ins until the type tiles with their pages exist).
+    // The tiles of the module types; the base unit and the CI slots keep their stand-ins until their
+    // own tiles exist.
     RegisterStandInTiles(TDeviceViewFactory::Global());
+    RegisterModuleTiles(TDeviceViewFactory::Global());
     auto w = std::make_unique<TMainForm>(std::string(), nullptr, std::make_shared<TMainDialogs>());
+    TInputModPropFrame::DebugSetting = DebugMode;
     w->SetStartDevice(cl.Device, cl.Port);
     w->OnClosed = [] { QApplication::quit(); };
     w->show();

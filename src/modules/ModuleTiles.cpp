@@ -1,0 +1,56 @@
+#include "ModuleTiles.h"
+
+#include "InModPropBaseFrame.h"
+#include "Remux.h"
+
+const std::vector<TModuleTileType>& ModuleTileTypes()
+{
+    static const std::vector<TModuleTileType> kTypes = {
+        {"DVB-S", "TDVBSFrame", mkInput, false, "DVB - S", "DVB-S - Modul"},
+        {"DVB-2S", "TDVB2SFrame", mkInput, true, "Dual DVB - S", "Dual DVB-S - Modul"},
+        {"DVB-S2", "TDVBS2Frame", mkInput, false, "DVB - S2", "DVB-S2 - Modul"},
+        {"DVB-T", "TDVBTFrame", mkInput, false, "DVB - T", "DVB-T - Modul"},
+        {"DVB-C", "TDVBCFrame", mkInput, false, "DVB - C", "DVB-C - Modul"},
+        {"DVB-IP", "TDVBIPFrame", mkInput, false, "DVB - IP", "DVB-IP - Modul"},
+        {"DVB-ASI", "TASIFrame", mkInput, false, "DVB - ASI", "DVB-ASI - Modul"},
+        {"DVB-2ASI", "TASI2Frame", mkInput, true, "Dual DVB - ASI", "Dual DVB-ASI - Modul"},
+        {"MPEG-AV", "TMPEGAVFrame", mkInput, false, "MPEG - AV", "MPEG-AV - Modul"},
+        {"MPEG-SD", "TMPEGSDIFrame", mkInput, false, "MPEG - AV (SDI)", "MPEG-AV (SDI) - Modul"},
+        {"QAM", "TQAMFrame", mkOutput, false, "QAM", "QAM - Modul"},
+        {"QAM-2", "TQAM2Frame", mkOutput, true, "Dual QAM", "Dual QAM - Modul"},
+    };
+    return kTypes;
+}
+
+const TModuleTileType* FindModuleTileType(const std::string& typeString)
+{
+    for (const TModuleTileType& t : ModuleTileTypes())
+        if (typeString == t.Type) return &t;
+    return nullptr;
+}
+
+TTypedModFrame::TTypedModFrame(const TModFrameArgs& a, const TModuleTileType& type)
+    : TInputModFrame(a.Model, a.Kind, a.SlotIndex, a.FloatingAllowed, type.ClassName, type.Dual, type.DevName,
+                     type.DevDescr),
+      Type(type)
+{
+    ModuleType = type.Type;
+    for (int ch = 1; ch <= (type.Dual ? 2 : 1); ++ch) {
+        // The type's own page replaces the generic one when it exists.
+        auto page = std::make_unique<TGenericInputPropFrame>(a.Model, ModuleType, a.Kind, a.SlotIndex, ch,
+                                                              a.FloatingAllowed, a.TaskbarButton);
+        page->OnFrontendStatus = [this](int state, int channel) { SetFrontendLED(state, channel); };
+        page->OnTSStatus = [this](int state, int channel) { SetTSLED(state, channel); };
+        PropFrames[static_cast<size_t>(ch - 1)] = std::move(page);
+    }
+    UpdateCaptions();
+    AfterConstruction();
+}
+
+void RegisterModuleTiles(TDeviceViewFactory& factory)
+{
+    for (const TModuleTileType& t : ModuleTileTypes())
+        factory.RegisterModuleFrame(t.Type, [&t](const TModFrameArgs& a) -> std::unique_ptr<ICommonModFrame> {
+            return std::make_unique<TTypedModFrame>(a, t);
+        });
+}
