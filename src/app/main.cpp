@@ -1,27 +1,20 @@
-// Program entry: installs the core hooks, creates the device model, connects with module detection and
-// shows what the model found: the device's identity and one line per occupied slot.
+// Program entry: installs the core hooks and the language module, then runs the main window, which
+// owns the device model and connects after its first activation.
 //   derozer [--device <IPv4 address>] [--port <n>]
 // Without arguments the transport's stored settings ("UDPIP" in the settings file) are used.
 #include "CoreHooks.h"
 #include "DVBServiceFrm.h"
-#include "DeferredClose.h"
 #include "DeviceViews.h"
-#include "Layer_UDPIPBase.h"
+#include "Layer_Base.h"
+#include "MainFrm.h"
+#include "ModBaseFrame.h"
 #include "NAVO_Language.h"
 #include "QtCoreHooks.h"
 #include "lcQtMessageDialog.h"
-#include "Remux.h"
 #include "Splash_01.h"
 
 #include <QApplication>
-#include <QFormLayout>
-#include <QLabel>
-#include <QListWidget>
-#include <QMainWindow>
 #include <QSocketNotifier>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <csignal>
 #include <cstdio>
@@ -82,35 +75,6 @@ TCommandLine ParseCommandLine(const QStringList& args)
     return cl;
 }
 
-// Stands in for the tiles until the main window's own ones exist: keeps what the model gave it.
-class TStatusTile : public IQZFrame {
-public:
-    TStatusTile(const TModFrameArgs& args, std::string type) : Args(args), Type(std::move(type)) {}
-    std::string GetTypeString() const override { return Type; }
-    void LoadProps(TStream*) override {}
-    void SaveProps(TStream*) override {}
-    ICommonModPropFrame* GetPropFrame(int) override { return nullptr; }
-    void UpdateDeviceInfo() override {}
-
-    TModFrameArgs Args;
-    std::string Type;
-};
-
-void RegisterStatusTiles(TDeviceViewFactory& f)
-{
-    f.RegisterMainFrame([](const TModFrameArgs& a) { return std::make_unique<TStatusTile>(a, "QZ"); });
-    for (const char* type : {"DVB-S", "DVB-2S", "DVB-S2", "DVB-C", "DVB-T", "DVB-IP", "DVB-ASI", "DVB-2ASI",
-                             "MPEG-AV", "MPEG-SD", "QZ_CI", "QAM", "QAM-2"})
-        f.RegisterModuleFrame(type, [type](const TModFrameArgs& a) { return std::make_unique<TStatusTile>(a, type); });
-}
-
-QString SlotName(int index)
-{
-    if (index < TQZRemux::InputSlots) return QString("Eingang %1").arg(index + 1);
-    if (index < TQZRemux::InputSlots + TQZRemux::CISlots) return QString("CI %1").arg(index - TQZRemux::InputSlots + 1);
-    return "Ausgang";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,74 +103,14 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    RegisterStatusTiles(TDeviceViewFactory::Global());
-    // The device model with the settings file beside the program.
-    auto model = std::make_unique<TQZRemux>();
-    if (!cl.Device.empty()) model->Transport->SetHost(cl.Device);
-    if (cl.Port > 0) model->SetPort(static_cast<uint16_t>(cl.Port));
-
-    QMainWindow w;
-    w.setWindowTitle("DE-Rozer");
-    auto* central = new QWidget;
-    auto* form = new QFormLayout;
-    auto* address = new QLabel(QString("%1:%2").arg(QString::fromStdString(model->GetHost())).arg(model->GetPort()));
-    auto* type = new QLabel("-");
-    auto* modelNo = new QLabel("-");
-    auto* serial = new QLabel("-");
-    auto* firmware = new QLabel("-");
-    auto* state = new QLabel("...");
-    state->setObjectName("lblState");
-    auto* slotList = new QListWidget;
-    slotList->setObjectName("lstSlots");
-    auto* message = new QLabel;
-    QFont big = state->font();
-    big.setPointSize(big.pointSize() * 2);
-    big.setBold(true);
-    state->setFont(big);
-    form->addRow("Gerät:", address);
-    form->addRow("Typ:", type);
-    form->addRow("Modell:", modelNo);
-    form->addRow("Seriennummer:", serial);
-    form->addRow("Firmware:", firmware);
-    auto* layout = new QVBoxLayout(central);
-    layout->addLayout(form);
-    layout->addWidget(state);
-    layout->addWidget(new QLabel("Module:"));
-    layout->addWidget(slotList, 1);
-    layout->addWidget(message);
-    w.setCentralWidget(central);
-    new TDeferredClose(&w); // no close under a running device sequence
-    w.resize(480, 420);
-    w.show();
-
-    model->OnMessage = [message](const std::string& text) { message->setText(QString::fromStdString(text)); };
-    model->OnConnectionChanged = [&](bool connected) {
-        state->setText(connected ? "Online" : "Offline");
-        state->setStyleSheet(connected ? "color: darkgreen" : "color: darkred");
-        modelNo->setText(model->Model >= 0 ? QString::number(model->Model) : "-");
-        serial->setText(model->Serial >= 0 ? QString::number(model->Serial) : "-");
-        firmware->setText(model->Firmware.empty() ? "-" : QString::fromStdString(model->Firmware));
-        const int m = model->Model;
-        type->setText(m >= 5172 && m <= 5174 ? "QZ" : m == 6381 ? "QZ-1" : m == 6481 ? "QZ-2" : "-");
-        slotList->clear();
-        for (int i = 0; i < TQZRemux::ModuleSlots; ++i) {
-            auto* tile = static_cast<TStatusTile*>(model->Modules[static_cast<size_t>(i)].get());
-            if (!tile) continue;
-            slotList->addItem(QString("%1: %2   SW %3   HW %4")
-                               .arg(SlotName(i), QString::fromStdString(tile->Type),
-                                    QString::fromStdString(tile->Args.SoftwareVersion),
-                                    QString::fromStdString(tile->Args.HardwareVersion)));
-        }
-        if (connected && slotList->count() == 0) slotList->addItem("(keine Module erkannt)");
-    };
-
-    // Connect after the window is on screen: a silent device takes Retry x Timeout.
-    QTimer::singleShot(0, &w, [&] {
-        CoreHooks::TWaitCursor wait;
-        model->Connect(true);
-    });
+    // The tiles of the module types (stand-ins until the type tiles with their pages exist).
+    RegisterStandInTiles(TDeviceViewFactory::Global());
+    auto w = std::make_unique<TMainForm>();
+    w->SetStartDevice(cl.Device, cl.Port);
+    w->OnClosed = [] { QApplication::quit(); };
+    w->show();
     const int rc = app.exec();
-    model.reset(); // frees the tiles, writes the settings
+    w.reset(); // frees the model with its tiles; the transport writes its settings
     FreeLangDataModule(); // writes "ActiveIdx"
     return rc;
 }

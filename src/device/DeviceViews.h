@@ -39,7 +39,8 @@ public:
     virtual std::string GetTypeString() const = 0;
     // Channel 1, then channel 2 when present: with a stream the pages read their blocks from it,
     // without one they read their values from the device.
-    virtual void LoadProps(TStream* stream) = 0;
+    // False when a page could not read its block or its values.
+    virtual bool LoadProps(TStream* stream) = 0;
     virtual void SaveProps(TStream* stream) = 0;
     // The page of channel 1 or 2; nullptr for a missing page or any other channel.
     virtual ICommonModPropFrame* GetPropFrame(int channel) = 0;

@@ -1,6 +1,8 @@
 #include "Remux.h"
 
 #include "ModuleCmds.h"
+#include "NAVO_CoreLib.h"
+#include "Layer_UDPIPBase.h"
 
 #include <cstdio>
 
@@ -199,6 +201,120 @@ bool TQZRemux::ParseModuleTable(const std::string& table, TStream* stream)
         if (Modules[index]) Modules[index]->LoadProps(stream);
     }
     return wellFormed;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Configuration body
+
+namespace {
+bool IsBaseVariant(const std::string& t) { return t == "QZ" || t == "QZ-1" || t == "QZ-2"; }
+int KindOfSlot(int index)
+{
+    return index < TQZRemux::InputSlots ? mkInput : index < TQZRemux::InputSlots + TQZRemux::CISlots ? mkCI : mkOutput;
+}
+int SlotIndexOf(int index)
+{
+    return index < TQZRemux::InputSlots ? index
+           : index < TQZRemux::InputSlots + TQZRemux::CISlots ? index - TQZRemux::InputSlots
+                                                              : 0;
+}
+} // namespace
+
+bool TQZRemux::SaveToStream(TStream* s) const
+{
+    if (!s) return false;
+    bool ok = TQZBaseRemux::SaveToStream(s);
+    ok = ok && Remapper && Remapper->SaveToStream(s);
+    ok = ok && s->WriteExact(Matrix.data(), 9);
+    const TExtended80 rate = m_rateSumBytes.ToDouble() == RateSum ? m_rateSumBytes : TExtended80::FromDouble(RateSum);
+    ok = ok && rate.WriteTo(*s);
+    ok = ok && WriteStringToStream(s, MainFrame ? MainFrame->GetTypeString() : std::string()) >= 0;
+    for (const auto& m : Modules) ok = ok && WriteStringToStream(s, m ? m->GetTypeString() : std::string()) >= 0;
+    if (!ok) return false;
+    if (MainFrame) MainFrame->SaveProps(s);
+    for (const auto& m : Modules)
+        if (m) m->SaveProps(s);
+    return true;
+}
+
+bool TQZRemux::LoadFromStream(TStream* s)
+{
+    if (!s || InSequence() || !Views) return false;
+    TConnectionBlock conn;
+    if (!ReadConnectionBlock(s, conn)) return false;
+    auto remapper = std::make_unique<TPIDRemapper>();
+    if (!remapper->LoadFromStream(s)) return false;
+    std::array<uint8_t, 9> matrix{};
+    if (!s->ReadExact(matrix.data(), 9)) return false;
+    TExtended80 rate;
+    if (!rate.ReadFrom(*s)) return false;
+    std::array<std::string, ModuleSlots + 1> types;
+    for (auto& t : types)
+        if (ReadStringFromStream(s, t) < 0 || t.size() > 8) return false;
+    if (!types[0].empty() && !IsBaseVariant(types[0])) return false;
+    for (int i = 0; i < ModuleSlots; ++i) {
+        const std::string& t = types[static_cast<size_t>(i) + 1];
+        if (!t.empty() && (ModuleKindOfType(t) != KindOfSlot(i) || !Views->HasModuleFrame(t))) return false;
+    }
+
+    // The new tiles read their blocks before anything of the live picture changes.
+    TModFrameArgs args;
+    args.Model = this;
+    args.FloatingAllowed = true;
+    args.TaskbarButton = TaskbarButtons;
+    std::unique_ptr<IQZFrame> mainFrame;
+    if (!types[0].empty()) {
+        args.Kind = mkBaseUnit;
+        args.SlotIndex = -1;
+        mainFrame = Views->CreateMainFrame(args);
+        if (!mainFrame || !mainFrame->LoadProps(s)) return false;
+    }
+    std::array<std::unique_ptr<ICommonModFrame>, ModuleSlots> tiles;
+    for (int i = 0; i < ModuleSlots; ++i) {
+        const std::string& t = types[static_cast<size_t>(i) + 1];
+        if (t.empty()) continue;
+        args.Kind = KindOfSlot(i);
+        args.SlotIndex = SlotIndexOf(i);
+        args.SoftwareVersion = FormatModuleVersion(0);
+        args.HardwareVersion = FormatModuleVersion(0);
+        auto tile = Views->CreateModuleFrame(t, args);
+        if (!tile || !tile->LoadProps(s)) return false;
+        tiles[static_cast<size_t>(i)] = std::move(tile);
+    }
+    if (s->Remaining() != 0) return false;
+
+    // Everything read: the picture is replaced.
+    TSequence seq(*this);
+    if (!seq) return false;
+    Loading = true;
+    ClearModules();
+    ApplyConnectionBlock(conn);
+    Connected = false;
+    Remapper = std::move(remapper);
+    Matrix = matrix;
+    MainFrame = std::move(mainFrame);
+    if (MainFrame) {
+        MainFrame->UpdateDeviceInfo();
+        if (OnMainFrameCreated) OnMainFrameCreated();
+    }
+    for (int i = 0; i < ModuleSlots; ++i) {
+        if (!tiles[static_cast<size_t>(i)]) continue;
+        Modules[static_cast<size_t>(i)] = std::move(tiles[static_cast<size_t>(i)]);
+        const int kind = KindOfSlot(i);
+        if (kind == mkInput) {
+            if (OnInputModuleCreated) OnInputModuleCreated(i);
+        } else if (kind == mkCI) {
+            if (OnCIModuleCreated) OnCIModuleCreated(i - InputSlots);
+        } else if (OnOutputModuleCreated) {
+            OnOutputModuleCreated(0);
+        }
+    }
+    m_rateSumBytes = rate;
+    SetRateSum(rate.ToDouble());
+    Loading = false;
+    FireConnectionChanged();
+    if (OnRoutingChanged) OnRoutingChanged();
+    return true;
 }
 
 void TQZRemux::UpdateRateDisplays()

@@ -5,6 +5,7 @@
 // device through a TDeviceViewFactory and tells the main window through events when tiles appear or
 // vanish and when the routing changed.
 #include "DeviceViews.h"
+#include "Extended80.h"
 #include "RemapperClass.h"
 #include "RemuxBase.h"
 
@@ -45,6 +46,15 @@ public:
     std::function<void(int index)> OnOutputModuleDestroyed;
     std::function<void()> OnRoutingChanged;
 
+    // ---- The configuration body (after the file header)
+    // Connection block, remapper, matrix, rate sum, the twelve type strings, the page blocks.
+    bool SaveToStream(TStream* stream) const;
+    // Staged: everything is read first (connection, a new remapper, matrix, rate sum, new tiles whose
+    // pages read their blocks) and replaces the picture only when every read succeeded and the stream
+    // ends right after the last block; otherwise false and nothing changed. Refused while a device
+    // sequence runs. Never contacts the device; the model ends disconnected.
+    bool LoadFromStream(TStream* stream);
+
     bool DetectModules(const std::string& table, TStream* stream) override;
     bool ParseModuleTable(const std::string& table, TStream* stream) override;
     void ClearModules() override;
@@ -71,4 +81,5 @@ private:
     bool RunBlock(class TI2CCommandBlock& block);
     void Message(const std::string& text);
     bool HasFixedRouting() const { return Model >= 5172 && Model <= 5174; }
+    TExtended80 m_rateSumBytes; // the rate sum as loaded, written back unchanged while it holds
 };

@@ -103,6 +103,56 @@ void TQZBaseRemux::SetHost(const std::string& text)
     }
 }
 
+bool TQZBaseRemux::ReadConnectionBlock(TStream* s, TConnectionBlock& b)
+{
+    if (!s) return false;
+    uint8_t reserved = 0, pcr = 0;
+    if (ReadStringFromStream(s, b.Host) < 0 || !s->ReadI32(b.Port) || b.Port < 0 || b.Port > 65535 ||
+        !s->ReadI32(b.Model) || !s->ReadI32(b.Serial) || ReadStringFromStream(s, b.Firmware) < 0 ||
+        !s->ReadU8(reserved) || !s->ReadU8(pcr) || pcr > 1 || !s->ReadU8(b.PacketMode) || b.PacketMode > 1 ||
+        !s->ReadI32(b.OutputRate) || !s->ReadI32(b.ArpTime) || ReadStringFromStream(s, b.DestMAC) < 0 ||
+        ReadStringFromStream(s, b.DestIP) < 0 || !s->ReadU16(b.DestPort) || !s->ReadU8(b.KeepOutputAfterReset) ||
+        !s->ReadU8(b.OutputRunning) || !s->ReadU8(b.DestExtra) || !s->ReadU8(b.PacketFormat) ||
+        !s->ReadU8(b.AddressingMode))
+        return false;
+    b.PcrCorrection = pcr != 0;
+    return true;
+}
+
+void TQZBaseRemux::ApplyConnectionBlock(const TConnectionBlock& b)
+{
+    if (Transport) {
+        Transport->SetHost(b.Host);
+        Transport->SetPort(static_cast<uint16_t>(b.Port));
+    }
+    Model = b.Model;
+    Serial = b.Serial;
+    Firmware = b.Firmware;
+    PcrCorrection = b.PcrCorrection;
+    PacketMode = b.PacketMode;
+    OutputRate = b.OutputRate;
+    ArpTime = b.ArpTime;
+    DestMAC = b.DestMAC;
+    DestIP = b.DestIP;
+    DestPort = b.DestPort;
+    KeepOutputAfterReset = b.KeepOutputAfterReset;
+    OutputRunning = b.OutputRunning;
+    DestExtra = b.DestExtra;
+    PacketFormat = b.PacketFormat;
+    AddressingMode = b.AddressingMode;
+}
+
+bool TQZBaseRemux::SaveToStream(TStream* s) const
+{
+    if (!s) return false;
+    return WriteStringToStream(s, GetHost()) >= 0 && s->WriteI32(GetPort()) && s->WriteI32(Model) &&
+           s->WriteI32(Serial) && WriteStringToStream(s, Firmware) >= 0 && s->WriteU8(0) &&
+           s->WriteBool(PcrCorrection) && s->WriteU8(PacketMode) && s->WriteI32(OutputRate) && s->WriteI32(ArpTime) &&
+           WriteStringToStream(s, DestMAC) >= 0 && WriteStringToStream(s, DestIP) >= 0 && s->WriteU16(DestPort) &&
+           s->WriteU8(KeepOutputAfterReset) && s->WriteU8(OutputRunning) && s->WriteU8(DestExtra) &&
+           s->WriteU8(PacketFormat) && s->WriteU8(AddressingMode);
+}
+
 uint16_t TQZBaseRemux::GetPort() const { return Transport ? static_cast<uint16_t>(Transport->Port) : 0; }
 
 void TQZBaseRemux::SetPort(uint16_t port)

@@ -139,6 +139,33 @@ public:
     bool ReadBlockReply(std::string& packet);
     bool ExecuteModuleBlock(const std::string& packet, std::string& reply);
 
+    // ---- The connection block of a configuration file (address, port, identity, output settings)
+    struct TConnectionBlock {
+        std::string Host;
+        int32_t Port = 0;
+        int32_t Model = -1;
+        int32_t Serial = -1;
+        std::string Firmware;
+        bool PcrCorrection = true;
+        uint8_t PacketMode = 0;
+        int32_t OutputRate = 0;
+        int32_t ArpTime = 0;
+        std::string DestMAC;
+        std::string DestIP;
+        uint16_t DestPort = 0;
+        uint8_t KeepOutputAfterReset = 0;
+        uint8_t OutputRunning = 0;
+        uint8_t DestExtra = 0;
+        uint8_t PacketFormat = 0;
+        uint8_t AddressingMode = 0;
+    };
+    // Reads a block without applying it: false for a short block, a port outside 0..65535 or a
+    // Boolean or packet mode other than 0 and 1.
+    static bool ReadConnectionBlock(TStream* stream, TConnectionBlock& block);
+    // Applies a block read before: the address and port go to the transport, nothing is sent.
+    void ApplyConnectionBlock(const TConnectionBlock& block);
+    bool SaveToStream(TStream* stream) const;
+
     // True while a device sequence of this connection runs.
     bool InSequence() const { return m_depth > 0; }
 

@@ -52,10 +52,10 @@ public:
     ~FakeTile() override { Log->Add("free " + Type + " slot=" + std::to_string(Args.SlotIndex)); }
 
     std::string GetTypeString() const override { return Type; }
-    void LoadProps(TStream* stream) override
+    bool LoadProps(TStream* stream) override
     {
         Log->Add("load " + Type + (stream ? " stream" : " device"));
-        if (stream || !ReadOnLoad || !Args.Model) return;
+        if (stream || !ReadOnLoad || !Args.Model) return true;
         // Bus = kind, address = slot index + 1 (0, 0 for the base unit).
         const bool base = Args.Kind == mkBaseUnit;
         for (int ch = 1; ch <= static_cast<int>(Pages.size()); ++ch) {
@@ -73,6 +73,7 @@ public:
             ReadResults.push_back(ok);
             if (ok) ReadData.push_back(block.GetReplyData(0));
         }
+        return true;
     }
     void SaveProps(TStream*) override {}
     ICommonModPropFrame* GetPropFrame(int channel) override

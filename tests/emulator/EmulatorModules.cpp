@@ -347,6 +347,9 @@ void EmulatorModules::FillDemoDevice(EmulatorModules& modules)
     modules.SetModule(1, 5, module("DVB-ASI", 10010, 10001, 30005));
     modules.SetModule(2, 1, module("QZ_CI", 10500, 10000, 30011));
     modules.SetModule(3, 1, module("QAM", 30002, 30000, 30021));
+    // Module 1 through CI 1, modules 2 and 3 direct, module 5 and module 2's second channel to MPX 2,
+    // the multiplexer output to the QAM slot.
+    modules.SetMatrix({0x00, 0x40, 0x80, 0x80, 0x00, 0x80, 0x40, 0x00, 0x04});
 }
 
 namespace {

@@ -74,7 +74,8 @@ public:
 
     int ResetCount() const;
 
-    // The plausible device of the emulator program: a few modules in the table.
+    // The plausible device of the emulator program: a few modules in the table and a switch matrix
+    // that routes them.
     static void FillDemoDevice(EmulatorModules& modules);
 
     struct TState;

@@ -1,5 +1,6 @@
 // Module command block replies and module tables from arbitrary bytes.
 #include "DeviceViews.h"
+#include "FuzzModel.h"
 #include "ModuleCmds.h"
 #include "Remux.h"
 
@@ -18,7 +19,7 @@ class TTile : public IQZFrame {
 public:
     explicit TTile(std::string type) : m_type(std::move(type)) {}
     std::string GetTypeString() const override { return m_type; }
-    void LoadProps(TStream*) override {}
+    bool LoadProps(TStream*) override { return true; }
     void SaveProps(TStream*) override {}
     ICommonModPropFrame* GetPropFrame(int) override { return nullptr; }
     void UpdateDeviceInfo() override {}
@@ -27,32 +28,9 @@ private:
     std::string m_type;
 };
 
-// One model for the whole run; its settings file lives in a temporary folder removed at the end.
-struct TFuzzModel {
-    TDeviceViewFactory Views;
-    std::string Dir;
-    std::unique_ptr<TQZRemux> Model;
-    TFuzzModel()
-    {
-        Views.RegisterMainFrame([](const TModFrameArgs&) { return std::make_unique<TTile>("QZ"); });
-        for (const char* t : {"DVB-S", "DVB-2S", "DVB-S2", "DVB-C", "DVB-T", "DVB-IP", "DVB-ASI", "DVB-2ASI",
-                              "MPEG-AV", "MPEG-SD", "QZ_CI", "QAM", "QAM-2"})
-            Views.RegisterModuleFrame(t, [t](const TModFrameArgs&) { return std::make_unique<TTile>(t); });
-        char dir[] = "/tmp/qzfuzz-XXXXXX";
-        const char* d = mkdtemp(dir);
-        Dir = d ? d : "";
-        Model = std::make_unique<TQZRemux>((Dir.empty() ? std::string("/tmp") : Dir) + "/fuzz.dat", &Views);
-    }
-    ~TFuzzModel()
-    {
-        Model.reset();
-        if (!Dir.empty()) std::filesystem::remove_all(Dir);
-    }
-};
-
 TQZRemux& Model()
 {
-    static TFuzzModel fuzz;
+    static TFuzzModel fuzz("QZ", [](const std::string& type) { return std::make_unique<TTile>(type); });
     return *fuzz.Model;
 }
 

@@ -228,6 +228,7 @@ public:
         if (auto* t = qobject_cast<QTreeWidget*>(m_o)) return t->columnCount();
         if (auto* t = qobject_cast<QTableWidget*>(m_o)) return t->columnCount();
         if (auto* s = qobject_cast<QStatusBar*>(m_o)) return static_cast<int>(Panels(s).size());
+        if (auto* b = dynamic_cast<ILcPanelBar*>(m_o.data())) return b->LcPanelCount();
         return 0;
     }
     ILcObject* Item(int i) override
@@ -255,6 +256,14 @@ public:
                 if (!t) return;
                 if (auto* h = t->horizontalHeaderItem(i)) h->setText(s);
                 else t->setHorizontalHeaderItem(i, new QTableWidgetItem(s));
+            };
+        } else if (dynamic_cast<ILcPanelBar*>(m_o.data())) {
+            item->Get = [o, i]() {
+                auto* b = dynamic_cast<ILcPanelBar*>(o.data());
+                return b ? b->LcPanelText(i) : QString();
+            };
+            item->Set = [o, i](const QString& t) {
+                if (auto* b = dynamic_cast<ILcPanelBar*>(o.data())) b->LcSetPanelText(i, t);
             };
         } else if (auto* s = qobject_cast<QStatusBar*>(m_o)) {
             QPointer<QLabel> label = Panels(s)[static_cast<size_t>(i)];
@@ -381,7 +390,8 @@ std::vector<TLcPropInfo> TQtComponent::GetPropList()
         r.push_back({"WordWrap", TTypeKind::tkEnumeration, "Boolean", true, true});
     }
     if (HasTabs(o)) r.push_back({"Tabs", TTypeKind::tkClass, "TStrings", true, true});
-    if (qobject_cast<QStatusBar*>(o)) r.push_back({"Panels", TTypeKind::tkClass, "TCollection", true, true});
+    if (qobject_cast<QStatusBar*>(o) || dynamic_cast<ILcPanelBar*>(o))
+        r.push_back({"Panels", TTypeKind::tkClass, "TCollection", true, true});
     if (HasColumns(o)) r.push_back({"Columns", TTypeKind::tkClass, "TCollection", true, true});
     if (qobject_cast<QTreeWidget*>(o)) r.push_back({"Header", TTypeKind::tkClass, "THeader", true, true});
     const QMetaObject* mo = o->metaObject();
@@ -494,7 +504,8 @@ ILcObject* TQtComponent::GetObjectProp(const std::string& name)
     if (key == "FONT" && o->isWidgetType()) sub = std::make_unique<TQtFontAdapter>(qobject_cast<QWidget*>(o));
     else if ((key == "ITEMS" && HasItems(o)) || (key == "LINES" && HasLines(o)) || (key == "TABS" && HasTabs(o)))
         sub = std::make_unique<TQtStringsAdapter>(o);
-    else if ((key == "PANELS" && qobject_cast<QStatusBar*>(o)) || (key == "COLUMNS" && HasColumns(o)))
+    else if ((key == "PANELS" && (qobject_cast<QStatusBar*>(o) || dynamic_cast<ILcPanelBar*>(o))) ||
+             (key == "COLUMNS" && HasColumns(o)))
         sub = std::make_unique<TQtCollectionAdapter>(o);
     else if (key == "HEADER" && qobject_cast<QTreeWidget*>(o))
         sub = std::make_unique<TQtHeaderAdapter>(o);

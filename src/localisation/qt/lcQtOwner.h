@@ -10,7 +10,8 @@
 //               dynamic QStringList property "Items" of TRadioGroup)
 //   "Lines"     plain and rich text edit lines, "WordWrap" their line wrap
 //   "Tabs"      tab bar / tab widget tab texts
-//   "Panels"    status bar panels: its direct QLabel children, each with "Text"
+//   "Panels"    status bar panels: its direct QLabel children, each with "Text"; a widget that
+//               implements ILcPanelBar (our drawn status bar) gives its own panels
 //   "Columns"   header sections of tree and table widgets, each with "Text"; "Header" (tree widgets)
 //               an object holding "Columns"
 // and every QString property of the object (Qt or dynamic), by its Qt name ("text", "placeholderText"),
@@ -24,6 +25,15 @@
 #include "lcProps.h"
 
 class TQtComponent;
+
+// A widget with panels of its own (the status bar we draw ourselves): "Panels[i].Text" maps here.
+class ILcPanelBar {
+public:
+    virtual ~ILcPanelBar() = default;
+    virtual int LcPanelCount() const = 0;
+    virtual QString LcPanelText(int index) const = 0;
+    virtual void LcSetPanelText(int index, const QString& text) = 0;
+};
 
 // Adapter for one QObject (widget, action, menu ...).
 class TQtComponent : public ILcComponent {

@@ -1,0 +1,138 @@
+#pragma once
+// A main window against the in-process emulator, with a settings file of its own, recorded message
+// dialogs and file dialogs answered from a timer.
+#include "Arrow.h"
+#include "DeviceEmulator.h"
+#include "EmulatorModules.h"
+#include "IniFile.h"
+#include "MainFrm.h"
+#include "ModBaseFrame.h"
+#include "SBPro.h"
+#include "TestSupport.h"
+#include "lcComp.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace mwtest {
+
+// Answers the next modal file dialog with a file (empty: cancels it).
+inline void AnswerFileDialog(const QString& file)
+{
+    auto* timer = new QTimer(qApp);
+    auto left = std::make_shared<int>(200);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, file, left] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            if (--*left <= 0) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        if (file.isEmpty()) {
+            dlg->reject();
+        } else {
+            dlg->selectFile(file);
+            static_cast<QDialog*>(dlg)->accept();
+        }
+    });
+    timer->start();
+}
+
+struct MainFixture : ::testing::Test {
+    std::string dir;
+    std::string settings;
+    DeviceEmulator emu;
+    EmulatorModules modules;
+    TDeviceViewFactory views;
+    std::vector<TlcMessageDialogInfo> dialogs;
+    int answer = mrOk; // what the recorded dialogs answer
+    std::unique_ptr<TMainForm> form;
+
+    void SetUp() override
+    {
+        dir = qztest::MakeTempDir();
+        settings = dir + "/derozer.dat";
+        RegisterStandInTiles(views);
+        SetMessageDialogHook([this](const TlcMessageDialogInfo& info) {
+            dialogs.push_back(info);
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        emu.Stop();
+        SetMessageDialogHook(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    // The demo device (model 6481) on a free loopback port.
+    void StartDemoDevice(uint16_t model = 6481)
+    {
+        TEmulatedDevice d;
+        d.Model = model;
+        emu.SetState(d);
+        EmulatorModules::FillDemoDevice(modules);
+        modules.AttachTo(emu);
+        std::string error;
+        ASSERT_TRUE(emu.Start("127.0.0.2", 0, &error)) << error;
+    }
+    void WriteSettings(bool autoConnect)
+    {
+        TIniFile ini(settings);
+        ini.WriteString("UDPIP", "Host", "127.0.0.2");
+        ini.WriteInteger("UDPIP", "Port", emu.Running() ? emu.Port() : 56789);
+        ini.WriteInteger("SETTINGS", "Timeout", 300);
+        ini.WriteInteger("SETTINGS", "Retry", 1);
+        ini.WriteBool("SETTINGS", "AutoConnect", autoConnect);
+    }
+    void MakeWindow()
+    {
+        form = std::make_unique<TMainForm>(settings, &views);
+        form->DataFolder = dir + "/Data";
+        form->ProgramFolder = dir;
+        form->show();
+        form->FormActivate();
+    }
+    std::set<std::string> VisibleArrows() const
+    {
+        std::set<std::string> r;
+        for (TArrow* a : form->Arrows())
+            if (a->isVisibleTo(form->ClientPanel)) r.insert(a->objectName().toStdString());
+        return r;
+    }
+    QString PanelText(int i) const { return form->MainStatusBar->Panel(i)->Text(); }
+    // The tile docked in a panel, or nullptr.
+    TCommonModFrame* DockedTile(const QString& panel) const
+    {
+        TSlotPanel* p = form->Panel(panel);
+        if (!p) return nullptr;
+        // Our classes carry no meta-object of their own: look them up by C++ type.
+        for (QWidget* w : p->findChildren<QWidget*>())
+            if (auto* t = dynamic_cast<TCommonModFrame*>(w)) return t;
+        return nullptr;
+    }
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> r;
+        for (const auto& d : dialogs) r.push_back(d.Message);
+        return r;
+    }
+};
+
+} // namespace mwtest
