@@ -8,6 +8,7 @@
 #include "Layer_Base.h"
 #include "MainFrm.h"
 #include "ModBaseFrame.h"
+#include "QZ_Frame.h"
 #include "NAVO_Language.h"
 #include "QtCoreHooks.h"
 #include "lcQtMessageDialog.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv)
 
     // The tiles of the module types (stand-ins until the type tiles with their pages exist).
     RegisterStandInTiles(TDeviceViewFactory::Global());
+    RegisterQZFrame(TDeviceViewFactory::Global(), [] { return DebugMode; });
     auto w = std::make_unique<TMainForm>();
     w->SetStartDevice(cl.Device, cl.Port);
     w->OnClosed = [] { QApplication::quit(); };
