@@ -11,6 +11,7 @@
 #include "ModBaseFrame.h"
 #include "ModuleTiles.h"
 #include "InModPropBaseFrame.h"
+#include "QZ_Frame.h"
 #include "NAVO_Language.h"
 #include "QtCoreHooks.h"
 #include "lcQtMessageDialog.h"
@@ -106,10 +107,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // The tiles of the module types; the base unit and the CI slots keep their stand-ins until their
-    // own tiles exist.
+    // The tiles of the module types; the CI slots keep their stand-ins until their own tiles exist.
     RegisterStandInTiles(TDeviceViewFactory::Global());
     RegisterModuleTiles(TDeviceViewFactory::Global());
+    RegisterQZFrame(TDeviceViewFactory::Global(), [] { return DebugMode; });
     auto w = std::make_unique<TMainForm>(std::string(), nullptr, std::make_shared<TMainDialogs>());
     TInputModPropFrame::DebugSetting = DebugMode;
     w->SetStartDevice(cl.Device, cl.Port);

@@ -285,17 +285,18 @@ uint8_t TQZBaseRemux::GetPacketMode()
     return PacketMode;
 }
 
-void TQZBaseRemux::SetPacketMode(uint8_t mode)
+bool TQZBaseRemux::SetPacketMode(uint8_t mode)
 {
     TSequence seq(*this);
-    if (!seq || !Transport || mode > 1) return;
+    if (!seq || !Transport || mode > 1) return false;
     std::string reply;
-    if (!Exchange(RP::BuildPacketSizeFirst(mode), reply)) return;
+    if (!Exchange(RP::BuildPacketSizeFirst(mode), reply)) return false;
     // The device needs a moment between the two writes; no window messages meanwhile.
     std::this_thread::sleep_for(std::chrono::milliseconds(PacketModePauseMs));
-    if (!Exchange(RP::BuildPacketSizeSecond(mode), reply)) return;
+    if (!Exchange(RP::BuildPacketSizeSecond(mode), reply)) return false;
     PacketMode = mode;
     UpdateRateDisplays();
+    return true;
 }
 
 int32_t TQZBaseRemux::GetOutputRate()
@@ -306,15 +307,16 @@ int32_t TQZBaseRemux::GetOutputRate()
     return OutputRate;
 }
 
-void TQZBaseRemux::SetOutputRate(int32_t rate)
+bool TQZBaseRemux::SetOutputRate(int32_t rate)
 {
     TSequence seq(*this);
-    if (!seq || !Transport) return;
+    if (!seq || !Transport) return false;
     const RP::TRateSetting setting = RP::EncodeOutputRate(rate);
     std::string reply;
-    if (!Exchange(RP::BuildOutputRate(setting), reply)) return;
+    if (!Exchange(RP::BuildOutputRate(setting), reply)) return false;
     OutputRate = static_cast<int32_t>(setting.Rate);
     UpdateRateDisplays();
+    return true;
 }
 
 bool TQZBaseRemux::GetPcrCorrection()
@@ -324,12 +326,14 @@ bool TQZBaseRemux::GetPcrCorrection()
     return PcrCorrection;
 }
 
-void TQZBaseRemux::SetPcrCorrection(bool on)
+bool TQZBaseRemux::SetPcrCorrection(bool on)
 {
     TSequence seq(*this);
-    if (!seq || !Transport) return;
+    if (!seq || !Transport) return false;
     std::string reply;
-    if (Exchange(RP::BuildPcrCorrection(on), reply)) PcrCorrection = on;
+    if (!Exchange(RP::BuildPcrCorrection(on), reply)) return false;
+    PcrCorrection = on;
+    return true;
 }
 
 int32_t TQZBaseRemux::GetArpTime()
@@ -339,13 +343,15 @@ int32_t TQZBaseRemux::GetArpTime()
     return ArpTime;
 }
 
-void TQZBaseRemux::SetArpTime(int32_t time)
+bool TQZBaseRemux::SetArpTime(int32_t time)
 {
-    if (time < 0 || time > 15) return;
+    if (time < 0 || time > 15) return false;
     TSequence seq(*this);
-    if (!seq || !Transport) return;
+    if (!seq || !Transport) return false;
     std::string reply;
-    if (Exchange(RP::BuildArpTime(time), reply)) ArpTime = time;
+    if (!Exchange(RP::BuildArpTime(time), reply)) return false;
+    ArpTime = time;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -95,13 +95,13 @@ public:
 
     // ---- Output settings
     uint8_t GetPacketMode();
-    void SetPacketMode(uint8_t mode);
+    bool SetPacketMode(uint8_t mode); // false when the device did not confirm
     int32_t GetOutputRate();
-    void SetOutputRate(int32_t rate);
+    bool SetOutputRate(int32_t rate);
     bool GetPcrCorrection();
-    void SetPcrCorrection(bool on);
+    bool SetPcrCorrection(bool on);
     int32_t GetArpTime();
-    void SetArpTime(int32_t time);
+    bool SetArpTime(int32_t time);
 
     // ---- TS output over UDP
     bool SetStreamDestination(TRemuxStatus& status, uint8_t command, uint8_t addressingMode, uint8_t packetFormat16,

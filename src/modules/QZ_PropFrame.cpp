@@ -1,0 +1,746 @@
+#include "QZ_PropFrame.h"
+
+#include "BinHexEdit.h"
+#include "ModuleCmds.h"
+#include "NumEdit.h"
+#include "RadioGroup.h"
+#include "QZ_RemapTree.h"
+#include "RemapperClass.h"
+#include "Remux.h"
+#include "VTEditors.h"
+#include "VAV_Controls.h"
+#include "lcQtLang.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QStyle>
+#include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace QZPropTexts {
+QString strsErrCPLD78 = "Widerspruch: CPLD_7 steht auf ASI-Loop und CPLD_8 auf QAM!";
+QString strsLoopNotAllowed =
+    "ASI-Loop kann nur gewählt werden, wenn auf Steckplatz 6 ein ASI-Modul installiert ist!";
+QString strsPIDErr = "Fehler in den PIDs! Programmierung der Filter nicht möglich!";
+} // namespace QZPropTexts
+
+namespace {
+constexpr uint16_t kRegSWVersion = 0x000;
+constexpr uint16_t kRegHWVersion = 0x001;
+constexpr uint16_t kRegSerial = 0x004;
+constexpr uint16_t kRegSwitches = 0x020;
+constexpr uint16_t kRegMuxControl = 0x021;
+constexpr uint16_t kRegMatrix = 0x022;
+constexpr uint16_t kRegStatus = 0x040;
+constexpr int kTestOutItems = 18;
+} // namespace
+
+int SelectorToItem(uint8_t bits)
+{
+    switch (bits & 3) {
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 0;
+    default: return -1;
+    }
+}
+
+uint8_t ItemToSelector(int item)
+{
+    switch (item) {
+    case 0: return 3;
+    case 1: return 1;
+    case 2: return 2;
+    default: return 0;
+    }
+}
+
+int LEDStateOfStatus(uint8_t status)
+{
+    switch (status) {
+    case 0: return 7;
+    case 1: return 6;
+    case 2: return 1;
+    default: return -1;
+    }
+}
+
+int32_t ClampOutputRate(double v)
+{
+    if (!(v >= 8000)) v = 8000; // NaN too
+    if (v > 56000000) v = 56000000;
+    const auto r = static_cast<int64_t>(std::nearbyint(v)); // default rounding mode: halves to even
+    return static_cast<int32_t>(r / 8 * 8);
+}
+
+double NetOutputRate(double rate, int packetItem)
+{
+    return packetItem == 0 ? rate : std::nearbyint(rate * 188.0 / 204.0);
+}
+
+TQZPropFrame::TQZPropFrame(TQZRemux* remux, const std::string& moduleType, bool autoFloat, bool debugMode)
+    : TCommonFrame(autoFloat, false, "TQZPropFrame"), m_remux(remux), m_debugMode(debugMode)
+{
+    BuildControls();
+    AttachRemapper();
+    SetModuleType(moduleType);
+    SetOriginalSize();
+    AfterConstruction();
+}
+
+TQZPropFrame::~TQZPropFrame() { DetachRemapper(); }
+
+void TQZPropFrame::DetachRemapper()
+{
+    if (!m_remapper || !m_remux || m_remux->Remapper.get() != m_remapper) return;
+    m_remapper->OnEntryAdded = nullptr;
+    m_remapper->OnEntryRemoved = nullptr;
+    m_remapper->OnEntryChanged = nullptr;
+    m_remapper->OnEntryRouted = nullptr;
+    m_remapper = nullptr;
+}
+
+void TQZPropFrame::AttachRemapper()
+{
+    TPIDRemapper* r = m_remux ? m_remux->Remapper.get() : nullptr;
+    if (r == m_remapper && m_treeModel) return;
+    // A new remapper (a configuration was loaded): a tree of its entries.
+    auto* model = new TRemapTreeModel(r, this);
+    model->SetShowFilteredServices(ShowFilteredServices);
+    model->SetShowFilteredPIDs(ShowFilteredPIDs);
+    model->OnMessage = [this](const QString& t) { lcLang().ShowMessageDialog(t, mtError, MsgBtn(mbCancel)); };
+    model->OnVisibilityChanged = [this] { ApplyHiddenRows(); };
+    model->OnCountersChanged = [this](int32_t slot, int32_t ch) { UpdateTSCounters(slot, ch); };
+    model->OnCheckPIDs = [this] { CheckPIDs(); };
+    model->Services = ServiceHooks;
+    vtRemappedPIDs->setModel(model);
+    if (m_treeModel) m_treeModel->deleteLater();
+    m_treeModel = model;
+    m_remapper = r;
+    if (!r) return;
+    r->OnEntryAdded = [this](TPIDFilterData* e) { m_treeModel->EntryAdded(e); };
+    r->OnEntryRemoved = [this](TPIDFilterData* e) { m_treeModel->EntryRemoved(e); };
+    r->OnEntryChanged = [this](TPIDFilterData* e) { m_treeModel->EntryChanged(e); };
+    r->OnEntryRouted = [this](TPIDFilterData* e) { m_treeModel->EntryModeChanged(e); };
+    for (int i = 0; i < r->Count(); ++i)
+        if (r->Entry(i)->Kind == PIDKind::ServiceHeading) model->EntryAdded(r->Entry(i));
+    for (int i = 0; i < r->Count(); ++i)
+        if (r->Entry(i)->Kind != PIDKind::ServiceHeading) model->EntryAdded(r->Entry(i));
+    model->UpdateNodeVisibility({});
+}
+
+void TQZPropFrame::ApplyHiddenRows()
+{
+    if (!m_treeModel) return;
+    for (int i = 0; i < m_treeModel->rowCount(); ++i) {
+        const QModelIndex s = m_treeModel->index(i, 0);
+        vtRemappedPIDs->setRowHidden(i, QModelIndex(), m_treeModel->IsHidden(s));
+        for (int c = 0; c < m_treeModel->rowCount(s); ++c)
+            vtRemappedPIDs->setRowHidden(c, s, m_treeModel->IsHidden(m_treeModel->index(c, 0, s)));
+    }
+}
+
+void TQZPropFrame::SetShowFilteredServicesFlag(bool value)
+{
+    ShowFilteredServices = value;
+    if (m_treeModel) m_treeModel->SetShowFilteredServices(value);
+}
+
+void TQZPropFrame::SetShowFilteredPIDsFlag(bool value)
+{
+    ShowFilteredPIDs = value;
+    if (m_treeModel) m_treeModel->SetShowFilteredPIDs(value);
+}
+
+int TQZPropFrame::CheckPIDs()
+{
+    vtPIDCheckErrors->clear();
+    if (!m_treeModel) return 0;
+    const std::vector<TPIDCheckError> errors = m_treeModel->CheckConflicts();
+    for (const TPIDCheckError& e : errors) {
+        auto* item = new QTreeWidgetItem(vtPIDCheckErrors);
+        const QString name = m_treeModel->data(m_treeModel->FindServiceRow(e.A)).toString();
+        item->setText(0, name);
+        item->setText(1, e.Code <= 2 ? QString::asprintf("0x%4.4x", e.A->GetEffectivePID())
+                                     : QString::asprintf("0x%4.4x -> 0x%4.4x", e.A->GetEffectivePID(), e.A->TargetPID));
+        item->setText(2, QString::number(e.A->SlotIndex + 1));
+        item->setText(3, QString::number(e.A->Channel));
+        item->setText(4, PIDCheckErrorText(e));
+    }
+    const int n = static_cast<int>(errors.size());
+    labPIDErrors->setText(QString::number(n));
+    BFPageControl->setTabIcon(tabCheck, n > 0 ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+    return n;
+}
+
+int TQZPropFrame::CheckPIDsWithMessage()
+{
+    const int n = CheckPIDs();
+    if (n > 0) lcLang().ShowMessageDialog(QZPropTexts::strsPIDErr, mtError, MsgBtn(mbCancel));
+    return n;
+}
+
+void TQZPropFrame::UpdateTSCounters(int32_t slot, int32_t channel)
+{
+    if (!m_remux || !m_remux->Remapper) return;
+    const int ts = m_remux->GetTSOfChannel(slot, channel);
+    if (ts < 1 || ts > 8) return;
+    QString caption = QString("TS %1").arg(ts);
+    if (slot >= 0 && slot < TQZRemux::InputSlots && m_remux->Modules[static_cast<size_t>(slot)])
+        caption += QString(" (%1 Slot %2, Ch %3)")
+                       .arg(QString::fromStdString(m_remux->Modules[static_cast<size_t>(slot)]->GetTypeString()))
+                       .arg(slot + 1)
+                       .arg(channel);
+    const TPIDRemapper& r = *m_remux->Remapper;
+    const size_t i = static_cast<size_t>(ts - 1);
+    gbTS[i]->setTitle(caption);
+    labGesamt[i]->setText(QString::number(r.CountOutputPIDs(slot, channel)));
+    labPassed[i]->setText(QString::number(r.CountPassPIDs(slot, channel)));
+    labRemapped[i]->setText(QString("%1 von 128").arg(r.CountRemapPIDs(slot, channel)));
+    labFiltered[i]->setText(QString("%1 von 254").arg(r.CountDroppedPIDs(slot, channel)));
+}
+
+void TQZPropFrame::SetOriginalSize() { resize(670, 714); }
+
+void TQZPropFrame::SetTitle(const QString& title) { m_title = title; }
+
+int TQZPropFrame::Execute(bool show, bool modal, bool floatIt, QWidget* parent)
+{
+    return TCommonFrame::Execute(show, modal, floatIt, parent);
+}
+
+namespace {
+QGroupBox* Group(const QString& title, QWidget* parent)
+{
+    auto* g = new QGroupBox(title, parent);
+    return g;
+}
+
+TRadioGroup* Radio(const char* name, const QString& title, const QStringList& items, int columns = 1)
+{
+    auto* r = new TRadioGroup;
+    r->setObjectName(name);
+    r->setTitle(title);
+    r->SetColumns(columns);
+    r->SetItems(items);
+    return r;
+}
+} // namespace
+
+void TQZPropFrame::BuildControls()
+{
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(4, 4, 4, 4);
+    BFPageControl = new QTabWidget(this);
+    BFPageControl->setObjectName("BFPageControl");
+    top->addWidget(BFPageControl);
+    const char* tabNames[] = {"Allgemein", "TS Matrix", "PID Remapping", "PID Prüfung", "PSI Tabellen",
+                              "Programmierung", "IP-TV", "Debug"};
+    std::array<QWidget*, 8> tabs{};
+    for (int i = 0; i < 8; ++i) {
+        tabs[static_cast<size_t>(i)] = new QWidget;
+        BFPageControl->addTab(tabs[static_cast<size_t>(i)], QString::fromUtf8(tabNames[i]));
+    }
+
+    // Buttons of the page: read, write, save all.
+    auto* buttons = new QHBoxLayout;
+    cbSaveAll = new QCheckBox("Alle Parameter speichern", this);
+    cbSaveAll->setObjectName("cbSaveAll");
+    btnRead = new QPushButton("Auslesen", this);
+    btnRead->setObjectName("btnRead");
+    btnWrite = new QPushButton("Speichern", this);
+    btnWrite->setObjectName("btnWrite");
+    buttons->addWidget(cbSaveAll);
+    buttons->addStretch(1);
+    buttons->addWidget(btnRead);
+    buttons->addWidget(btnWrite);
+    top->addLayout(buttons);
+    connect(cbSaveAll, &QCheckBox::toggled, this, [this](bool on) { SaveAll = on; });
+    connect(btnRead, &QPushButton::clicked, this, [this] { ReadFromDevice(); });
+    connect(btnWrite, &QPushButton::clicked, this, [this] { WriteToDevice(); });
+    connect(BFPageControl, &QTabWidget::currentChanged, this, [this](int) { BFPageControlChange(); });
+
+    // ---- Allgemein
+    {
+        auto* l = new QVBoxLayout(tabs[tabGeneral]);
+        auto* row = new QHBoxLayout;
+        auto* gVer = Group("Modul-Version", tabs[tabGeneral]);
+        auto* fv = new QFormLayout(gVer);
+        labSWVer = new QLabel;
+        labSWVer->setObjectName("labSWVer");
+        labHWVer = new QLabel;
+        labHWVer->setObjectName("labHWVer");
+        fv->addRow("Software:", labSWVer);
+        fv->addRow("Hardware:", labHWVer);
+        auto* gSer = Group("Seriennummer", tabs[tabGeneral]);
+        auto* fs = new QVBoxLayout(gSer);
+        labSerNr = new QLabel;
+        labSerNr->setObjectName("labSerNr");
+        fs->addWidget(labSerNr);
+        row->addWidget(gVer);
+        row->addWidget(gSer);
+        l->addLayout(row);
+        auto* gTS = Group("Transportstrom", tabs[tabGeneral]);
+        auto* ft = new QHBoxLayout(gTS);
+        ledTSOverflow = new TNMSAlarmLED;
+        ledTSOverflow->setObjectName("ledTSOverflow");
+        ft->addWidget(ledTSOverflow);
+        ft->addWidget(new QLabel("Overflow"));
+        ft->addStretch(1);
+        l->addWidget(gTS);
+        rgNCO = Radio("rgNCO", "Ausgangsdatenformat", {"188 Byte/Paket", "204 Byte/Paket"});
+        l->addWidget(rgNCO);
+        auto* gRate = Group("Ausgangsdatenrate", tabs[tabGeneral]);
+        gbDataRate = gRate;
+        auto* fr = new QFormLayout(gRate);
+        neNCOFreq = new TNumEdit;
+        neNCOFreq->setObjectName("neNCOFreq");
+        neNettoDR = new TNumEdit;
+        neNettoDR->setObjectName("neNettoDR");
+        neNettoDR->setReadOnly(true);
+        for (TNumEdit* e : {neNCOFreq, neNettoDR}) {
+            e->SetAufloesung(1e-6);
+            e->SetDecimals(2);
+            e->setMaximumWidth(120);
+        }
+        fr->addRow("Datenrate [MBit/s]:", neNCOFreq);
+        fr->addRow("Netto Datenrate [MBit/s]:", neNettoDR);
+        l->addWidget(gRate);
+        rgPCRCorrection = Radio("rgPCRCorrection", "PCR Korrektur", {"Aus", "Ein"});
+        l->addWidget(rgPCRCorrection);
+        l->addStretch(1);
+        rgNCO->OnClick = [this] { UpdateNetRate(); };
+        neNCOFreq->OnChange = [this] { UpdateNetRate(); };
+        neNCOFreq->OnExit = [this] { neNCOFreqExit(); };
+    }
+
+    // ---- TS Matrix
+    {
+        auto* l = new QVBoxLayout(tabs[tabMatrix]);
+        auto* gM = Group("Transportstrom Multiplexer Matrix", tabs[tabMatrix]);
+        auto* lm = new QVBoxLayout(gM);
+        QStringList outs;
+        for (int ch = 1; ch <= 2; ++ch)
+            for (int m = 1; m <= 6; ++m) outs << QString("Modul %1 Kanal %2").arg(m).arg(ch);
+        for (int c = 1; c <= 4; ++c) outs << QString("Common Interface %1").arg(c);
+        outs << "MPX" << "Aus";
+        rgTestOut = Radio("rgTestOut", "Testausgang", outs, 3);
+        lm->addWidget(rgTestOut);
+        auto* gS = Group("TS Schalter", gM);
+        auto* ls = new QHBoxLayout(gS);
+        static const char* const mpx2[4][2] = {{"Modul 1 Kanal 2", "Modul 5 Kanal 1"},
+                                               {"Modul 2 Kanal 2", "Modul 5 Kanal 2"},
+                                               {"Modul 3 Kanal 2", "Modul 6 Kanal 1"},
+                                               {"Modul 4 Kanal 2", "Modul 6 Kanal 2"}};
+        for (int mux = 0; mux < 2; ++mux) {
+            auto* g = Group(QString("MPX %1").arg(mux + 1), gS);
+            auto* f = new QFormLayout(g);
+            for (int k = 0; k < 4; ++k) {
+                const size_t n = static_cast<size_t>(mux * 4 + k);
+                auto* cb = new QComboBox;
+                cb->setObjectName(QString("cbMPX%1_%2").arg(mux + 1).arg(k + 1));
+                QStringList items{"Deaktiviert"};
+                if (mux == 0)
+                    items << QString("Modul %1 Kanal 1 über CI %1").arg(k + 1)
+                          << QString("Modul %1 Kanal 1 direkt").arg(k + 1);
+                else
+                    items << QString::fromUtf8(mpx2[k][0]) << QString::fromUtf8(mpx2[k][1]);
+                cb->addItems(items);
+                cb->setCurrentIndex(-1);
+                labMPX[n] = new QLabel(QString("Eingang %1:").arg(k + 1));
+                cbMPX[n] = cb;
+                f->addRow(labMPX[n], cb);
+            }
+            ls->addWidget(g);
+        }
+        lm->addWidget(gS);
+        auto* fl = new QFormLayout;
+        cbASILoop = new QComboBox;
+        cbASILoop->setObjectName("cbASILoop");
+        cbASILoop->addItems({"Deaktiviert", "MPX Out auf QAM", QString::fromUtf8("MPX Out über ASI Loop")});
+        cbASILoop->setCurrentIndex(-1);
+        fl->addRow("ASI Loop:", cbASILoop);
+        lm->addLayout(fl);
+        l->addWidget(gM);
+        l->addStretch(1);
+        cbASILoop->installEventFilter(this);
+        connect(cbASILoop, qOverload<int>(&QComboBox::activated), this, [this](int) { cbASILoopClick(); });
+    }
+
+    // ---- PID Remapping
+    {
+        auto* l = new QVBoxLayout(tabs[tabRemap]);
+        vtRemappedPIDs = new QTreeView;
+        vtRemappedPIDs->setObjectName("vtRemappedPIDs");
+        vtRemappedPIDs->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+        vtRemappedPIDs->header()->setSectionsClickable(true);
+        vtRemappedPIDs->setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto* expand = new QAction("&Alle erweitern", vtRemappedPIDs);
+        auto* collapse = new QAction("Alle re&duzieren", vtRemappedPIDs);
+        vtRemappedPIDs->addAction(expand);
+        vtRemappedPIDs->addAction(collapse);
+        connect(expand, &QAction::triggered, vtRemappedPIDs, &QTreeView::expandAll);
+        connect(collapse, &QAction::triggered, vtRemappedPIDs, &QTreeView::collapseAll);
+        m_delegate = new TVTEditDelegate(vtRemappedPIDs);
+        vtRemappedPIDs->setItemDelegate(m_delegate);
+        m_delegate->OnCreateEditor = [this](const QModelIndex& index) -> std::unique_ptr<TCustomEditLink> {
+            TPIDFilterData* e = m_treeModel ? m_treeModel->EntryOf(index) : nullptr;
+            if (!e || !m_treeModel->CanEditCell(index)) return nullptr;
+            if (e->Kind == PIDKind::ServiceHeading && index.column() == TRemapTreeModel::colRemapped)
+                return std::make_unique<TDVBServiceEditLink>(QString::fromStdString(e->NewServiceName),
+                                                             QString::fromStdString(e->NewProviderName));
+            if (e->Kind == PIDKind::ServiceHeading) return std::make_unique<TEditEditLink>();
+            return std::make_unique<TDefEditEditLink>("0x", false);
+        };
+        connect(vtRemappedPIDs->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+            if (m_treeModel) m_treeModel->HeaderClick(column);
+        });
+        l->addWidget(vtRemappedPIDs);
+    }
+
+    // ---- PID Prüfung
+    {
+        auto* l = new QVBoxLayout(tabs[tabCheck]);
+        vtPIDCheckErrors = new QTreeWidget;
+        vtPIDCheckErrors->setObjectName("vtPIDCheckErrors");
+        vtPIDCheckErrors->setRootIsDecorated(false);
+        vtPIDCheckErrors->setHeaderLabels({"Service", "PID", "Slot", "Kanal", "Beschreibung"});
+        vtPIDCheckErrors->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        l->addWidget(vtPIDCheckErrors);
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel("Fehler:"));
+        labPIDErrors = new QLabel("0");
+        labPIDErrors->setObjectName("labPIDErrors");
+        row->addWidget(labPIDErrors);
+        row->addStretch(1);
+        auto* btn = new QPushButton(QString::fromUtf8("Filter prüfen"));
+        btn->setObjectName("btnCheckFilters");
+        connect(btn, &QPushButton::clicked, this, [this] { CheckPIDs(); });
+        row->addWidget(btn);
+        l->addLayout(row);
+    }
+
+    // ---- IP-TV: ARP repetition time
+    {
+        auto* l = new QVBoxLayout(tabs[tabIPTV]);
+        auto* g = Group("ARP Repetition Time", tabs[tabIPTV]);
+        auto* lg = new QHBoxLayout(g);
+        cbARPRepTime = new QComboBox;
+        cbARPRepTime->setObjectName("cbARPRepTime");
+        cbARPRepTime->addItem("Aus");
+        for (int n = 1; n < 16; ++n) cbARPRepTime->addItem(QString("%1s").arg(n * 16));
+        cbARPRepTime->setCurrentIndex(-1);
+        lg->addWidget(cbARPRepTime);
+        lg->addStretch(1);
+        l->addWidget(g);
+        l->addStretch(1);
+    }
+
+    // ---- Debug: the matrix bytes
+    {
+        auto* l = new QVBoxLayout(tabs[tabDebug]);
+        auto* g = Group("Transportstrom Multiplexer Matrix", tabs[tabDebug]);
+        auto* lg = new QHBoxLayout(g);
+        auto* left = new QVBoxLayout;
+        rgMuxCtrl = Radio("rgMuxCtrl", "Steuerung", {"Manuell", "FE auto", "CI auto", "FE && CI auto"});
+        cbTestCW = new QCheckBox("Testsignal extern");
+        cbTestCW->setObjectName("cbTestCW");
+        left->addWidget(rgMuxCtrl);
+        left->addWidget(cbTestCW);
+        left->addStretch(1);
+        lg->addLayout(left);
+        auto* gC = Group("CPLDs", g);
+        auto* fc = new QFormLayout(gC);
+        for (size_t i = 0; i < 8; ++i) {
+            bheCPLD[i] = new TBinHexEdit;
+            bheCPLD[i]->setObjectName(QString("bheCPLD%1").arg(i + 1));
+            bheCPLD[i]->SetMinValue(0);
+            bheCPLD[i]->SetMaxValue(255);
+            fc->addRow(QString("%1:").arg(i + 1), bheCPLD[i]);
+        }
+        lg->addWidget(gC);
+        l->addWidget(g);
+        // Counters per output transport stream.
+        auto* counters = new QGridLayout;
+        for (size_t i = 0; i < 8; ++i) {
+            const int ts = static_cast<int>(i) + 1;
+            gbTS[i] = new QGroupBox(QString("TS %1").arg(ts));
+            gbTS[i]->setObjectName(QString("gbTS%1").arg(ts));
+            auto* f = new QFormLayout(gbTS[i]);
+            f->setContentsMargins(4, 2, 4, 2);
+            auto make = [ts](const char* name, const QString& text) {
+                auto* lab = new QLabel(text);
+                lab->setObjectName(QString("%1%2").arg(name).arg(ts));
+                return lab;
+            };
+            labPassed[i] = make("labPassed", "0");
+            labRemapped[i] = make("labRemapped", "0 von 128");
+            labFiltered[i] = make("labFiltered", "0 von 254");
+            labGesamt[i] = make("labGesamt", "0");
+            f->addRow("Passed:", labPassed[i]);
+            f->addRow("Remapped:", labRemapped[i]);
+            f->addRow("Filtered:", labFiltered[i]);
+            f->addRow("Gesamt:", labGesamt[i]);
+            counters->addWidget(gbTS[i], static_cast<int>(i / 4), static_cast<int>(i % 4));
+        }
+        l->addLayout(counters);
+        l->addStretch(1);
+    }
+    BFPageControl->setTabVisible(tabDebug, m_debugMode);
+    BFPageControl->setCurrentIndex(tabGeneral);
+}
+
+void TQZPropFrame::SetModuleType(const std::string& variant)
+{
+    m_moduleType = variant;
+    BFPageControl->setCurrentIndex(tabGeneral);
+    const bool matrix = variant != "QZ";
+    const bool both = variant == "QZ-2";
+    for (int t : {tabRemap, tabCheck, tabTables, tabProgramming, tabIPTV}) BFPageControl->setTabVisible(t, matrix);
+    rgNCO->setVisible(matrix);
+    gbDataRate->setVisible(matrix);
+    rgPCRCorrection->setVisible(matrix);
+    for (size_t n = 0; n < 8; ++n) {
+        const bool on = n < 4 ? matrix : both;
+        labMPX[n]->setEnabled(on);
+        cbMPX[n]->setEnabled(on);
+        gbTS[n]->setEnabled(on);
+    }
+}
+
+void TQZPropFrame::BFPageControlChange()
+{
+    const int t = BFPageControl->currentIndex();
+    const bool on = t == tabGeneral || t == tabMatrix || t == tabIPTV || t == tabDebug;
+    btnRead->setVisible(on);
+    btnWrite->setVisible(on);
+    cbSaveAll->setVisible(on);
+}
+
+void TQZPropFrame::UpdateNetRate() { neNettoDR->SetValue(NetOutputRate(neNCOFreq->Value(), rgNCO->ItemIndex())); }
+
+void TQZPropFrame::neNCOFreqExit()
+{
+    neNCOFreq->SetValue(ClampOutputRate(neNCOFreq->Value()));
+    UpdateNetRate();
+}
+
+void TQZPropFrame::ShowStatus(const QString& text)
+{
+    LastStatus = text;
+    if (m_remux && m_remux->OnMessage) m_remux->OnMessage(text.toStdString());
+}
+
+void TQZPropFrame::ShowMuxControl()
+{
+    if (!m_remux) return;
+    const auto& m = m_remux->Matrix;
+    cbTestCW->setChecked((m[0] & 1) != 0);
+    // A mode beyond the four items selects none.
+    const int mode = (m[0] & 0xFE) / 2;
+    rgMuxCtrl->SetItemIndex(mode < 4 ? mode : -1);
+    for (size_t i = 0; i < 8; ++i) bheCPLD[i]->SetAsInteger(m[i + 1]);
+    const int sel = m_remux->GetTestOutput();
+    rgTestOut->SetItemIndex(sel >= 1 && sel < kTestOutItems ? sel - 1 : kTestOutItems - 1);
+}
+
+void TQZPropFrame::ShowSwitches()
+{
+    if (!m_remux) return;
+    const auto& m = m_remux->Matrix;
+    for (size_t n = 0; n < 8; ++n) cbMPX[n]->setCurrentIndex(SelectorToItem(static_cast<uint8_t>(m[n + 1] >> 6)));
+    const int loop = (m[7] >> 2) & 1;
+    const int qam = (m[8] >> 2) & 1;
+    if (loop && qam) {
+        lcLang().ShowMessageDialog(QZPropTexts::strsErrCPLD78, mtWarning, MsgBtn(mbOK));
+        return;
+    }
+    cbASILoop->setCurrentIndex(2 * loop + qam);
+    LastASILoopIndex = cbASILoop->currentIndex();
+}
+
+int TQZPropFrame::SlotSixIsASI() const
+{
+    if (!m_remux || !m_remux->Modules[5]) return 0;
+    return m_remux->Modules[5]->GetTypeString() == "DVB-ASI" ? 1 : 0;
+}
+
+void TQZPropFrame::cbASILoopEnter() { LastASILoopIndex = cbASILoop->currentIndex(); }
+
+void TQZPropFrame::cbASILoopClick()
+{
+    if (cbASILoop->currentIndex() == 2 && !SlotSixIsASI()) {
+        lcLang().ShowMessageDialog(QZPropTexts::strsLoopNotAllowed, mtError, MsgBtn(mbOK));
+        cbASILoop->setCurrentIndex(LastASILoopIndex);
+    }
+}
+
+void TQZPropFrame::RefreshASILoopModule()
+{
+    // The ASI module's page forgets its analysis once its input pages exist; nothing to do before.
+}
+
+void TQZPropFrame::ResetMarks()
+{
+    m_marks.Packet = rgNCO->ItemIndex();
+    m_marks.Rate = neNCOFreq->Value();
+    m_marks.Pcr = rgPCRCorrection->ItemIndex();
+    m_marks.Arp = cbARPRepTime->currentIndex();
+    m_marks.MuxCtrl = rgMuxCtrl->ItemIndex();
+    m_marks.TestCW = cbTestCW->isChecked();
+    m_marks.TestOut = rgTestOut->ItemIndex();
+    m_marks.Loop = cbASILoop->currentIndex();
+    for (size_t n = 0; n < 8; ++n) m_marks.Inputs[n] = cbMPX[n]->currentIndex();
+}
+
+bool TQZPropFrame::ReadFromDevice()
+{
+    if (!m_remux) return false;
+    TI2CCommandBlock block(0, 0);
+    for (uint16_t reg : {kRegSWVersion, kRegHWVersion, kRegSerial, kRegMatrix, kRegStatus}) block.AddCommand(reg);
+    std::string packet, reply;
+    block.BuildPacket(packet);
+    bool result = false;
+    if (!m_remux->ExecuteModuleBlock(packet, reply)) {
+        ShowStatus(QString::fromStdString(ModulePageTexts::strsLayerStatusTimeout));
+        return false;
+    }
+    if (!block.ParseReply(reply)) {
+        ShowStatus(QString::fromStdString(ModulePageTexts::strsCmdsNotAllProcessed));
+    } else {
+        result = true;
+        labSWVer->setText(QString::fromLatin1(block.GetReplyData(0).c_str()));
+        labHWVer->setText(QString::fromLatin1(block.GetReplyData(1).c_str()));
+        const std::string serial = block.GetReplyData(2);
+        if (serial.size() == 4) {
+            uint32_t v = 0;
+            for (char c : serial) v = (v << 8) | static_cast<uint8_t>(c);
+            labSerNr->setText(QString::asprintf("%8.8u", v));
+        }
+        if (!ApplyMatrixReply(block.GetReplyData(3))) {
+            ShowStatus(QString::fromStdString(ModulePageTexts::strsCmdsNotAllProcessed));
+            result = false;
+        }
+        const std::string status = block.GetReplyData(4);
+        if (status.size() == 8) SetAlarmLEDState(ledTSOverflow, LEDStateOfStatus(static_cast<uint8_t>(status[6])));
+    }
+    // Output settings through the model's status queries.
+    const uint8_t mode = m_remux->GetPacketMode();
+    rgNCO->SetItemIndex(mode <= 1 ? mode : -1);
+    neNCOFreq->SetValue(m_remux->GetOutputRate());
+    rgPCRCorrection->SetItemIndex(m_remux->GetPcrCorrection() ? 1 : 0);
+    const int32_t arp = m_remux->GetArpTime();
+    cbARPRepTime->setCurrentIndex(arp >= 0 && arp < cbARPRepTime->count() ? arp : -1);
+    UpdateNetRate();
+    if (result) ResetMarks();
+    return result;
+}
+
+bool TQZPropFrame::ApplyMatrixReply(const std::string& data)
+{
+    if (data.empty()) return true; // nothing returned: the matrix stays
+    // A short reply is not a matrix: the model's matrix stays as it is.
+    if (data.size() < 9) return false;
+    std::array<uint8_t, 9> m{};
+    for (size_t i = 0; i < 9; ++i) m[i] = static_cast<uint8_t>(data[i]);
+    m_remux->SetMatrix(m);
+    ShowMuxControl();
+    ShowSwitches();
+    return true;
+}
+
+bool TQZPropFrame::WriteToDevice()
+{
+    if (!m_remux) return false;
+    auto changed = [this](bool differs) { return SaveAll || differs; };
+    bool ok = true;
+    // Output settings: commands of their own; each must be confirmed.
+    if (changed(rgNCO->ItemIndex() != m_marks.Packet) && rgNCO->ItemIndex() >= 0)
+        ok = m_remux->SetPacketMode(static_cast<uint8_t>(rgNCO->ItemIndex())) && ok;
+    if (changed(neNCOFreq->Value() != m_marks.Rate))
+        ok = m_remux->SetOutputRate(static_cast<int32_t>(std::nearbyint(neNCOFreq->Value()))) && ok;
+    if (changed(rgPCRCorrection->ItemIndex() != m_marks.Pcr) && rgPCRCorrection->ItemIndex() >= 0)
+        ok = m_remux->SetPcrCorrection(rgPCRCorrection->ItemIndex() == 1) && ok;
+    if (changed(cbARPRepTime->currentIndex() != m_marks.Arp) && cbARPRepTime->currentIndex() >= 0)
+        ok = m_remux->SetArpTime(cbARPRepTime->currentIndex()) && ok;
+    if (!ok) {
+        ShowStatus(QString::fromStdString(ModulePageTexts::strsLayerStatusTimeout));
+        return false;
+    }
+
+    std::array<uint8_t, 9> m = m_remux->Matrix;
+    TI2CCommandBlock block(0, 0);
+    bool muxChanged = false, switchChanged = false, loopChanged = false;
+    if (changed(rgMuxCtrl->ItemIndex() != m_marks.MuxCtrl) || changed(cbTestCW->isChecked() != m_marks.TestCW)) {
+        const int item = rgMuxCtrl->ItemIndex() < 0 ? 0 : rgMuxCtrl->ItemIndex();
+        m[0] = static_cast<uint8_t>((cbTestCW->isChecked() ? 1 : 0) + 2 * item);
+        // The device takes the control byte together with the switch bytes it has now.
+        block.AddCommand(kRegMuxControl, std::string(reinterpret_cast<const char*>(m.data()), 9));
+        muxChanged = true;
+    }
+    for (size_t n = 0; n < 8; ++n) {
+        if (!changed(cbMPX[n]->currentIndex() != m_marks.Inputs[n])) continue;
+        m[n + 1] = static_cast<uint8_t>(ItemToSelector(cbMPX[n]->currentIndex()) * 64 + (m[n + 1] & 0x3F));
+        switchChanged = true;
+    }
+    if (changed(cbASILoop->currentIndex() != m_marks.Loop)) {
+        m[7] &= 0xFB;
+        m[8] = static_cast<uint8_t>((m[8] & 0xFB) | 0x02);
+        if (cbASILoop->currentIndex() == 1) m[8] |= 0x04;
+        if (cbASILoop->currentIndex() == 2) {
+            m[7] |= 0xC4;
+            cbMPX[6]->setCurrentIndex(0);
+        }
+        switchChanged = loopChanged = true;
+    }
+    const bool testChanged = changed(rgTestOut->ItemIndex() != m_marks.TestOut);
+    if (testChanged || switchChanged) {
+        const int item = rgTestOut->ItemIndex();
+        const int selection = item + 1 < kTestOutItems ? item + 1 : 0;
+        block.AddCommand(kRegSwitches, TQZRemux::EncodeTestOutput(m, selection));
+    }
+    if (block.Requests.empty()) {
+        ResetMarks();
+        return true;
+    }
+    std::string packet, reply;
+    block.BuildPacket(packet);
+    if (!m_remux->ExecuteModuleBlock(packet, reply)) {
+        ShowStatus(QString::fromStdString(ModulePageTexts::strsLayerStatusTimeout));
+        return false;
+    }
+    if (!block.ParseReply(reply)) {
+        ShowStatus(QString::fromStdString(ModulePageTexts::strsCmdsNotAllProcessed));
+        return false;
+    }
+    if (loopChanged) RefreshASILoopModule();
+    if (muxChanged || testChanged || switchChanged) {
+        m_remux->SetMatrix(m);
+        ShowMuxControl();
+    }
+    ResetMarks();
+    return true;
+}
+
+bool TQZPropFrame::LoadFromStream(TStream*) { return true; }
+
+bool TQZPropFrame::SaveToStream(TStream*) { return true; }
+
+bool TQZPropFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cbASILoop && event->type() == QEvent::FocusIn) cbASILoopEnter();
+    return TCommonFrame::eventFilter(watched, event);
+}

@@ -1,0 +1,159 @@
+#pragma once
+// The base unit's property page: output packet format, data rate and PCR correction, the switch
+// matrix with the test output and the ASI loop, the ARP repetition time and the raw switch bytes on
+// the debug tab. It reads and writes the device through the model: output settings by the model's own
+// commands, versions, serial number, switch bytes and status by module command blocks of the base unit.
+#include "ModBaseFrame.h"
+#include "QZ_RemapTree.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QCheckBox;
+class QGroupBox;
+class QTreeView;
+class QTreeWidget;
+class TVTEditDelegate;
+class TPIDRemapper;
+class QPushButton;
+class TBinHexEdit;
+class TNMSAlarmLED;
+class TNumEdit;
+class TRadioGroup;
+
+namespace QZPropTexts {
+extern QString strsErrCPLD78;      // "Widerspruch: CPLD_7 steht auf ASI-Loop und CPLD_8 auf QAM!"
+extern QString strsLoopNotAllowed; // "ASI-Loop kann nur gewählt werden, ..."
+extern QString strsPIDErr;         // "Fehler in den PIDs! Programmierung der Filter nicht möglich!"
+} // namespace QZPropTexts
+
+// Selector bits 7..6 of a switch byte and the combo item of an input (both directions).
+int SelectorToItem(uint8_t bits);   // 1 -> 1, 2 -> 2, 3 -> 0, 0 -> -1
+uint8_t ItemToSelector(int item);   // 0 -> 3, 1 -> 1, 2 -> 2, other -> 0
+// The lamp state of a status byte: 0 -> 7, 1 -> 6, 2 -> 1, other -> -1.
+int LEDStateOfStatus(uint8_t status);
+// The rate edit's value after leaving it: clamped to 8000..56000000, rounded (halves to even), then a
+// multiple of 8 rounded down.
+int32_t ClampOutputRate(double bitsPerSecond);
+// Net rate shown beside the output rate: with 204-byte packets (or none chosen) rate x 188 / 204.
+double NetOutputRate(double rate, int packetItem);
+
+class TQZPropFrame : public TCommonFrame, public IModPropPage {
+public:
+    enum TTab { tabGeneral, tabMatrix, tabRemap, tabCheck, tabTables, tabProgramming, tabIPTV, tabDebug };
+
+    TQZPropFrame(TQZRemux* remux, const std::string& moduleType, bool autoFloat, bool debugMode = false);
+    ~TQZPropFrame() override;
+
+    // ---- IModPropPage
+    void ShowSelectedRate(int32_t, uint8_t, double) override {}
+    int Execute(bool show, bool modal, bool floatIt, QWidget* parent) override;
+    bool LoadFromStream(TStream* stream) override;
+    bool SaveToStream(TStream* stream) override;
+    bool ReadFromDevice() override;
+    void SetCaption(const QString& caption) override { TCommonFrame::SetCaption(caption); }
+    void SetTitle(const QString& title) override;
+    void SetOriginalSize() override;
+
+    bool WriteToDevice();
+    void SetModuleType(const std::string& variant);
+    const std::string& ModuleType() const { return m_moduleType; }
+
+    // The matrix bytes shown on the debug tab and the combos (after every read of the matrix).
+    void ShowMuxControl();
+    void ShowSwitches();
+    // The reply of register 34: its first 9 bytes become the model's matrix; a shorter reply changes
+    // nothing and is false (no reply data at all: nothing to show, true).
+    bool ApplyMatrixReply(const std::string& data);
+    // The operator chose an ASI-loop item (refused without an ASI module in slot 6).
+    void cbASILoopClick();
+    void cbASILoopEnter();
+    void neNCOFreqExit();
+    void UpdateNetRate();
+    // Which of the buttons "Auslesen"/"Speichern" are visible for the current tab.
+    void BFPageControlChange();
+
+    // ---- Remap tree and PID check
+    // Follows the model's remapper (again after a configuration load replaced it).
+    void AttachRemapper();
+    void DetachRemapper();
+    TRemapTreeModel* TreeModel() const { return m_treeModel; }
+    void SetShowFilteredServicesFlag(bool value);
+    void SetShowFilteredPIDsFlag(bool value);
+    // Refills the error list; the number of conflicts.
+    int CheckPIDs();
+    // CheckPIDs, and an error box when there are conflicts.
+    int CheckPIDsWithMessage();
+    void UpdateTSCounters(int32_t slot, int32_t channel);
+    // The table generator's service list (set before the generator exists: nothing is kept).
+    TServiceListHooks ServiceHooks;
+
+    std::function<void(bool streaming, bool iptvFormat)> OnStreamingStateChanged;
+    bool ShowFilteredServices = false;
+    bool ShowFilteredPIDs = false;
+    bool SaveAll = false;
+    int LastASILoopIndex = -1;
+    QString LastStatus; // the last status text shown
+
+    // Controls
+    QTabWidget* BFPageControl = nullptr;
+    QLabel* labSWVer = nullptr;
+    QLabel* labHWVer = nullptr;
+    QLabel* labSerNr = nullptr;
+    TNMSAlarmLED* ledTSOverflow = nullptr;
+    TRadioGroup* rgNCO = nullptr;
+    QWidget* gbDataRate = nullptr;
+    TNumEdit* neNCOFreq = nullptr;
+    TNumEdit* neNettoDR = nullptr;
+    TRadioGroup* rgPCRCorrection = nullptr;
+    TRadioGroup* rgTestOut = nullptr;
+    std::array<QComboBox*, 8> cbMPX{}; // cbMPX1_1..cbMPX1_4, cbMPX2_1..cbMPX2_4
+    std::array<QLabel*, 8> labMPX{};
+    QComboBox* cbASILoop = nullptr;
+    QComboBox* cbARPRepTime = nullptr;
+    TRadioGroup* rgMuxCtrl = nullptr;
+    QCheckBox* cbTestCW = nullptr;
+    std::array<TBinHexEdit*, 8> bheCPLD{};
+    QTreeView* vtRemappedPIDs = nullptr;
+    QTreeWidget* vtPIDCheckErrors = nullptr;
+    QLabel* labPIDErrors = nullptr;
+    std::array<QGroupBox*, 8> gbTS{};
+    std::array<QLabel*, 8> labPassed{}, labRemapped{}, labFiltered{}, labGesamt{};
+    QPushButton* btnRead = nullptr;
+    QPushButton* btnWrite = nullptr;
+    QCheckBox* cbSaveAll = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The values as last read from or written to the device: a control differs -> changed.
+    struct TMarks {
+        int Packet = -1, Pcr = -1, Arp = -1, MuxCtrl = -1, TestOut = -1, Loop = -1;
+        double Rate = -1;
+        bool TestCW = false;
+        std::array<int, 8> Inputs{-1, -1, -1, -1, -1, -1, -1, -1};
+    };
+    void BuildControls();
+    void ResetMarks();
+    void ShowStatus(const QString& text);
+    void RefreshASILoopModule();
+    int SlotSixIsASI() const;
+
+    void ApplyHiddenRows();
+
+    TQZRemux* m_remux;
+    TPIDRemapper* m_remapper = nullptr;
+    TRemapTreeModel* m_treeModel = nullptr;
+    TVTEditDelegate* m_delegate = nullptr;
+    std::string m_moduleType;
+    bool m_debugMode;
+    TMarks m_marks;
+    QString m_title;
+};

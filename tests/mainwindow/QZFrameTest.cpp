@@ -1,0 +1,262 @@
+// The base unit's tile and page against the emulator: variant by model, port labels, lamps, the click
+// that opens the page, the page's read and write of output settings and the switch matrix.
+#include "MainWindowTestSupport.h"
+
+#include "BinHexEdit.h"
+#include "NumEdit.h"
+#include "QZ_Frame.h"
+#include "QZ_PropFrame.h"
+#include "RadioGroup.h"
+#include "VAV_Controls.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+using mwtest::MainFixture;
+
+struct QZTile : MainFixture {
+    TQZFrame* tile = nullptr;
+    TQZPropFrame* page = nullptr;
+    void Connect(uint16_t model = 6481)
+    {
+        RegisterQZFrame(views);
+        StartDemoDevice(model);
+        WriteSettings(true);
+        MakeWindow();
+        ASSERT_TRUE(form->Remux->Connected);
+        tile = dynamic_cast<TQZFrame*>(form->Remux->MainFrame.get());
+        ASSERT_NE(tile, nullptr);
+        page = tile->PropFrame();
+        ASSERT_NE(page, nullptr);
+    }
+    std::vector<bool> PortsEnabled() const
+    {
+        std::vector<bool> r;
+        for (QLabel* l : tile->StaticText) r.push_back(l->isEnabled());
+        return r;
+    }
+};
+
+TEST_F(QZTile, VariantEnablesThePortsAndThePageParts)
+{
+    // StaticText1..9: MPX 1_1, 2_1, 1_2, 2_2, 1_3, 2_3, 1_4, 2_4, OUT.
+    struct Case {
+        int Model;
+        const char* Variant;
+        std::vector<bool> Ports;
+        bool MatrixTabs;
+        bool Mpx2;
+    };
+    const std::vector<Case> cases = {
+        {6381, "QZ-1", {true, false, true, false, true, false, true, false, true}, true, false},
+        {6481, "QZ-2", std::vector<bool>(9, true), true, true},
+        {5172, "QZ", std::vector<bool>(9, false), false, false},
+        {5174, "QZ", std::vector<bool>(9, false), false, false},
+    };
+    Connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Model);
+        form->Remux->Model = c.Model;
+        tile->UpdateDeviceInfo();
+        EXPECT_EQ(tile->GetTypeString(), c.Variant);
+        EXPECT_EQ(tile->edtTyp->text(), QString::number(c.Model));
+        EXPECT_EQ(PortsEnabled(), c.Ports);
+        EXPECT_EQ(page->ModuleType(), c.Variant);
+        for (int t : {TQZPropFrame::tabRemap, TQZPropFrame::tabCheck, TQZPropFrame::tabTables,
+                      TQZPropFrame::tabProgramming, TQZPropFrame::tabIPTV})
+            EXPECT_EQ(page->BFPageControl->isTabVisible(t), c.MatrixTabs) << t;
+        EXPECT_TRUE(page->BFPageControl->isTabVisible(TQZPropFrame::tabGeneral));
+        EXPECT_TRUE(page->BFPageControl->isTabVisible(TQZPropFrame::tabMatrix));
+        EXPECT_FALSE(page->BFPageControl->isTabVisible(TQZPropFrame::tabDebug)); // not in debug mode
+        EXPECT_EQ(page->rgNCO->isVisibleTo(page), c.MatrixTabs);
+        EXPECT_EQ(page->gbDataRate->isVisibleTo(page), c.MatrixTabs);
+        EXPECT_EQ(page->cbMPX[0]->isEnabled(), c.MatrixTabs);
+        EXPECT_EQ(page->cbMPX[7]->isEnabled(), c.Mpx2);
+    }
+    // A model outside the table keeps the variant.
+    form->Remux->Model = 1234;
+    tile->UpdateDeviceInfo();
+    EXPECT_EQ(tile->GetTypeString(), "QZ");
+}
+
+TEST_F(QZTile, LampsFollowTheStatusBytes)
+{
+    Connect();
+    // Connected at creation: the lamps were read already (demo lamps all 0 -> state 7).
+    for (TNMSAlarmLED* led : tile->Leds) EXPECT_EQ(led->State(), 7);
+    modules.SetStatusLamps(std::string("\x00\x01\x02\x03\xFF\x00\x01\x02", 8));
+    QTest::mouseClick(tile->btnUpdateLEDs, Qt::LeftButton);
+    const std::vector<int> want{7, 6, 1, -1, -1, 7, 6, 1};
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(tile->Leds[i]->State(), want[i]) << i;
+
+    // 7 or 9 bytes change no lamp.
+    EXPECT_FALSE(tile->ShowLEDs(std::string(7, '\0')));
+    EXPECT_FALSE(tile->ShowLEDs(std::string(9, '\0')));
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(tile->Leds[i]->State(), want[i]) << i;
+
+    // A silent device: false, nothing changes, no message.
+    emu.Stop();
+    EXPECT_FALSE(tile->ReadLEDs());
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(tile->Leds[i]->State(), want[i]) << i;
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(QZTile, ClickOnThePictureOpensThePageAndStreamingShowsTheBadge)
+{
+    Connect();
+    EXPECT_FALSE(page->isVisible());
+    QTest::mouseClick(tile->QZImage, Qt::LeftButton);
+    EXPECT_TRUE(page->isVisible());
+    page->HideFrame();
+    QTest::mouseClick(tile->StaticText[8], Qt::LeftButton);
+    EXPECT_TRUE(page->isVisible());
+
+    EXPECT_FALSE(tile->imgIPStream->isVisibleTo(tile));
+    page->OnStreamingStateChanged(true, false);
+    EXPECT_FALSE(tile->imgIPStream->isVisibleTo(tile));
+    page->OnStreamingStateChanged(true, true);
+    EXPECT_TRUE(tile->imgIPStream->isVisibleTo(tile));
+    page->OnStreamingStateChanged(false, true);
+    EXPECT_FALSE(tile->imgIPStream->isVisibleTo(tile));
+}
+
+TEST(QZPropTables, SelectorsLampsAndRates)
+{
+    for (auto [bits, item] : std::vector<std::pair<uint8_t, int>>{{1, 1}, {2, 2}, {3, 0}, {0, -1}}) {
+        EXPECT_EQ(SelectorToItem(bits), item);
+        if (item >= 0) {
+            EXPECT_EQ(ItemToSelector(item), bits);
+        }
+    }
+    EXPECT_EQ(ItemToSelector(-1), 0);
+    for (auto [in, out] : std::vector<std::pair<double, int32_t>>{{5000, 8000},
+                                                                   {60e6, 56000000},
+                                                                   {7.5e6, 7500000},
+                                                                   {40000004, 40000000},
+                                                                   {40000006.5, 40000000},
+                                                                   {40000007.5, 40000008},
+                                                                   {0.005e6, 8000}})
+        EXPECT_EQ(ClampOutputRate(in), out) << in;
+    EXPECT_EQ(NetOutputRate(40000000, 1), 36862745);
+    EXPECT_EQ(NetOutputRate(40000000, -1), 36862745);
+    EXPECT_EQ(NetOutputRate(40000000, 0), 40000000);
+}
+
+TEST_F(QZTile, RateEditClampsOnExitAndShowsTheNetRate)
+{
+    Connect();
+    page->rgNCO->SetItemIndex(1);
+    struct Case {
+        double Held; // bit/s as the edit holds it when the operator leaves it
+        double Value;
+        const char* Net;
+    };
+    for (const Case& c : {Case{60e6, 56000000, "51,61"}, Case{40e6, 40000000, "36,86"},
+                          Case{7.5e6, 7500000, "6,91"}, Case{40000004, 40000000, "36,86"}}) {
+        SCOPED_TRACE(c.Held);
+        page->neNCOFreq->SetValue(c.Held);
+        page->neNCOFreqExit();
+        EXPECT_EQ(page->neNCOFreq->Value(), c.Value);
+        EXPECT_EQ(page->neNettoDR->text(), c.Net);
+    }
+}
+
+TEST_F(QZTile, ReadShowsIdentityMatrixAndOutputSettings)
+{
+    Connect();
+    modules.SetBaseVersions("SW 3.21", "HW 1.04");
+    modules.SetBaseSerial(4711);
+    modules.SetMatrix({0x05, 0x40, 0x80, 0xC0, 0x00, 0x80, 0x40, 0x00, 0x04});
+    modules.SetStatusLamps(std::string("\0\0\0\0\0\0\x01\0", 8));
+    ASSERT_TRUE(page->ReadFromDevice());
+    EXPECT_EQ(page->labSWVer->text().trimmed(), "SW 3.21");
+    EXPECT_EQ(page->labHWVer->text().trimmed(), "HW 1.04");
+    EXPECT_EQ(page->labSerNr->text(), "00004711");
+    EXPECT_EQ(page->ledTSOverflow->State(), 6);
+    EXPECT_EQ(form->Remux->Matrix[0], 0x05);
+    EXPECT_TRUE(page->cbTestCW->isChecked());
+    EXPECT_EQ(page->rgMuxCtrl->ItemIndex(), 2);
+    const std::vector<int> items{1, 2, 0, -1, 2, 1, -1, -1};
+    for (size_t n = 0; n < 8; ++n) EXPECT_EQ(page->cbMPX[n]->currentIndex(), items[n]) << n;
+    EXPECT_EQ(page->cbASILoop->currentIndex(), 1); // bit 2 of byte 8: MPX Out auf QAM
+    EXPECT_EQ(page->bheCPLD[1]->AsInteger(), 0x80);
+
+    // Bytes 7 and 8 both on the loop: the warning, the loop choice unchanged.
+    modules.SetMatrix({0x00, 0x40, 0x80, 0xC0, 0x00, 0x80, 0x40, 0x04, 0x04});
+    dialogs.clear();
+    ASSERT_TRUE(page->ReadFromDevice());
+    const auto said = Messages();
+    EXPECT_EQ(std::count(said.begin(), said.end(), "Widerspruch: CPLD_7 steht auf ASI-Loop und CPLD_8 auf QAM!"), 1);
+    EXPECT_EQ(page->cbASILoop->currentIndex(), 1);
+
+    // A mux mode beyond the four items selects none.
+    modules.SetMatrix({0xFE, 0, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(page->ReadFromDevice());
+    EXPECT_EQ(page->rgMuxCtrl->ItemIndex(), -1);
+}
+
+TEST_F(QZTile, ShortMatrixReplyChangesNothing)
+{
+    Connect();
+    const auto before = form->Remux->Matrix;
+    EXPECT_FALSE(page->ApplyMatrixReply(std::string(8, '\x40')));
+    EXPECT_EQ(form->Remux->Matrix, before);
+    EXPECT_TRUE(page->ApplyMatrixReply(std::string(9, '\x40')));
+    EXPECT_EQ(form->Remux->Matrix[8], 0x40);
+}
+
+TEST_F(QZTile, WriteSendsOnlyWhatChangedAndTheLoopInOneBlock)
+{
+    Connect();
+    modules.SetMatrix({0x00, 0x40, 0x80, 0xC0, 0x00, 0x80, 0x40, 0x00, 0x04});
+    ASSERT_TRUE(page->ReadFromDevice());
+    const int before = static_cast<int>(emu.RequestCount());
+    ASSERT_TRUE(page->WriteToDevice()); // nothing changed: no command at all
+    EXPECT_EQ(static_cast<int>(emu.RequestCount()), before);
+
+    // The loop needs an ASI module in slot 6: refused, the previous choice comes back.
+    dialogs.clear();
+    page->cbASILoopEnter();
+    page->cbASILoop->setCurrentIndex(2);
+    page->cbASILoopClick();
+    EXPECT_EQ(page->cbASILoop->currentIndex(), 1);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "ASI-Loop kann nur gewählt werden, wenn auf Steckplatz 6 ein ASI-Modul installiert ist!");
+
+    // With an ASI module in slot 6 the loop is written with MPX 2 input 3 deactivated, in one block.
+    TModFrameArgs a;
+    a.Model = form->Remux.get();
+    a.Kind = mkInput;
+    a.SlotIndex = 5;
+    form->Remux->Modules[5] = views.CreateModuleFrame("DVB-ASI", a);
+    page->cbASILoop->setCurrentIndex(2);
+    page->cbASILoopClick();
+    ASSERT_EQ(page->cbASILoop->currentIndex(), 2);
+    page->rgTestOut->SetItemIndex(17); // "Aus"
+    const int blocksBefore = static_cast<int>(emu.RequestCount());
+    ASSERT_TRUE(page->WriteToDevice());
+    const auto m = modules.Matrix();
+    EXPECT_EQ(m[7] & 0xC4, 0xC4);
+    EXPECT_EQ(m[8] & 0x06, 0x02);
+    EXPECT_EQ(page->cbMPX[6]->currentIndex(), 0);
+    EXPECT_EQ(form->Remux->Matrix, m);
+    // Enable, block, fetch: one module block for the switches.
+    EXPECT_LE(static_cast<int>(emu.RequestCount()) - blocksBefore, 4);
+}
+
+TEST_F(QZTile, FailedSettersReportTimeoutAndKeepTheMarks)
+{
+    Connect();
+    ASSERT_TRUE(page->ReadFromDevice());
+    page->neNCOFreq->SetValue(30000000);
+    emu.Stop();
+    EXPECT_FALSE(page->WriteToDevice());
+    EXPECT_EQ(page->LastStatus, "Timeout!");
+}
+
+} // namespace
