@@ -287,10 +287,10 @@ bool TOutputTables::BuildNIT()
         cd->FECInner = e->FECInner & 0x0F;
         ts->Descriptors.push_back(std::move(cd));
         if (nordig) {
-            auto spec = std::make_unique<TPrivDataSpecDescriptor>();
-            spec->Length = 4;
-            spec->Specifier = 0x29;
-            ts->Descriptors.push_back(std::move(spec));
+            auto specifier = std::make_unique<TPrivDataSpecDescriptor>();
+            specifier->Length = 4;
+            specifier->Specifier = 0x29;
+            ts->Descriptors.push_back(std::move(specifier));
             const auto channel = [](const TServiceData& sv) {
                 TLogicalChannelEntry c;
                 c.ServiceId = sv.ServiceId;

@@ -144,7 +144,7 @@ std::vector<TDescCase> Cases()
     c.push_back({"carousel format 0", D(0x13, {0, 0, 0, 1, 0x00, 0xAB}), -1,
                  {R(0, "Carousel ID", "32 Bit", "0x00000001"), R(0, "Format ID", "8 Bit", "0x00", FormatIdToText(0)),
                   R(0, "Private Data", "1 Bytes", "ab ")}});
-    const TDynByteArray spec{0x01, 0x00, 0x02, 0x0F, 0xE2, 0x80, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x0A};
+    const TDynByteArray payload{0x01, 0x00, 0x02, 0x0F, 0xE2, 0x80, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x0A};
     const std::vector<std::string> specRows{
         R(0, "Format Specifier"), R(1, "Module Version", "8 Bit", "1"), R(1, "Module ID", "16 Bit", "0x0002"),
         R(1, "Block Size", "16 Bit", "4066"), R(1, "Module Size", "32 Bit", "2147549184"),
@@ -152,7 +152,7 @@ std::vector<TDescCase> Cases()
         R(1, "Time Out", "8 Bit", "10", "Seconds")};
     {
         TDynByteArray p{0, 0, 0, 2, 0x01};
-        p.insert(p.end(), spec.begin(), spec.end());
+        p.insert(p.end(), payload.begin(), payload.end());
         p.push_back(0x00); // no object key
         c.push_back({"carousel format 1 no key", D(0x13, p), -1,
                      Cat({{R(0, "Carousel ID", "32 Bit", "0x00000002"), R(0, "Format ID", "8 Bit", "0x01", FormatIdToText(1))},
