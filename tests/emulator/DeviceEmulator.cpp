@@ -86,6 +86,12 @@ bool DeviceEmulator::Start(const std::string& address, uint16_t port, std::strin
 
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return fail(std::string("socket: ") + std::strerror(errno));
+    const int one = 1;
+    if (ShareAddress && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) {
+        const std::string why = std::string("SO_REUSEADDR: ") + std::strerror(errno);
+        ::close(fd);
+        return fail(why);
+    }
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         const std::string why = std::string("bind: ") + std::strerror(errno);
         ::close(fd);

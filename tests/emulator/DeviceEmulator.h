@@ -165,6 +165,9 @@ public:
     // Binds address:port (port 0 picks a free one) and starts answering. Refuses any address outside
     // 127.0.0.0/8 unless the emulator runs inside a network namespace of a test's own. False with a reason in error when it cannot start.
     bool Start(const std::string& address = "127.0.0.2", uint16_t port = 56789, std::string* error = nullptr);
+    // Set before Start: the port may be shared with other emulators that set it too (SO_REUSEADDR), so
+    // several devices on the wildcard address of a test's namespace each see a broadcast query.
+    bool ShareAddress = false;
     void Stop();
     bool Running() const { return m_thread.joinable(); }
     std::string Address() const { return m_address; }

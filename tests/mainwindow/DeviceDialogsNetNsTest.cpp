@@ -5,6 +5,7 @@
 #include "DeviceDialogs.h"
 #include "DeviceEmulator.h"
 #include "DeviceViews.h"
+#include "EmulatorModules.h"
 #include "IPEditEx.h"
 #include "Layer_UDPIPBase.h"
 #include "NetNsSupport.h"
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <net/if.h>
 #include <net/if_arp.h>
 #include <sys/mman.h>
 #include <thread>
@@ -30,8 +32,9 @@ namespace {
 
 // What the peer's emulators saw, in memory shared with the peer's process.
 struct TPeerLog {
-    std::atomic<int> Port{0};
-    std::atomic<int> Requests[3];
+    std::atomic<int> Port{0};          // the devices on their own addresses
+    std::atomic<int> BroadcastPort{0}; // the two devices on the wildcard address
+    std::atomic<int> Requests[5];      // per device, since the start
     std::atomic<int> SetIPCommands{0};
     std::atomic<uint32_t> SetIPAddress{0};
 };
@@ -49,45 +52,63 @@ struct Shared {
     }
 };
 
-const char* const kPeerAddresses[3] = {"10.213.0.2", "10.213.0.7", "10.213.0.20"};
+struct TPeerDevice {
+    const char* Bind;
+    const char* DeviceIP;
+    bool Broadcast; // on the wildcard address of the broadcast port
+    int LateMs;     // answers this much later (0: at once)
+};
+// The devices on 10.213.0.2, .7 and .20 (.20 on the peer's loopback interface, behind arp_ignore),
+// and two on the wildcard address of a port of their own that both see a broadcast query; the second
+// answers it later, so the first answer is the one of 10.213.0.2.
+const TPeerDevice kPeerDevices[5] = {
+    {"10.213.0.2", "10.213.0.2", false, 0}, {"10.213.0.7", "10.213.0.7", false, 0},
+    {"10.213.0.20", "10.213.0.20", false, 0}, {"0.0.0.0", "10.213.0.2", true, 0},
+    {"0.0.0.0", "10.213.0.7", true, 150},
+};
 
-// In the peer namespace: the extra addresses, arp_ignore, and one emulator per address (they live as
-// long as the peer's process).
+// In the peer namespace: the extra addresses, arp_ignore, and the emulators (they live as long as the
+// peer's process).
 bool StartPeer(TPeerLog* log)
 {
     if (!RunIp({"addr", "add", "10.213.0.7/27", "dev", "qzv1"}) || !RunIp({"addr", "add", "10.213.0.20/32", "dev", "lo"}) ||
         !WriteFileText("/proc/sys/net/ipv4/conf/qzv1/arp_ignore", "1"))
         return false;
-    uint16_t port = 0;
-    for (int i = 0; i < 3; ++i) {
+    uint16_t port = 0, broadcastPort = 0;
+    for (int i = 0; i < 5; ++i) {
+        const TPeerDevice& dev = kPeerDevices[i];
         auto* emu = new DeviceEmulator; // lives until the peer's process ends
+        emu->ShareAddress = dev.Broadcast;
+        uint16_t& p = dev.Broadcast ? broadcastPort : port;
         std::string error;
-        if (!emu->Start(kPeerAddresses[i], port, &error)) {
+        if (!emu->Start(dev.Bind, p, &error)) {
             std::fprintf(stderr, "peer emulator: %s\n", error.c_str());
             return false;
         }
-        port = emu->Port();
+        p = emu->Port();
         uint32_t a = 0;
-        ParseHostOrder(kPeerAddresses[i], a);
+        ParseHostOrder(dev.DeviceIP, a);
         emu->Modify([a](TEmulatedDevice& d) {
             d.DeviceIP = {uint8_t(a >> 24), uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a)};
         });
+        if (dev.LateMs > 0) emu->AddFault(TEmulatorFault::Late(dev.LateMs, -1));
         std::thread([emu, log, i] {
-            for (;;) {
+            for (size_t seen = 0;;) {
                 const auto requests = emu->Requests();
                 log->Requests[i] = static_cast<int>(requests.size());
-                for (const auto& r : requests)
-                    if (r.Data.size() > 14 && static_cast<uint8_t>(r.Data[6]) == 0xF0) {
+                for (size_t k = seen; k < requests.size(); ++k)
+                    if (const auto& r = requests[k]; r.Data.size() > 14 && static_cast<uint8_t>(r.Data[6]) == 0xF0) {
                         ++log->SetIPCommands;
                         log->SetIPAddress = uint32_t(uint8_t(r.Data[11])) << 24 | uint32_t(uint8_t(r.Data[12])) << 16 |
                                             uint32_t(uint8_t(r.Data[13])) << 8 | uint8_t(r.Data[14]);
                     }
-                emu->ClearRequests();
+                seen = requests.size();
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }).detach();
     }
     log->Port = port;
+    log->BroadcastPort = broadcastPort;
     return true;
 }
 
@@ -229,6 +250,47 @@ TEST(DeviceDialogsNetNs, BroadcastListsTheFirstAnswer)
     EXPECT_EQ(code, kChildOk);
 }
 
+// Every interface of this namespace is one of the test's own (a broadcast leaves through these only).
+bool OnlyTestInterfaces()
+{
+    struct if_nameindex* names = ::if_nameindex();
+    if (!names) return false;
+    bool own = true;
+    for (const struct if_nameindex* n = names; n->if_index != 0; ++n)
+        own = own && (std::string(n->if_name) == "lo" || std::string(n->if_name) == "qzv0");
+    ::if_freenameindex(names);
+    return own;
+}
+
+// "Broadcast" over the veth pair: both devices of the broadcast port see the query, the dialog lists
+// the first answer with the peer's MAC address.
+TEST(DeviceDialogsNetNs, BroadcastOverTheVethListsTheFirstAnswer)
+{
+    RunWithPeer([](PeerNet& peer, TPeerLog* log, Checks& c) {
+        // A fresh namespace has no route for the limited broadcast: through the veth end only.
+        if (!InPrivateNetworkNamespace() || !OnlyTestInterfaces()) {
+            c.True(false, "not inside the test's own namespace: nothing is sent");
+            return;
+        }
+        c.True(RunIp({"route", "add", "255.255.255.255/32", "dev", "qzv0", "src", "10.213.0.1"}), "broadcast route");
+        const std::string mac = FormatMAC(std::string(peer.net.peerMac.begin(), peer.net.peerMac.end()), '-');
+        Model m(log->BroadcastPort);
+        TScanNetForm d(nullptr, &m.remux);
+        d.LocalIP = [] { return std::string("10.213.0.1"); };
+        d.FillNetwork(std::string());
+        d.rgScanOption->SetItemIndex(3);
+        d.btnScan->click();
+        c.True(d.FoundList == std::vector<std::string>{"0=10.213.0.2"}, "found list holds the first answer");
+        c.True(Rows(d) == std::vector<std::string>{"10.213.0.2 " + mac}, "row of the first answer");
+        for (int i = 0; i < 100 && (log->Requests[3] == 0 || log->Requests[4] == 0); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        c.Eq(log->Requests[3].load(), 1, "queries at the first device");
+        c.Eq(log->Requests[4].load(), 1, "queries at the second device");
+        c.Eq(log->Requests[0].load() + log->Requests[1].load() + log->Requests[2].load(), 0,
+             "nothing at the devices of the other port");
+    });
+}
+
 TEST(DeviceDialogsNetNs, ChangeIPSeesAnAddressInUseAndPassesASilentOne)
 {
     RunWithPeer([](PeerNet&, TPeerLog*, Checks& c) {
@@ -251,8 +313,18 @@ TEST(DeviceDialogsNetNs, ChangeIPSeesAnAddressInUseAndPassesASilentOne)
 
 namespace {
 
-// One assignment in a forked grandchild after dropping a capability (-1: none). Returns failures.
-std::string AssignWithout(int capability, TPeerLog* log, const std::string& mac, const std::string& expectStatusStart)
+// An assignment that meets a missing right: run in a forked grandchild, which drops the capability
+// (its children and the test's own process keep theirs).
+struct TAssignCase {
+    const char* What;
+    int DropBefore;             // capability dropped before "Zuweisen" (-1: none)
+    bool DropAdminOnceAdded;    // CAP_NET_ADMIN dropped once the static entry is in place
+    const char* StatusStart;    // what the final status begins with
+    int Commands;               // set-IP commands the device receives
+    bool EntryLeft;             // the static entry is still there afterwards
+};
+
+std::string AssignInGrandchild(const TAssignCase& k, TPeerLog* log, const std::string& mac)
 {
     int code = -1;
     std::string failures;
@@ -261,8 +333,16 @@ std::string AssignWithout(int capability, TPeerLog* log, const std::string& mac,
     const std::string why = RunChild(
         [&] {
             ::close(fds[0]);
-            if (capability >= 0 && !DropCapability(capability)) return 3;
+            if (k.DropBefore >= 0 && !DropCapability(k.DropBefore)) return 3;
             Model m(log->Port);
+            bool dropped = false;
+            if (k.DropAdminOnceAdded) {
+                // The dialog points the model at the new address right after adding the entry, before
+                // the command: from then on this process may no longer remove the entry.
+                m.remux.OnConnectionChanged = [&dropped](bool) {
+                    if (!dropped && HasStaticEntry("10.213.0.20")) dropped = DropCapability(CAP_NET_ADMIN);
+                };
+            }
             TIPAssignForm d(nullptr, &m.remux);
             d.PauseMs = 10;
             d.meMACAddr->setText(QString::fromStdString(mac));
@@ -272,9 +352,13 @@ std::string AssignWithout(int capability, TPeerLog* log, const std::string& mac,
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             const std::string status = d.StatusText().toStdString();
             std::string f;
-            if (status.rfind(expectStatusStart, 0) != 0) f += "status '" + status + "'\n";
-            if (log->SetIPCommands != before) f += "a command was sent\n";
-            if (HasStaticEntry("10.213.0.20")) f += "static entry left\n";
+            if (k.DropAdminOnceAdded && !dropped) f += "the right was never dropped\n";
+            if (status.rfind(k.StatusStart, 0) != 0) f += "status '" + status + "'\n";
+            if (log->SetIPCommands - before != k.Commands)
+                f += std::to_string(log->SetIPCommands - before) + " commands sent\n";
+            if (HasStaticEntry("10.213.0.20") != k.EntryLeft) f += "static entry left: " + std::to_string(!k.EntryLeft) + "\n";
+            // A failure never closes the dialog as if all went well.
+            if (d.result() == QDialog::Accepted) f += "closed with OK\n";
             [[maybe_unused]] const ssize_t n = ::write(fds[1], f.data(), f.size());
             ::close(fds[1]);
             return 0;
@@ -285,9 +369,9 @@ std::string AssignWithout(int capability, TPeerLog* log, const std::string& mac,
     ssize_t n;
     while ((n = ::read(fds[0], buf, sizeof buf)) > 0) failures.append(buf, size_t(n));
     ::close(fds[0]);
-    if (!why.empty()) return why + "\n";
-    if (code != 0) return "grandchild exit " + std::to_string(code) + "\n";
-    return failures;
+    if (!why.empty()) return std::string(k.What) + ": " + why + "\n";
+    if (code != 0) return std::string(k.What) + ": grandchild exit " + std::to_string(code) + "\n";
+    return failures.empty() ? failures : std::string(k.What) + ":\n" + failures;
 }
 
 } // namespace
@@ -344,9 +428,18 @@ TEST(DeviceDialogsNetNs, AssignIPThroughATemporaryStaticArpEntry)
             c.True(!HasStaticEntry("10.213.0.20"), "the entry is gone");
             c.Eq(m.remux.GetHost(), "10.213.0.20", "the model addresses the new IP");
         }
-        // Without the right to administer the network, and without raw sockets (ICMP datagram sockets
-        // are off in a fresh namespace): no command, and never "free".
-        c.failures << AssignWithout(CAP_NET_ADMIN, log, mac, "ARP-Eintrag konnte nicht hinzugefügt werden!");
-        c.failures << AssignWithout(CAP_NET_RAW, log, mac, "Fehler: ");
+        // Without the right to administer the network no entry and no command; without raw sockets
+        // (ICMP datagram sockets are off in a fresh namespace) an error, never "free"; an entry that
+        // cannot be removed again stays in the final status and the dialog stays open.
+        const TAssignCase cases[] = {
+            {"no CAP_NET_ADMIN", CAP_NET_ADMIN, false, "ARP-Eintrag konnte nicht hinzugefügt werden!", 0, false},
+            {"no CAP_NET_RAW", CAP_NET_RAW, false, "Fehler: ", 0, false},
+            {"entry not removable", -1, true,
+             "IP-Adresse erfolgreich zugewiesen! ARP-Eintrag konnte nicht gelöscht werden!", 1, true},
+        };
+        for (const TAssignCase& k : cases) c.failures << AssignInGrandchild(k, log, mac);
+        // The entry the operator was told about is really there; removed here, where the right remains.
+        c.True(DeleteARPEntry("10.213.0.20", peer.net.ifIndex), "the left entry removed afterwards");
+        c.True(!HasStaticEntry("10.213.0.20"), "no entry after the clean-up");
     });
 }

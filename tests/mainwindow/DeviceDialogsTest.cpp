@@ -10,6 +10,7 @@
 #include "NAVO_Language.h"
 #include "NumEdit.h"
 #include "QtCoreHooks.h"
+#include "QZ_Frame.h"
 #include "RadioGroup.h"
 #include "RemapperClass.h"
 #include "Stream.h"
@@ -201,6 +202,17 @@ TEST_F(DevDialogs, SettingsLanguageSwitchesEveryWindow)
         d.btnCancel->click();
     });
     EXPECT_EQ(disp.ActiveLanguage(), 2); // "Abbrechen" keeps what was applied
+    // OK without a change sets the language the picker shows, even when another path switched the
+    // program's language while the dialog was open.
+    Run<TSettingsForm>(form->aSettings, [&](TSettingsForm& d) {
+        EXPECT_EQ(d.lcLangCombo1->currentIndex(), 1);
+        disp.SetActiveLanguage(1);
+        EXPECT_EQ(form->btnArrowTest->text(), "Pfeiltest");
+        d.btnOK->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(disp.ActiveLanguage(), 2);
+    EXPECT_EQ(form->btnArrowTest->text(), "Arrow test");
     disp.SetActiveLanguage(1);
 }
 
@@ -254,8 +266,10 @@ TEST_F(DevDialogs, ScanCalculatorTable)
         d.ieHostTo->SetText("127.0.0.1");
         d.btnUpdate->click();
         EXPECT_EQ(d.neHosts->Value(), 0);
+        emu.ClearRequests();
         d.btnScan->click();
         EXPECT_EQ(d.Probes, 0);
+        EXPECT_EQ(emu.RequestCount(), 0u); // the device at 127.0.0.2 lies between the two
         // A range beyond the bound is refused before anything is sent.
         dialogs.clear();
         d.ieHostFrom->SetText("127.0.0.0");
@@ -408,40 +422,63 @@ TEST_F(DevDialogs, ChangeIPRefusesUnassignableAddressesWithoutEchoRequests)
 
 // ---- Model and serial number
 
+// The numbers appear in the dialog's fields and on the base unit's tile as soon as the device confirms
+// them; a device that stays silent changes neither. Each row asks for other numbers than the device
+// holds, so an unchanged field really means "not taken over".
 TEST_F(DevDialogs, SysChangesModelAndSerialOnlyWhenTheDeviceAnswers)
 {
     struct Restore {
         ~Restore() { DebugMode = false; }
     } restore;
+    RegisterQZFrame(views, [] { return DebugMode; });
     StartDemoDevice();
     WriteSettings(true);
     TIniFile(settings).WriteBool("SETTINGS", "Debug", true);
     MakeWindowWithDialogs();
     ASSERT_TRUE(form->Remux->Connected);
     ASSERT_TRUE(form->aChangeSys->isEnabled());
-    for (bool silent : {false, true}) {
-        if (silent) emu.AddFault(TEmulatorFault::Silent(-1, 0xF2));
+    auto* tile = dynamic_cast<TQZFrame*>(form->Remux->MainFrame.get());
+    ASSERT_NE(tile, nullptr);
+    ASSERT_EQ(tile->edtTyp->text(), "6481");
+    struct Case {
+        bool Silent;
+        int NewModel, NewSerial;
+    } cases[] = {{false, 6381, 4321}, {true, 6481, 1234}};
+    for (const Case& c : cases) {
+        if (c.Silent) emu.AddFault(TEmulatorFault::Silent(-1, 0xF2));
         const int32_t model = form->Remux->Model, serial = form->Remux->Serial;
+        ASSERT_NE(model, c.NewModel);
+        ASSERT_NE(serial, c.NewSerial);
+        const QString wantModel = QString::number(c.Silent ? model : c.NewModel);
+        const QString wantSerial = QString::number(c.Silent ? serial : c.NewSerial);
         Run<TSysForm>(form->aChangeSys, [&](TSysForm& d) {
             EXPECT_EQ(d.aeTyp->text(), QString::number(model));
             EXPECT_EQ(d.aeSerNr->text(), QString::number(serial));
             emu.ClearRequests();
-            d.neType->SetValue(6400);
+            d.neType->SetValue(c.NewModel);
             d.btnChangeType->click();
-            d.neSerNr->SetValue(4321);
+            EXPECT_EQ(d.aeTyp->text(), wantModel) << c.Silent;
+            EXPECT_EQ(tile->edtTyp->text(), wantModel) << c.Silent;
+            d.neSerNr->SetValue(c.NewSerial);
             d.btnChangeSerNr->click();
+            EXPECT_EQ(d.aeSerNr->text(), wantSerial) << c.Silent;
+            EXPECT_EQ(tile->edtSerNr->text(), wantSerial) << c.Silent;
             int f2 = 0;
             for (const auto& r : emu.Requests())
                 if (r.Data.size() > 6 && static_cast<uint8_t>(r.Data[6]) == 0xF2) ++f2;
             EXPECT_GE(f2, 2);
-            EXPECT_EQ(d.aeTyp->text(), silent ? QString::number(model) : "6400");
-            EXPECT_EQ(d.aeSerNr->text(), silent ? QString::number(serial) : "4321");
             d.btnClose->click();
         });
-        EXPECT_EQ(form->Remux->Model, silent ? model : 6400);
-        EXPECT_EQ(form->Remux->Serial, silent ? serial : 4321);
+        EXPECT_EQ(form->Remux->Model, c.Silent ? model : c.NewModel);
+        EXPECT_EQ(form->Remux->Serial, c.Silent ? serial : c.NewSerial);
+        EXPECT_EQ(tile->edtTyp->text(), wantModel);
+        EXPECT_EQ(tile->edtSerNr->text(), wantSerial);
         emu.ClearFaults();
     }
+    // The confirmed model decides the tile's variant (6381 is the single multiplexer, whose second
+    // ports are off).
+    EXPECT_TRUE(tile->StaticText[0]->isEnabled());
+    EXPECT_FALSE(tile->StaticText[1]->isEnabled());
 }
 
 // ---- Reset
@@ -572,6 +609,39 @@ TEST_F(DevDialogs, ConvertTakesTheLosslessSpanAndGuardsTheTarget)
         EXPECT_EQ(dialogs[0].Message, "Fehler beim Konvertieren des Transportstroms!");
         EXPECT_TRUE(d.btnConvert->isEnabled());
     });
+}
+
+// A sample of a real broadcast cut into the device's datagrams with two lost: the dialog writes exactly
+// the whole packets of the longest run without a loss.
+TEST_F(DevDialogs, ConvertARealCaptureWritesThePacketsOfItsLosslessSpan)
+{
+    QZ_REQUIRE_TS_DATA(data);
+    const std::string ts = qztest::ReadFileBytes(data + "/dvbs_astra_nit_bat_cat_pmt_ca_test-011.ts");
+    ASSERT_FALSE(ts.empty());
+    StartConnected();
+    // At 20 Mbit/s the span lasts long enough to count as a sample (at least 90 ms).
+    qztest::TCaptureOptions o;
+    o.StampStep = qztest::StampStepForRate(20e6);
+    std::vector<std::string> all = qztest::CutIntoCaptureDatagrams(ts, o);
+    ASSERT_GT(all.size(), 400u);
+    // Runs 0..2, 4..299 (the longest), 301.. .
+    all.erase(all.begin() + 300);
+    all.erase(all.begin() + 3);
+    const std::string sample = dir + "/Streams/astra.tss";
+    ASSERT_TRUE(WriteFileAtomic(sample, qztest::JoinDatagrams(all)));
+    const size_t firstPacket = (4 * 1428 + 187) / 188, endPacket = 300 * 1428 / 188;
+    const std::string target = dir + "/Streams/astra.ts";
+    Run<TTSConvertForm>(form->aConvertTS, [&](TTSConvertForm& d) {
+        AnswerFileDialog(QString::fromStdString(sample));
+        d.btnedtSource->OnBtnClick();
+        ASSERT_EQ(d.SourceName, sample);
+        d.btnedtDest->setText(QString::fromStdString(target));
+        d.btnConvert->click();
+    });
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    const std::string written = qztest::ReadFileBytes(target);
+    EXPECT_EQ(written.size(), (endPacket - firstPacket) * 188);
+    EXPECT_TRUE(written == ts.substr(firstPacket * 188, (endPacket - firstPacket) * 188));
 }
 
 } // namespace
