@@ -9,6 +9,7 @@
 #include "IPEditEx.h"
 #include "Layer_UDPIPBase.h"
 #include "NetNsSupport.h"
+#include "PumpWatch.h"
 #include "RadioGroup.h"
 #include "TestSupport.h"
 #include "VethNet.h"
@@ -295,6 +296,7 @@ TEST(DeviceDialogsNetNs, ChangeIPSeesAnAddressInUseAndPassesASilentOne)
 {
     RunWithPeer([](PeerNet&, TPeerLog*, Checks& c) {
         Messages msgs;
+        TPumpWatch pumps; // the echo waits and the pause after a free address hold the busy mark
         TIPChangeForm d;
         d.ReplyTimeoutMs = 200;
         d.ieNewIP->SetText("10.213.0.2");
@@ -308,6 +310,8 @@ TEST(DeviceDialogsNetNs, ChangeIPSeesAnAddressInUseAndPassesASilentOne)
         c.Eq(d.result(), int(QDialog::Accepted), "a silent address is free");
         c.Eq(d.IdIcmpClient1.Sent() - before, 4, "four requests for a silent address");
         c.Eq(msgs.Texts.size(), size_t(1), "no further message");
+        c.True(pumps.Pumps >= 5, "the waits let the messages run");
+        c.Eq(pumps.IdlePumps, 0, "pumps with the device link idle");
     });
 }
 
@@ -414,11 +418,14 @@ TEST(DeviceDialogsNetNs, AssignIPThroughATemporaryStaticArpEntry)
             c.Eq(d.IdIcmpClient1.Sent(), 0, "nothing sent for a bad MAC");
         }
         {
+            TPumpWatch pumps;
             TIPAssignForm d(nullptr, &m.remux);
             d.PauseMs = 10;
             d.meMACAddr->setText(QString::fromStdString(mac));
             d.ieIPAddr->SetText("10.213.0.20");
             d.btnAssign->click();
+            c.True(pumps.Pumps >= 5, "the waits let the messages run");
+            c.Eq(pumps.IdlePumps, 0, "pumps with the device link idle");
             c.Eq(d.StatusText().toStdString(), "IP-Adresse erfolgreich zugewiesen!", "status");
             c.Eq(d.result(), int(QDialog::Accepted), "closed with OK");
             c.Eq(d.IdIcmpClient1.Sent(), 4, "four echo requests, none answered");

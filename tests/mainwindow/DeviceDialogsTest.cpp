@@ -9,6 +9,7 @@
 #include "IPEditEx.h"
 #include "NAVO_Language.h"
 #include "NumEdit.h"
+#include "PumpWatch.h"
 #include "QtCoreHooks.h"
 #include "QZ_Frame.h"
 #include "RadioGroup.h"
@@ -323,7 +324,13 @@ TEST_F(ScanFixture, LoopbackRangeListsTheDevicesAndTheChosenOneIsConnected)
 {
     answer = mrYes;
     Run<TScanNetForm>(form->aScanNetwork, [&](TScanNetForm& d) {
-        ScanRange(d);
+        {
+            // The scan loop lets the messages run between probes, always under the busy mark.
+            qztest::TPumpWatch pumps;
+            ScanRange(d);
+            EXPECT_GE(pumps.Pumps, 9);
+            EXPECT_EQ(pumps.IdlePumps, 0);
+        }
         EXPECT_EQ(d.Probes, 9);
         EXPECT_EQ(Rows(d), (std::vector<std::string>{"127.0.0.2", "127.0.0.5"}));
         EXPECT_EQ(d.FoundList, (std::vector<std::string>{"0=127.0.0.2", "1=127.0.0.5"}));
@@ -510,8 +517,12 @@ void DriveReset(TResetForm& d, ResetRun& run)
         });
     };
     EXPECT_TRUE(d.labWait->isHidden());
+    // The steps and the final pause let the messages run, each under the busy mark.
+    qztest::TPumpWatch pumps;
     d.btnReset->click();
     EXPECT_FALSE(d.isVisible());
+    EXPECT_GT(pumps.Pumps, 0);
+    EXPECT_EQ(pumps.IdlePumps, 0);
 }
 
 TEST_F(DevDialogs, ResetRunsSixtyStepsAndCannotBeCancelled)
