@@ -3,6 +3,7 @@
 // 10.213.0.20 (the last on its loopback interface with arp_ignore 1 on its veth end, so it is reachable
 // only through a static ARP entry). Nothing is ever sent on the machine's own interfaces.
 #include "DeviceDialogs.h"
+#include "MainWindowTestSupport.h"
 #include "DeviceEmulator.h"
 #include "DeviceViews.h"
 #include "EmulatorModules.h"
@@ -20,6 +21,7 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <net/if.h>
@@ -448,5 +450,80 @@ TEST(DeviceDialogsNetNs, AssignIPThroughATemporaryStaticArpEntry)
         // The entry the operator was told about is really there; removed here, where the right remains.
         c.True(DeleteARPEntry("10.213.0.20", peer.net.ifIndex), "the left entry removed afterwards");
         c.True(!HasStaticEntry("10.213.0.20"), "no entry after the clean-up");
+    });
+}
+
+// The real program's path: the main window in the namespace, its own address found on the veth end,
+// the dialogs opened through its actions. The scan of the own network finds both devices and the one
+// chosen becomes the connected device; the assignment by MAC reaches the device behind the static entry.
+TEST(DeviceDialogsNetNs, ThroughTheMainWindowsActions)
+{
+    RunWithPeer([](PeerNet& peer, TPeerLog* log, Checks& c) {
+        if (!InPrivateNetworkNamespace() || !OnlyTestInterfaces()) {
+            c.True(false, "not inside the test's own namespace: nothing is sent");
+            return;
+        }
+        const std::string mac = FormatMAC(std::string(peer.net.peerMac.begin(), peer.net.peerMac.end()), '-');
+        const std::string dir = MakeTempDir();
+        {
+            TIniFile ini(dir + "/derozer.dat");
+            ini.WriteString("UDPIP", "Host", "10.213.0.2");
+            ini.WriteInteger("UDPIP", "Port", log->Port);
+            ini.WriteInteger("SETTINGS", "Timeout", 200);
+            ini.WriteInteger("SETTINGS", "Retry", 1);
+            ini.WriteBool("SETTINGS", "AutoConnect", true);
+            ini.WriteBool("SETTINGS", "AskForSaving", false);
+        }
+        Messages msgs;
+        msgs.Answer = mrYes;
+        TDeviceViewFactory views;
+        RegisterStandInTiles(views);
+        auto dialogsOwned = std::make_shared<TMainDialogs>();
+        TMainDialogs& dialogs = *dialogsOwned;
+        auto form = std::make_unique<TMainForm>(dir + "/derozer.dat", &views, dialogsOwned);
+        form->DataFolder = dir + "/Data";
+        form->ProgramFolder = dir;
+        form->show();
+        form->FormActivate();
+        c.True(form->Remux->Connected, "connected to 10.213.0.2");
+
+        c.failures << mwtest::RunDialogScript<TScanNetForm>(dialogs, form->aScanNetwork, [&](TScanNetForm& d) {
+            c.Eq(d.ieIPAddr->Text().toStdString(), "10.213.0.1", "own address");
+            c.Eq(d.ieNetMask->Text().toStdString(), "255.255.255.224", "own mask");
+            c.True(d.btnScan->isEnabled(), "scan allowed");
+            if (d.ieHostFrom->Text() != "10.213.0.1" || d.ieHostTo->Text() != "10.213.0.30") {
+                c.True(false, "range outside the test network: not scanned");
+                return;
+            }
+            d.btnScan->click();
+            c.True(d.FoundList == std::vector<std::string>{"0=10.213.0.2", "1=10.213.0.7"}, "found list");
+            c.True(Rows(d) == std::vector<std::string>{"10.213.0.2 " + mac, "10.213.0.7 " + mac}, "rows");
+            d.vtFoundRemux->setCurrentItem(d.vtFoundRemux->topLevelItem(1));
+            c.True(!d.isVisible(), "closed by the chosen row");
+        });
+        // (The connection then may report the empty device's routing in boxes of its own.)
+        c.True(std::count(msgs.Texts.begin(), msgs.Texts.end(),
+                          "Soll der Remultiplexer mit IP-Adresse 10.213.0.7 verwendet werden?") == 1,
+               "question for the chosen row");
+        c.Eq(form->Remux->GetHost(), "10.213.0.7", "the chosen device");
+        c.True(form->Remux->Connected, "connected to the chosen device");
+        c.True(form->RecentDevices == std::vector<std::string>{"0=10.213.0.2", "1=10.213.0.7"}, "recent devices");
+
+        const int before = log->SetIPCommands;
+        c.failures << mwtest::RunDialogScript<TIPAssignForm>(dialogs, form->aAssignIP, [&](TIPAssignForm& d) {
+            d.PauseMs = 10;
+            d.meMACAddr->setText(QString::fromStdString(mac));
+            d.ieIPAddr->SetText("10.213.0.20");
+            d.btnAssign->click();
+            c.Eq(d.StatusText().toStdString(), "IP-Adresse erfolgreich zugewiesen!", "assignment status");
+            c.True(!d.isVisible(), "closed with OK");
+        });
+        for (int i = 0; i < 100 && log->SetIPCommands == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        c.Eq(log->SetIPCommands - before, 1, "one set-IP command");
+        c.True(!HasStaticEntry("10.213.0.20"), "the entry is gone");
+        form.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     });
 }

@@ -62,25 +62,11 @@ struct DevDialogs : MainFixture {
         MakeWindowWithDialogs();
         ASSERT_TRUE(form->Remux->Connected);
     }
-    // Triggers the action and runs script inside the dialog's modal loop; a dialog still open after the
-    // script is closed with Cancel (or as the dialog allows).
+    // Triggers the action and runs script inside the dialog's modal loop.
     template <typename D>
     void Run(QAction* action, const std::function<void(D&)>& script)
     {
-        bool ran = false;
-        dlgs->OnDialogCreated = [&](QDialog* d) {
-            QTimer::singleShot(0, d, [&, d] {
-                auto* typed = dynamic_cast<D*>(d);
-                ran = true;
-                if (typed) script(*typed);
-                else ADD_FAILURE() << "wrong dialog class";
-                if (d->isVisible()) d->reject();
-            });
-        };
-        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
-        action->trigger();
-        dlgs->OnDialogCreated = nullptr;
-        EXPECT_TRUE(ran);
+        EXPECT_EQ(RunDialogScript<D>(*dlgs, action, script), "");
     }
 };
 

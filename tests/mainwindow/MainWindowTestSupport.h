@@ -11,7 +11,9 @@
 #include "TestSupport.h"
 #include "lcComp.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QStandardPaths>
 #include <QTimer>
@@ -51,6 +53,27 @@ inline void AnswerFileDialog(const QString& file)
         }
     });
     timer->start();
+}
+
+// Triggers a main-window action that opens one of dialogs' windows and runs script inside the dialog's
+// modal loop; a dialog still open after the script is closed with Cancel (or as the dialog allows).
+// "" when the script ran, else what went wrong (no gtest macros: usable in a namespace test's child).
+template <typename D, typename TDialogs>
+std::string RunDialogScript(TDialogs& dialogs, QAction* action, const std::function<void(D&)>& script)
+{
+    if (!action->isEnabled()) return action->objectName().toStdString() + " is disabled";
+    std::string outcome = "no dialog opened";
+    dialogs.OnDialogCreated = [&](QDialog* d) {
+        QTimer::singleShot(0, d, [&, d] {
+            auto* typed = dynamic_cast<D*>(d);
+            outcome = typed ? "" : "wrong dialog class";
+            if (typed) script(*typed);
+            if (d->isVisible()) d->reject();
+        });
+    };
+    action->trigger();
+    dialogs.OnDialogCreated = nullptr;
+    return outcome;
 }
 
 struct MainFixture : ::testing::Test {
