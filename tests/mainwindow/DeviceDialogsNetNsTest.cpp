@@ -328,6 +328,7 @@ struct TAssignCase {
     const char* StatusStart;    // what the final status begins with
     int Commands;               // set-IP commands the device receives
     bool EntryLeft;             // the static entry is still there afterwards
+    const char* Mac = nullptr;  // the MAC address typed (nullptr: the peer's)
 };
 
 std::string AssignInGrandchild(const TAssignCase& k, TPeerLog* log, const std::string& mac)
@@ -351,7 +352,7 @@ std::string AssignInGrandchild(const TAssignCase& k, TPeerLog* log, const std::s
             }
             TIPAssignForm d(nullptr, &m.remux);
             d.PauseMs = 10;
-            d.meMACAddr->setText(QString::fromStdString(mac));
+            d.meMACAddr->setText(QString::fromStdString(k.Mac ? std::string(k.Mac) : mac));
             d.ieIPAddr->SetText("10.213.0.20");
             const int before = log->SetIPCommands;
             d.btnAssign->click();
@@ -443,6 +444,8 @@ TEST(DeviceDialogsNetNs, AssignIPThroughATemporaryStaticArpEntry)
         const TAssignCase cases[] = {
             {"no CAP_NET_ADMIN", CAP_NET_ADMIN, false, "ARP-Eintrag konnte nicht hinzugefügt werden!", 0, false},
             {"no CAP_NET_RAW", CAP_NET_RAW, false, "Fehler: ", 0, false},
+            // A station that is not there: the entry goes again although the device never answered.
+            {"MAC of no station", -1, false, "IP-Adresse konnte nicht zugewiesen werden!", 0, false, "02-00-00-00-00-01"},
             {"entry not removable", -1, true,
              "IP-Adresse erfolgreich zugewiesen! ARP-Eintrag konnte nicht gelöscht werden!", 1, true},
         };
