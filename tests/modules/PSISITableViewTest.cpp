@@ -8,7 +8,6 @@
 #include "DVB_Utils.h"
 #include "FieldNodeTestUtil.h"
 #include "LangBlockCheck.h"
-#include "NAVO_Language.h"
 #include "PSI_SIFieldNodes.h"
 #include "PSI_SITableTree.h"
 #include "TestSupport.h"
@@ -342,20 +341,13 @@ TEST(PSISITableView, CaptionAndMenuFollowTheLanguageNodeTextsStay)
         qztest::ExpectWindowMatchesItsBlock(&plain, "TPSISITableTreeForm");
     }
     const std::string dir = qztest::MakeTempDir();
-    const std::string exe = dir + "/derozer";
-    ASSERT_TRUE(WriteFileAtomic(exe + ".sil",
-                                "[Language names - for internal use only!]\r\nLanguage_1=German\r\nLanguage_2=English\r\n"
-                                "[Captions]\r\nTPSISITableTreeForm.TPSISITableTreeForm=PSI/SI Tabelle~!@#PSI/SI table~!@#\r\n"
-                                "TPSISITableTreeForm.meExpand=&Erweitern~!@#&Expand~!@#\r\n"
-                                "TPSISITableTreeForm.meCollapse=&Reduzieren~!@#&Collapse~!@#\r\n"
-                                "TPSISITableTreeForm.meExpandAll=&Alle erweitern~!@#Expand &all~!@#\r\n"
-                                "TPSISITableTreeForm.meCollapseAll=Alle re&duzieren~!@#C&ollapse all~!@#\r\n"));
-    CreateLangDataModule(exe, dir + "/lang.dat");
-    struct Free {
-        ~Free() { FreeLangDataModule(); }
-    } freeModule;
-    TlcLangDispatcher& disp = LangDataModule()->LangDispatcher;
-    ASSERT_EQ(disp.NumOfLanguages(), 2);
+    qztest::TTwoLanguageModule languages(dir, {{"TPSISITableTreeForm.TPSISITableTreeForm", "PSI/SI Tabelle", "PSI/SI table"},
+                                               {"TPSISITableTreeForm.meExpand", "&Erweitern", "&Expand"},
+                                               {"TPSISITableTreeForm.meCollapse", "&Reduzieren", "&Collapse"},
+                                               {"TPSISITableTreeForm.meExpandAll", "&Alle erweitern", "Expand &all"},
+                                               {"TPSISITableTreeForm.meCollapseAll", "Alle re&duzieren", "C&ollapse all"}});
+    ASSERT_TRUE(languages.Ready());
+    TlcLangDispatcher& disp = languages.Dispatcher();
 
     TPAT pat;
     auto* s = NewSection<TPASection>(pat.GetTable(0), 0, 0x00, 0x0001);
