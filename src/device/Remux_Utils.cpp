@@ -585,6 +585,37 @@ bool IsMandatoryTable(uint8_t tableId)
            tableId == DVB_Const::TID_SDT_Actual;
 }
 
+// The views of a unit-start packet, one per section of the table id that starts in it: the packet
+// itself for the section at its pointer target, and for every further section packed behind another
+// one in the same packet a copy whose pointer_field points at that section (the bytes in front of
+// it are then the ends of the sections before, as for any section that follows a tail). The section
+// routines and the table decode read only the section at the pointer target, so without these views
+// a table whose section sits behind another one (NIT actual behind NIT other, SDT behind BAT, a PMT
+// behind the PMT of another programme on a shared PID) would never be found.
+std::vector<std::string> SectionStartViews(const std::string& packet, uint8_t tableId)
+{
+    std::vector<std::string> views;
+    const int x = GetSectionStartIdx(packet, kAnyExt);
+    if (x <= 0) return views;
+    const int a = GetAdaptationFieldSize(packet);
+    const int pointerAt = 4 + a;     // 0-based offset of the pointer_field
+    const int firstStart = pointerAt + 1; // 0-based offset the pointer_field counts from
+    views.push_back(packet);
+    const auto* b = reinterpret_cast<const uint8_t*>(packet.data());
+    // p: 0-based offset of a section's table_id; its section_length needs the two bytes after it.
+    for (int p = x - 1; p + 2 < TSPacketSize;) {
+        const int next = p + 3 + (((b[p + 1] & 0x0F) << 8) | b[p + 2]);
+        if (next >= TSPacketSize || b[next] == 0xFF) break; // the last section, or stuffing behind it
+        if (b[next] == tableId && next - firstStart <= 0xFF) {
+            std::string view = packet;
+            view[static_cast<size_t>(pointerAt)] = static_cast<char>(next - firstStart);
+            views.push_back(std::move(view));
+        }
+        p = next;
+    }
+    return views;
+}
+
 } // namespace
 
 bool IsTableFilterSupported(uint16_t pid, uint8_t tableId)
@@ -612,46 +643,53 @@ bool CollectTablePagesOf(const TTSPacketList& packets, TRPageInfoArr& pages, uin
     // packets as well.
     TTSPacketCursor cursor(packets);
     const bool scanAll = pid == DVB_Const::PID_SDT && tableId == DVB_Const::TID_SDT_Other;
-    for (const uint8_t* start = cursor.NextOfPID(pid); start; start = cursor.NextOfPID(pid)) {
+    bool done = false;
+    for (const uint8_t* start = cursor.NextOfPID(pid); start && !done; start = cursor.NextOfPID(pid)) {
         if ((start[1] & 0x40) == 0) continue;
-        const std::string packet(reinterpret_cast<const char*>(start), TSPacketSize);
-        if (!IsSectionOf(packet, pid, tableId, ext)) continue;
-        const int cc = GetContinuityCounter(packet);
-        const int sn = GetSectionNumber(packet, ext);
-        const int lsn = GetLastSectionNumber(packet, ext);
-        const uint16_t x = GetSectionExtension(packet, ext);
-        const int n = GetSectionPacketCount(packet, ext);
-        if (cc > 15 || sn < 0 || lsn < 0 || sn > lsn || n < 1) continue;
+        // Only the last section starting in a packet can run on into the next packets, so the views
+        // are taken in order and the cursor moves on only for the last one.
+        for (const std::string& packet : SectionStartViews(std::string(reinterpret_cast<const char*>(start), TSPacketSize), tableId)) {
+            if (!IsSectionOf(packet, pid, tableId, ext)) continue;
+            const int cc = GetContinuityCounter(packet);
+            const int sn = GetSectionNumber(packet, ext);
+            const int lsn = GetLastSectionNumber(packet, ext);
+            const uint16_t x = GetSectionExtension(packet, ext);
+            const int n = GetSectionPacketCount(packet, ext);
+            if (cc > 15 || sn < 0 || lsn < 0 || sn > lsn || n < 1) continue;
 
-        int index = -1;
-        if (!FindPage(pages, pid, tableId, x, index)) {
-            index = AddPage({pid, tableId, x}, pages);
-            pages[static_cast<size_t>(index)]->SetSectionCount(lsn + 1);
-        }
-        TRPageInfo& page = *pages[static_cast<size_t>(index)];
-        if (!page.IsSectionPresent(sn)) {
-            const size_t before = page.Packets.size();
-            // A packet that ended the previous section and starts this one is in the page already.
-            if (page.Packets.empty() || page.Packets.back() != packet) page.Packets.push_back(packet);
-            int further = 0;
-            const uint8_t* q = nullptr;
-            while (further < n - 1 && (q = cursor.NextOfPID(pid)) != nullptr) {
-                // The next packet of the PID must carry the next counter; anything else means the
-                // section lost a packet, and that packet may start a section of its own.
-                if ((q[3] & 0x0F) != (cc + further + 1) % 16) {
-                    cursor.Unget();
-                    break;
-                }
-                page.Packets.emplace_back(reinterpret_cast<const char*>(q), TSPacketSize);
-                ++further;
+            int index = -1;
+            if (!FindPage(pages, pid, tableId, x, index)) {
+                index = AddPage({pid, tableId, x}, pages);
+                pages[static_cast<size_t>(index)]->SetSectionCount(lsn + 1);
             }
-            const bool whole = further == n - 1;
-            if (!whole) page.Packets.resize(before); // a later repetition may bring it whole
-            page.SetSectionPresent(sn, whole);
-            // The section's last packet may start the next section: look at it again.
-            if (whole && further > 0 && (q[1] & 0x40) != 0) cursor.Unget();
+            TRPageInfo& page = *pages[static_cast<size_t>(index)];
+            if (!page.IsSectionPresent(sn)) {
+                const size_t before = page.Packets.size();
+                // A packet that ended the previous section and starts this one is in the page already.
+                if (page.Packets.empty() || page.Packets.back() != packet) page.Packets.push_back(packet);
+                int further = 0;
+                const uint8_t* q = nullptr;
+                while (further < n - 1 && (q = cursor.NextOfPID(pid)) != nullptr) {
+                    // The next packet of the PID must carry the next counter; anything else means the
+                    // section lost a packet, and that packet may start a section of its own.
+                    if ((q[3] & 0x0F) != (cc + further + 1) % 16) {
+                        cursor.Unget();
+                        break;
+                    }
+                    page.Packets.emplace_back(reinterpret_cast<const char*>(q), TSPacketSize);
+                    ++further;
+                }
+                const bool whole = further == n - 1;
+                if (!whole) page.Packets.resize(before); // a later repetition may bring it whole
+                page.SetSectionPresent(sn, whole);
+                // The section's last packet may start the next section: look at it again.
+                if (whole && further > 0 && (q[1] & 0x40) != 0) cursor.Unget();
+            }
+            if (!scanAll && page.AllSectionsPresent()) {
+                done = true;
+                break;
+            }
         }
-        if (!scanAll && page.AllSectionsPresent()) break;
     }
 
     bool any = false;

@@ -327,7 +327,9 @@ bool CollectTablePages(const TTSPacketList& packets, TRPageInfoArr& pages, uint1
 // Adds the pages of the table (ext 0xFFFF: every extension) to pages. True when every page of the table
 // is complete and, for the mandatory tables (PAT, PMT, NIT and SDT of the actual stream), at least one
 // was found. A section whose packets do not all follow with consecutive counters is not taken (a later
-// repetition may bring it whole); incomplete pages are logged and deleted.
+// repetition may bring it whole); incomplete pages are logged and deleted. A section packed behind
+// another one in a unit-start packet is found too: its page holds a copy of that packet whose
+// pointer_field points at it.
 bool CollectTablePagesOf(const TTSPacketList& packets, TRPageInfoArr& pages, uint16_t pid, uint16_t ext,
                          uint8_t tableId);
 // Appends the line for a missing (notEnough false) or incomplete (true) table to AnalysisLog.

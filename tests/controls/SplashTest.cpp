@@ -14,6 +14,7 @@
 #include "CoreHooks.h"
 #include "IniFile.h"
 #include "InfoPanel.h"
+#include "LangBlockCheck.h"
 #include "NAVO_Language.h"
 #include "Splash_01.h"
 #include "Stream.h"
@@ -323,24 +324,7 @@ TEST_F(Splash, GermanBlocksMatchTheirWindows)
     };
     for (const auto& w : windows) {
         std::unique_ptr<QWidget> window(w.make());
-        const QString resource = TQtLang::DefaultResource(w.className);
-        const std::string stored = TQtLang::ReadBlock(resource);
-        std::string gathered, error;
-        ASSERT_TRUE(GatherWindowBlock(window.get(), w.className, stored, gathered, &error)) << error;
-        if (std::getenv("QZ_WRITE_LANG_BLOCKS")) {
-            const std::string path = std::string(QT_TESTCASE_SOURCEDIR) + "/../resources/lang/" + w.className + ".lcd";
-            ASSERT_TRUE(WriteFileAtomic(path, gathered)) << path;
-            continue;
-        }
-        ASSERT_FALSE(stored.empty()) << resource.toStdString() << " missing";
-        TlcLang mine(nullptr), theirs(nullptr);
-        ReadTranslationData(mine, gathered);
-        ReadTranslationData(theirs, stored);
-        for (int t = 0; t < kStringsTypeCount; ++t) {
-            if (t == stStrings || t == stDlgsCaptions || !mine.GetListOfType(t)) continue;
-            EXPECT_EQ(*mine.GetListOfType(t), *theirs.GetListOfType(t))
-                << w.className << " " << StringsTypeName(t) << ": the window changed; write its block anew";
-        }
+        qztest::ExpectWindowMatchesItsBlock(window.get(), w.className);
     }
 }
 

@@ -322,6 +322,126 @@ TEST_F(TablePages, SectionsThatShareAPacketAreAllFound)
     EXPECT_EQ(found, 1);
 }
 
+TEST_F(TablePages, SectionsPackedBehindAnotherInOnePacketAreFound)
+{
+    // Several sections back to back in one packet: the pointer_field names only the first, the others
+    // follow it. The wanted table sits behind one of another table (or another sub-table).
+    const std::string pat = Section(0x00, 0x0012, 0, 0, PatBody({{1, 0x100}}));
+    const std::string cat = Section(0x01, 0xFFFF, 0, 0, "");
+    const std::string pmt1 = Section(0x02, 0x0001, 0, 0, PmtBody(20));
+    const std::string pmt2 = Section(0x02, 0x0002, 0, 0, PmtBody(30));
+    struct TCase {
+        const char* Name;
+        uint16_t PID;
+        std::vector<std::string> Sections;
+        uint8_t TID;
+        uint16_t Ext;
+        uint16_t FoundExt;
+        int SectionCount;
+        size_t Packets; // of the packed stream
+    };
+    const std::vector<TCase> cases = {
+        {"NIT actual behind NIT other", 0x0010, {Section(0x41, 0x0022, 0, 0, NitBody(2)), Section(0x40, 0x0007, 0, 0, NitBody(3))},
+         0x40, 0xFFFF, 0x0007, 1, 1},
+        {"PMT behind PAT and CAT on one PID", 0x0100, {pat, cat, pmt1}, 0x02, 0xFFFF, 0x0001, 1, 1},
+        {"PMT of programme 2 behind an SDT", 0x0100, {pmt1, Section(0x42, 0x0001, 0, 0, SdtBody(1)), pmt2}, 0x02, 0x0002, 0x0002, 1, 1},
+        {"SDT behind a BAT, running on into the next packet", 0x0011,
+         {Section(0x4A, 0x0101, 0, 0, std::string("\xF0\x00\xF0\x00", 4)), Section(0x42, 0x0003, 0, 0, SdtBody(40))}, 0x42, 0xFFFF,
+         0x0003, 1, 2},
+        {"three sections of one NIT in one packet", 0x0010,
+         {Section(0x40, 0x0007, 0, 2, NitBody(1)), Section(0x40, 0x0007, 1, 2, NitBody(2)), Section(0x40, 0x0007, 2, 2, NitBody(3))},
+         0x40, 0xFFFF, 0x0007, 3, 1},
+        {"section 1 behind section 0 and a BAT, section 2 at the next pointer", 0x0011,
+         {Section(0x42, 0x0004, 0, 2, SdtBody(2)), Section(0x4A, 0x0101, 0, 0, std::string("\xF0\x00\xF0\x00", 4)),
+          Section(0x42, 0x0004, 1, 2, SdtBody(35)), Section(0x42, 0x0004, 2, 2, SdtBody(1))},
+         0x42, 0xFFFF, 0x0004, 3, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        AnalysisLog.clear();
+        uint8_t cc = 3;
+        const std::vector<std::string> packets = Packetize(c.PID, c.Sections, cc);
+        ASSERT_EQ(packets.size(), c.Packets);
+        TRPageInfoArr pages;
+        EXPECT_TRUE(CollectTablePages(ListOf(packets), pages, c.PID, c.Ext, c.TID));
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0]->Ext, c.FoundExt);
+        EXPECT_TRUE(pages[0]->AllSectionsPresent());
+        EXPECT_TRUE(AnalysisLog.empty());
+        // The family decodes every section whole, with its CRC intact.
+        std::unique_ptr<TSITable> family;
+        if (c.TID == 0x02) family = std::make_unique<TPMT>();
+        else if (c.TID == 0x40) family = std::make_unique<TNIT>();
+        else family = std::make_unique<TSDT>();
+        EXPECT_TRUE(family->LoadFromPages(pages));
+        int tables = 0;
+        for (int t = 0; t < family->GetTableCount(); ++t) {
+            const TBasicTable* table = family->GetTable(t);
+            if (!table || table->GetSectionCount() == 0) continue;
+            ++tables;
+            EXPECT_EQ(table->Ext, c.FoundExt);
+            ASSERT_EQ(table->GetSectionCount(), c.SectionCount);
+            for (int k = 0; k < c.SectionCount; ++k) {
+                ASSERT_NE(table->GetSection(k), nullptr) << k;
+                EXPECT_EQ(table->GetSection(k)->table_id, c.TID);
+                EXPECT_TRUE(table->GetSection(k)->CRCValid) << k;
+            }
+        }
+        EXPECT_EQ(tables, 1);
+    }
+    // No section routine was asked for a PMT in a packet that starts with another table.
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(TablePages, APackedCaptureGivesItsPMTAndNITOnTheSharedPID)
+{
+    // tables/test-005 carries every table on PID 0x00C8, packed: its first packet holds the PAT, the
+    // CAT, the PMT, a transport stream description and the start of the NIT actual.
+    QZ_REQUIRE_TS_DATA(dir);
+    const std::string ts = qztest::ReadFileBytes(dir + "/tables/test-005.pack.ts");
+    ASSERT_EQ(ts.size() % 188, 0u);
+    TTSPacketList list;
+    for (size_t i = 0; i < ts.size(); i += 188) list.Add(reinterpret_cast<const uint8_t*>(ts.data() + i));
+
+    TRPageInfoArr pmtPages;
+    ASSERT_TRUE(CollectTablePagesOf(list, pmtPages, 0x00C8, 0xFFFF, 0x02));
+    ASSERT_EQ(pmtPages.size(), 1u);
+    EXPECT_EQ(pmtPages[0]->Ext, 0x0456);
+    TPMT pmt;
+    ASSERT_TRUE(pmt.LoadFromPages(pmtPages));
+    ASSERT_EQ(pmt.GetTableCount(), 1);
+    const auto* pms = dynamic_cast<const TPMSection*>(pmt.GetTable(0)->GetSection(0));
+    ASSERT_NE(pms, nullptr);
+    EXPECT_TRUE(pms->CRCValid);
+    EXPECT_EQ(pms->PCR_PID, 0x1234);
+    ASSERT_EQ(pms->Entries.size(), 1u);
+    EXPECT_EQ(pms->Entries[0]->stream_type, 0x12);
+    EXPECT_EQ(pms->Entries[0]->elementary_PID, 0x0567);
+
+    // The NIT actual (behind the description table) and the NIT other (at the next pointer).
+    TRPageInfoArr nitPages;
+    ASSERT_TRUE(CollectTablePagesOf(list, nitPages, 0x00C8, 0xFFFF, 0x40));
+    ASSERT_TRUE(CollectTablePagesOf(list, nitPages, 0x00C8, 0xFFFF, 0x41));
+    ASSERT_EQ(nitPages.size(), 2u);
+    for (auto& p : nitPages) p->PID = 0x0010;
+    TNIT nit;
+    ASSERT_TRUE(nit.LoadFromPages(nitPages));
+    std::map<uint8_t, std::vector<uint16_t>> streams;
+    for (int t = 0; t < nit.GetTableCount(); ++t) {
+        const TBasicTable* table = nit.GetTable(t);
+        if (!table || table->GetSectionCount() == 0) continue;
+        EXPECT_EQ(table->Ext, 0x4589);
+        const auto* ns = dynamic_cast<const TNISection*>(table->GetSection(0));
+        ASSERT_NE(ns, nullptr);
+        EXPECT_TRUE(ns->CRCValid);
+        for (const auto& e : ns->Entries) streams[table->TableId].push_back(e->transport_stream_id);
+    }
+    ASSERT_EQ(streams.count(0x40), 1u);
+    EXPECT_EQ(streams[0x40], (std::vector<uint16_t> {0x0014, 0x1234}));
+    EXPECT_EQ(streams.count(0x41), 1u);
+    EXPECT_TRUE(Messages.empty());
+}
+
 namespace {
 
 // Sections found directly in a packet sequence, the first whole one with a good CRC per

@@ -1,12 +1,16 @@
-// Pages of the PSI/SI table view over the shared captures, fully expanded: the NIT of test-005 (all
-// its tables sit on one PID and are moved to their standard PIDs), the PMT of test-015 and the NIT of
-// test-184.
+// Pages of the PSI/SI table view over the shared captures, fully expanded and as tall as all their rows:
+// the NIT and PMT of test-005 (all its tables sit packed on one PID; the pages are moved to the
+// families' standard PIDs), the PMT of test-015 and the NIT and SDT of test-184 (which carries no PMT).
 #include "DVB_NIT.h"
 #include "DVB_PMT.h"
+#include "DVB_SDT.h"
 #include "Gallery.h"
 #include "PSI_SITableTree.h"
 #include "Remux_Utils.h"
 
+#include <QTreeView>
+
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -44,16 +48,23 @@ QWidget* View(const char* file, uint16_t pid, std::initializer_list<uint8_t> tid
     form->Table = family.get();
     form->ShowTable();
     form->ExpandAllClick();
-    form->resize(1000, 1000);
+    // Every row visible in one grab.
+    const int rows = static_cast<int>(form->Tree().NodeCount()) + 2;
+    const int rowHeight = std::max(form->TableTree->sizeHintForRow(0), 16);
+    form->resize(1000, std::min(rows * rowHeight + 40, 30000));
     keep.push_back(std::move(family));
     return form;
 }
 
 const GalleryPage nit005("fieldview-005-nit",
                          [] { return View<TNIT>("tables/test-005.pack.ts", 0x00C8, {0x40, 0x41}, 0x0010); });
+const GalleryPage pmt005("fieldview-005-pmt", [] { return View<TPMT>("tables/test-005.pack.ts", 0x00C8, {0x02}, 0x0100); });
 const GalleryPage pmt015("fieldview-015-pmt", [] { return View<TPMT>("tables/test-015.pack.ts", 0x00C8, {0x02}, 0x0100); });
 const GalleryPage nit184("fieldview-184-nit", [] {
     return View<TNIT>("dvbt_france_nit_lcn_sdt46_test-184.ts", 0x0010, {0x40, 0x41}, 0x0010);
+});
+const GalleryPage sdt184("fieldview-184-sdt", [] {
+    return View<TSDT>("dvbt_france_nit_lcn_sdt46_test-184.ts", 0x0011, {0x42, 0x46}, 0x0011);
 });
 
 } // namespace

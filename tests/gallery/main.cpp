@@ -39,7 +39,8 @@ int main(int argc, char** argv)
     if (!shot.isEmpty()) {
         QTimer::singleShot(500, [&] {
             window->grab().save(shot);
-            app.quit();
+            // exit, not quit: quit asks the windows to close first, and an embedded view refuses.
+            QCoreApplication::exit(0);
         });
     }
     return app.exec();

@@ -7,6 +7,7 @@
 #include "CaptureDatagrams.h"
 #include "DeviceDialogs.h"
 #include "IPEditEx.h"
+#include "LangBlockCheck.h"
 #include "NAVO_Language.h"
 #include "NumEdit.h"
 #include "PumpWatch.h"
@@ -154,17 +155,10 @@ TEST_F(DevDialogs, SettingsLanguageSwitchesEveryWindow)
 {
     StartDemoDevice();
     WriteSettings(true);
-    const std::string exe = dir + "/derozer";
-    ASSERT_TRUE(WriteFileAtomic(exe + ".sil",
-                                "[Language names - for internal use only!]\r\nLanguage_1=German\r\nLanguage_2=English\r\n"
-                                "[Captions]\r\nTMainForm.btnArrowTest=Pfeiltest~!@#Arrow test~!@#\r\n"
-                                "TSettingsForm.btnCancel=&Abbrechen~!@#&Cancel~!@#\r\n"));
-    CreateLangDataModule(exe, dir + "/lang.dat");
-    struct Free {
-        ~Free() { FreeLangDataModule(); }
-    } freeModule;
-    TlcLangDispatcher& disp = LangDataModule()->LangDispatcher;
-    ASSERT_EQ(disp.NumOfLanguages(), 2);
+    qztest::TTwoLanguageModule languages(dir, {{"TMainForm.btnArrowTest", "Pfeiltest", "Arrow test"},
+                                               {"TSettingsForm.btnCancel", "&Abbrechen", "&Cancel"}});
+    ASSERT_TRUE(languages.Ready());
+    TlcLangDispatcher& disp = languages.Dispatcher();
     MakeWindowWithDialogs();
     Run<TSettingsForm>(form->aSettings, [&](TSettingsForm& d) {
         EXPECT_EQ(d.lcLangCombo1->count(), 2);

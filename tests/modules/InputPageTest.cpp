@@ -11,6 +11,8 @@
 #include "DeviceEmulator.h"
 #include "EmulatorModules.h"
 #include "EmulatorStreamer.h"
+#include "DVB_Utils.h"
+#include "FieldNodeModel.h"
 #include "InputFixture.h"
 #include "Layer_UDPIPBase.h"
 #include "Remux.h"
@@ -33,6 +35,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -247,6 +250,42 @@ TEST_F(PageFixture, TSLadenEndToEndWithTheFixture)
     EXPECT_GT(p->vtDetailInfo->model()->rowCount(), 0);
     p->vtServices->setCurrentIndex(sm->index(0, 0));
     EXPECT_EQ(p->vtDetailInfo->model()->rowCount(), 0);
+    {
+        // Programme 3's video stream carries a CA descriptor: the detail view shows the stream's
+        // fields with the descriptor at its top level, whose CA PID has no ECM/EMM meaning there.
+        const auto& drei = p->Services.Roots[2];
+        int row = -1;
+        for (size_t k = 0; k < drei->Children.size(); ++k)
+            if (drei->Children[k]->PID() == 0x0301) row = static_cast<int>(k);
+        ASSERT_GE(row, 0);
+        p->vtServices->setCurrentIndex(sm->index(row, 0, sm->index(2, 0)));
+        const QAbstractItemModel* dm = p->vtDetailInfo->model();
+        auto text = [dm](const QModelIndex& parent, int r, int col) { return dm->data(dm->index(r, col, parent)).toString(); };
+        const std::vector<std::array<QString, 3>> top = {{"Stream Type", "0x02", ""},    {"Reserved", "7", ""},
+                                                         {"Elementary PID", "0x0301", ""}, {"Reserved", "15", ""},
+                                                         {"ES Info Length", "6", ""}};
+        ASSERT_EQ(dm->rowCount(), static_cast<int>(top.size()) + 1);
+        for (int r = 0; r < static_cast<int>(top.size()); ++r) {
+            EXPECT_EQ(text({}, r, TFieldNodeModel::ColName), top[static_cast<size_t>(r)][0]) << r;
+            EXPECT_EQ(text({}, r, TFieldNodeModel::ColValue), top[static_cast<size_t>(r)][1]) << r;
+        }
+        const QModelIndex ca = dm->index(static_cast<int>(top.size()), 0);
+        EXPECT_EQ(dm->data(ca).toString(), QString::fromStdString(DescriptorTagToName(0x09, 0xFFFFFFFF)));
+        const std::vector<std::array<QString, 3>> rows = {{"Descriptor Tag", "0x09", ""},
+                                                          {"Descriptor Length", "4", ""},
+                                                          {"CA System ID", "0x0D00", QString::fromStdString(CASystemIdToText(0x0D00))},
+                                                          {"Reserved", "7", ""},
+                                                          {"CA PID", "0x01F2", ""},
+                                                          {"Private Data", "", ""}};
+        ASSERT_EQ(dm->rowCount(ca), static_cast<int>(rows.size()));
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(text(ca, r, TFieldNodeModel::ColName), rows[static_cast<size_t>(r)][0]);
+            EXPECT_EQ(text(ca, r, TFieldNodeModel::ColValue), rows[static_cast<size_t>(r)][1]);
+            EXPECT_EQ(text(ca, r, TFieldNodeModel::ColInfo), rows[static_cast<size_t>(r)][2]);
+        }
+        EXPECT_TRUE(p->vtDetailInfo->isExpanded(ca));
+    }
 
     // Ticking service 1 routes its PIDs, raises the sum and every input page's rate line.
     ASSERT_TRUE(Tick(p, 0, true));

@@ -7,8 +7,10 @@
 #include "DVB_SDT.h"
 #include "DVB_Utils.h"
 #include "FieldNodeTestUtil.h"
+#include "LangBlockCheck.h"
 #include "PSI_SIFieldNodes.h"
 #include "PSI_SITableTree.h"
+#include "TestSupport.h"
 
 #include <QCloseEvent>
 #include <QTreeView>
@@ -328,4 +330,51 @@ TEST(PSISITableView, WindowShowsTheTableAndRefusesToClose)
     EXPECT_TRUE(form.isVisible());
     form.ClearTree();
     EXPECT_EQ(model->rowCount(), 0);
+}
+
+// The caption and the menu come from the window's language component (its German block matches the
+// window); the column captions and every node text are the system's fixed English and stay.
+TEST(PSISITableView, CaptionAndMenuFollowTheLanguageNodeTextsStay)
+{
+    {
+        TPSISITableTreeForm plain;
+        qztest::ExpectWindowMatchesItsBlock(&plain, "TPSISITableTreeForm");
+    }
+    const std::string dir = qztest::MakeTempDir();
+    qztest::TTwoLanguageModule languages(dir, {{"TPSISITableTreeForm.TPSISITableTreeForm", "PSI/SI Tabelle", "PSI/SI table"},
+                                               {"TPSISITableTreeForm.meExpand", "&Erweitern", "&Expand"},
+                                               {"TPSISITableTreeForm.meCollapse", "&Reduzieren", "&Collapse"},
+                                               {"TPSISITableTreeForm.meExpandAll", "&Alle erweitern", "Expand &all"},
+                                               {"TPSISITableTreeForm.meCollapseAll", "Alle re&duzieren", "C&ollapse all"}});
+    ASSERT_TRUE(languages.Ready());
+    TlcLangDispatcher& disp = languages.Dispatcher();
+
+    TPAT pat;
+    auto* s = NewSection<TPASection>(pat.GetTable(0), 0, 0x00, 0x0001);
+    s->Entries.push_back(std::make_unique<TProgramAssociationEntry>());
+    TPSISITableTreeForm form; // linked to the program's dispatcher at creation
+    form.Table = &pat;
+    form.ShowTable();
+    QAbstractItemModel* model = form.TableTree->model();
+    const QModelIndex section = model->index(0, 0, model->index(0, 0));
+    struct TCase {
+        int Language;
+        const char* Caption;
+        const char* Menu[4];
+    };
+    for (const TCase& c : {TCase {2, "PSI/SI table", {"&Expand", "&Collapse", "Expand &all", "C&ollapse all"}},
+                           TCase {1, "PSI/SI Tabelle", {"&Erweitern", "&Reduzieren", "&Alle erweitern", "Alle re&duzieren"}}}) {
+        SCOPED_TRACE(c.Language);
+        disp.SetActiveLanguage(c.Language);
+        EXPECT_EQ(form.windowTitle(), c.Caption);
+        EXPECT_EQ(form.meExpand->text(), c.Menu[0]);
+        EXPECT_EQ(form.meCollapse->text(), c.Menu[1]);
+        EXPECT_EQ(form.meExpandAll->text(), c.Menu[2]);
+        EXPECT_EQ(form.meCollapseAll->text(), c.Menu[3]);
+        EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), "Value");
+        EXPECT_EQ(model->data(model->index(0, 0)).toString(), pat.GetTableName(0).c_str());
+        EXPECT_EQ(model->data(section).toString(), "Program Association Section No. 0");
+        EXPECT_EQ(model->data(model->index(0, 0, section)).toString(), "Table ID");
+    }
+    std::filesystem::remove_all(dir);
 }
