@@ -2,6 +2,7 @@
 // ffmpeg: MPEG-2 720x576 on PID 0x200, MP2 on 0x201, service 0x0101) that the emulator streams to a
 // live rate measurement, which relays it to the player's port. Run on xcb to see the video (-wid).
 #include "DataRateGetter.h"
+#include "DockUtils.h"
 #include "EmulatorStreamer.h"
 #include "Gallery.h"
 #include "MPLayer.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
@@ -25,16 +27,22 @@ public:
     {
         setWindowTitle("Eingang 1 - TV");
         addTab(new QLabel("Analyse"), "Analyse");
-        auto* site = new QWidget;
-        site->setLayout(new QVBoxLayout);
-        site->layout()->setContentsMargins(0, 0, 0, 0);
-        addTab(site, "TV");
+        auto* sheet = new QWidget;
+        sheet->setLayout(new QVBoxLayout);
+        sheet->layout()->setContentsMargins(0, 0, 0, 0);
+        auto* site = new QFrame(sheet);
+        site->setObjectName("pnlTVMain");
+        sheet->layout()->addWidget(site);
+        addTab(sheet, "TV");
         setCurrentIndex(1);
         const QString dir = QDir::tempPath();
-        m_tv = new TTVForm((dir + "/qz_gallery_tv.dat").toStdString());
-        m_tv->DockInto(site);
+        m_tv = new TTVForm((dir + "/qz_gallery_tv.dat").toStdString(), this);
+        m_dock.FileName = (dir + "/qz_gallery_tv.dat").toStdString();
+        m_dock.SaveOnDestroy = false;
+        m_dock.Setup({site}, {nullptr}, {m_tv}, {1});
+        m_dock.ManualDock(m_tv, site);
         const int port = 47310;
-        m_tv->SetStreamURL(QString("udp://@localhost:%1").arg(port + 1));
+        m_tv->SetStreamURL("udp://@localhost:" + std::to_string(port + 1));
         TServiceInfo s;
         s.ServiceID = 0x0101;
         s.ServiceType = 0x01;
@@ -74,6 +82,7 @@ public:
 
 private:
     TTVForm* m_tv;
+    TDockUtil m_dock;
     std::unique_ptr<TTSDataRateGetter> m_getter;
     EmulatorStreamer m_streamer;
 };
