@@ -153,7 +153,11 @@ TEST_F(TVPage, TheTVWindowIsDockedNamedAndFedByThePage)
     // Floated and closed, the window docks back into its panel and stays shown.
     page->BFPageControl->setCurrentWidget(page->tsTV);
     page->ShowFrame();
+    EXPECT_TRUE(tv->isVisible());
+    EXPECT_TRUE(page->pnlTVMain->geometry().contains(QRect(page->pnlTVMain->pos(), QSize(646, 574))));
     QDockWidget* holder = page->TVDock->DockOf(tv);
+    EXPECT_GE(holder->width(), 600) << holder->width() << "x" << holder->height();
+    EXPECT_GE(holder->height(), 500);
     holder->setFloating(true);
     EXPECT_TRUE(tv->Floating());
     EXPECT_TRUE(tv->aHalfSize->isEnabled());
