@@ -559,8 +559,12 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     TVForm->setGeometry(pnlTVMain->rect());
     TVForm->show();
     if (QDockWidget* d = TVDock->DockOf(TVForm)) d->show();
-    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        // Delphi's exit of a frame: the focus goes from inside the page to another control of its window.
+    std::weak_ptr<bool> pageAlive = m_alive;
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this, pageAlive](QWidget* old, QWidget* now) {
+        // The focus goes from inside the page to another control of its window (not while the page is
+        // being torn down: its widgets going move the focus too).
+        const auto alive = pageAlive.lock();
+        if (!alive || !*alive) return;
         if (old && now && isAncestorOf(old) && !isAncestorOf(now) && now->window() == window()) FrameExit();
     });
 

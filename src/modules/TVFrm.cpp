@@ -384,10 +384,15 @@ void TTVForm::aProgramsExecute(QAction* action)
     if (!name.startsWith('a') || parts.size() != 3) return;
     const int video = NamePID(parts[1]);
     const int audio = NamePID(parts[2]);
-    const QString own = parts[0] + '_' + parts[1] + "_65535";
-    for (QAction* a : m_programActions)
-        if (a->objectName() == own) a->setChecked(true);
+    if (QAction* own = ProgramAction(parts[0] + '_' + parts[1] + "_65535")) own->setChecked(true);
     m_player->SetStreamIDs(video, audio);
+}
+
+QAction* TTVForm::ProgramAction(const QString& name) const
+{
+    for (QAction* a : m_programActions)
+        if (a->objectName() == name) return a;
+    return nullptr;
 }
 
 void TTVForm::aPlayExecute()

@@ -88,6 +88,8 @@ public:
     QToolButton* PauseButton() const { return m_btnPause; }
     QToolButton* MuteButton() const { return m_btnMute; }
     const std::vector<QAction*>& ProgramActions() const { return m_programActions; }
+    // The programme or audio-track action of that name ("a<service>_<video PID>_<audio PID>"), or none.
+    QAction* ProgramAction(const QString& name) const;
     QAction *aPlay, *aPause, *aStop, *aMute, *aAnySize, *aHalfSize, *aOrigSize, *aSettings, *aLogWin;
     QActionGroup *SizeGroup, *AspectGroup, *DeinterlaceGroup, *ServiceGroup, *TrackGroup;
     TKeepAwake& KeepAwake() { return m_awake; }

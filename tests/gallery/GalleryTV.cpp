@@ -2,6 +2,7 @@
 // 127.0.0.31, streaming a fixture made with ffmpeg (MPEG-2 720x576 on PID 0x200, MP2 on 0x201, service
 // 0x0101). The page takes a 1 MB sample ("TS laden"), starts its live measurement on "Live!" (which
 // relays the stream to the player's port), goes to "TV" and plays. Run on xcb to see the video (-wid).
+// The page ends the program after 30 s, so that the player is stopped by the TV window as it goes.
 #include "CoreHooks.h"
 #include "DataRateGetter.h"
 #include "DeviceEmulator.h"
@@ -50,25 +51,13 @@ public:
             std::fprintf(stderr, "ffmpeg could not make the fixture stream\n");
             return;
         }
-        int port = 0;
-        for (int p = 57160; p < 57199 && !port; p += 2)
-            if (playerfx::UdpPortFree(p, "127.0.0.31") && playerfx::UdpPortFree(p) && playerfx::UdpPortFree(p + 1)) port = p;
+        const int port = playerfx::FreePortPair(57160, 57200, "127.0.0.31");
         std::string error;
         if (!port || !m_emu.Start("127.0.0.31", static_cast<uint16_t>(port), &error)) {
             std::fprintf(stderr, "emulator: %s\n", error.c_str());
             return;
         }
-        m_emu.Modify([](TEmulatedDevice& d) { d.Model = 6481; });
-        m_modules.AttachTo(m_emu);
-        m_modules.ClearModules();
-        TEmulatedModule m;
-        m.Type = "DVB-S";
-        m.SoftwareWord = 10203;
-        m.HardwareWord = 10000;
-        m.Status = 0x30;
-        m_modules.SetModule(1, 1, m);
-        m_modules.SetMatrix({0x00, 0x40, 0x40, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00});
-        AttachStreamer(m_emu, m_streamer, [this] { return TQZRemux::DecodeTestOutput(m_modules.Matrix()); });
+        playerfx::EmulateDVBSDevice(m_emu, m_modules, m_streamer);
         m_streamer.SetRate(4e6);
         m_streamer.SetSourceFile(EmulatorStreamer::AnySelection, ts.toStdString());
         RegisterStandInTiles(m_views);
@@ -85,6 +74,7 @@ public:
         m_page->SampleFolder = QDir::tempPath().toStdString() + "/qz_gallery_streams";
         m_page->Execute(true, false, false, this);
         QTimer::singleShot(500, this, [this] { Run(); });
+        QTimer::singleShot(30000, qApp, [] { QApplication::quit(); });
     }
     ~TTVGalleryPage() override
     {
@@ -106,8 +96,7 @@ private:
             m_page->BFPageControl->setCurrentWidget(m_page->tsTV);
             TTVForm* tv = m_page->TVForm;
             tv->Player().AudioOut = 1;
-            for (QAction* a : tv->ProgramActions())
-                if (a->objectName() == "a257_512_513") a->trigger();
+            if (QAction* service = tv->ProgramAction("a257_512_513")) service->trigger();
             tv->aPlay->trigger();
         });
     }

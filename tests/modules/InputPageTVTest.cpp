@@ -50,24 +50,11 @@ struct TVPage : ::testing::Test {
         TTSSampleGetter::DefaultBindAddress = "127.0.0.1";
         TTSDataRateGetter::DefaultBindAddress = "127.0.0.1";
         TInputModPropFrame::DebugSetting = true;
-        // A device port of our range whose port above is free for the player.
-        for (int p = 57100; p < 57199 && !port; p += 2)
-            if (playerfx::UdpPortFree(p, "127.0.0.31") && playerfx::UdpPortFree(p) && playerfx::UdpPortFree(p + 1))
-                port = p;
-        ASSERT_GT(port, 0) << "no free port pair in 57100..57199";
+        port = playerfx::FreePortPair(57100, 57160, "127.0.0.31");
+        ASSERT_GT(port, 0) << "no free port pair in 57100..57159";
         std::string error;
         ASSERT_TRUE(emu.Start("127.0.0.31", static_cast<uint16_t>(port), &error)) << error;
-        emu.Modify([](TEmulatedDevice& d) { d.Model = 6481; });
-        modules.AttachTo(emu);
-        modules.ClearModules();
-        TEmulatedModule m;
-        m.Type = "DVB-S";
-        m.SoftwareWord = 10203;
-        m.HardwareWord = 10000;
-        m.Status = 0x30;
-        modules.SetModule(1, 1, m);
-        modules.SetMatrix({0x00, 0x40, 0x40, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00});
-        AttachStreamer(emu, streamer, [this] { return TQZRemux::DecodeTestOutput(modules.Matrix()); });
+        playerfx::EmulateDVBSDevice(emu, modules, streamer);
         RegisterStandInTiles(views);
         RegisterModuleTiles(views);
     }
@@ -104,12 +91,6 @@ struct TVPage : ::testing::Test {
         TTSDataRateGetter::DefaultBindAddress = "0.0.0.0";
         CoreHooks::ResetHooks();
         std::filesystem::remove_all(dir);
-    }
-    QAction* ProgramAction(const QString& name)
-    {
-        for (QAction* a : page->TVForm->ProgramActions())
-            if (a->objectName() == name) return a;
-        return nullptr;
     }
     QString Log() const { return page->TVForm->LogForm()->Memo()->toPlainText(); }
 
@@ -204,7 +185,7 @@ TEST_F(TVPage, MPlayerPlaysTheRelayedStreamOfTheLiveMeasurement)
     page->ssTSSize->setValue(1);
     page->btnGetSampleClick();
     ASSERT_NE(page->TSStatus, 6) << (messages.empty() ? "" : messages.front()); // 7: no NIT nor CAT
-    QAction* service = ProgramAction("a257_512_513");
+    QAction* service = tv->ProgramAction("a257_512_513");
     ASSERT_TRUE(service);
 
     // "Live!" PLAY, then the "TV" sheet keeps the measurement (and so the relayed stream) running.

@@ -1,6 +1,11 @@
 #pragma once
 // Shared pieces of the player tests: the fixture stream made with Debian's ffmpeg, loopback UDP port
-// checks and the count of player processes still running.
+// checks, the count of player processes still running, and the emulated device of the TV tab.
+#include "DeviceEmulator.h"
+#include "EmulatorModules.h"
+#include "EmulatorStreamer.h"
+#include "Remux.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -46,6 +51,32 @@ inline bool UdpPortFree(int port, const char* address = "127.0.0.1")
     const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     ::close(fd);
     return ok;
+}
+
+// The first device port in [first, last) (even ones) that is free on the emulator's address, with the
+// same port on 127.0.0.1 (the page's listener) and the port above (the player); 0 when none is.
+inline int FreePortPair(int first, int last, const char* emulatorAddress)
+{
+    for (int p = first; p + 1 < last; p += 2)
+        if (UdpPortFree(p, emulatorAddress) && UdpPortFree(p) && UdpPortFree(p + 1)) return p;
+    return 0;
+}
+
+// The device of the TV tab: model 6481 with a DVB-S module in slot 1 whose channel reaches the test
+// output; the emulator's TS output follows the device's commands through the streamer.
+inline void EmulateDVBSDevice(DeviceEmulator& emu, EmulatorModules& modules, EmulatorStreamer& streamer)
+{
+    emu.Modify([](TEmulatedDevice& d) { d.Model = 6481; });
+    modules.AttachTo(emu);
+    modules.ClearModules();
+    TEmulatedModule m;
+    m.Type = "DVB-S";
+    m.SoftwareWord = 10203;
+    m.HardwareWord = 10000;
+    m.Status = 0x30;
+    modules.SetModule(1, 1, m);
+    modules.SetMatrix({0x00, 0x40, 0x40, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00});
+    AttachStreamer(emu, streamer, [&modules] { return TQZRemux::DecodeTestOutput(modules.Matrix()); });
 }
 
 // Player processes (mplayer and its cache process) whose command line holds text.

@@ -28,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -50,12 +51,7 @@ protected:
         delete Form.data();
         std::filesystem::remove_all(Dir.toStdString());
     }
-    QAction* Named(const QString& name)
-    {
-        for (QAction* a : Form->ProgramActions())
-            if (a->objectName() == name) return a;
-        return nullptr;
-    }
+    QAction* Named(const QString& name) { return Form->ProgramAction(name); }
     QString Dir;
     std::string Ini;
     QPointer<TTVForm> Form;
@@ -195,6 +191,31 @@ TEST_F(TVFixture, DockedItCannotCloseAndHasNoSizeChoicesFloatingHalfSizeHalvesTh
     EXPECT_FALSE(Form->Floating());
     EXPECT_TRUE(Form->aAnySize->isChecked());
     // The page goes first and takes the docked window with it.
+}
+
+TEST_F(TVFixture, TheButtonsShowThePlayerStateByTheirPictures)
+{
+    auto same = [](QToolButton* b, const char* name) {
+        return b->icon().pixmap(16, 16).toImage() == TVButtonPicture(name).toImage();
+    };
+    // An error shows both buttons off.
+    struct Case {
+        TPlayerState State;
+        const char* Play;
+        const char* Pause;
+    };
+    for (const Case& c : {Case {psPlaying, "PLAYON", "PAUSEOFF"}, Case {psPaused, "PLAYOFF", "PAUSEON"},
+                          Case {psError, "PLAYOFF", "PAUSEOFF"}, Case {psStopped, "PLAYOFF", "PAUSEOFF"}}) {
+        Form->Player().SetState(c.State);
+        EXPECT_TRUE(same(Form->PlayButton(), c.Play)) << int(c.State);
+        EXPECT_TRUE(same(Form->PauseButton(), c.Pause)) << int(c.State);
+        EXPECT_EQ(Form->aPlay->isChecked(), c.State == psPlaying);
+        EXPECT_EQ(Form->aPause->isChecked(), c.State == psPaused);
+    }
+    for (const char* name : {"PLAYON", "PLAYOFF", "PAUSEON", "PAUSEOFF", "MUTEON", "MUTEOFF"})
+        EXPECT_FALSE(TVButtonPicture(name).isNull()) << name;
+    EXPECT_TRUE(TVButtonPicture("PLAY").isNull());
+    EXPECT_FALSE(TVButtonPicture("PLAYON").toImage() == TVButtonPicture("PLAYOFF").toImage());
 }
 
 TEST_F(TVFixture, FitDisplayKeepsTheVideoAspectCentred)
