@@ -288,6 +288,8 @@ bool TDockUtil::Setup(const std::vector<QWidget*>& sites, const std::vector<QWid
         s.owner = OwnerOf(site);
         // The site's dock area lives in a main window embedded in the panel.
         auto* host = new QMainWindow(site, Qt::Widget);
+        // QMainWindow makes itself a window whatever the flags say: the host is a child of its panel.
+        host->setWindowFlags(Qt::Widget);
         host->setObjectName(site->objectName() + QStringLiteral("_DockHost"));
         host->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
         auto* layout = site->layout();
@@ -352,10 +354,20 @@ void TDockUtil::DockInto(int siteIndex, TClient& c)
     TSite& s = m_sites[static_cast<size_t>(siteIndex)];
     if (!s.host || !c.dock)
         return;
-    c.dock->setFloating(false);
     c.dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    // Into the site's layout first: a dock that floated without ever being docked has no place to go
+    // back to, and unfloating it before would leave it floating.
     s.host->addDockWidget(AreaOf(s.site), c.dock);
+    c.dock->setFloating(false);
     UpdateAllowedAreas(c);
+}
+
+void TDockUtil::ManualDock(QWidget* client, QWidget* site)
+{
+    TClient* c = ClientRec(client);
+    const int si = IndexOfSite(site);
+    if (c && si >= 0)
+        DockInto(si, *c);
 }
 
 void TDockUtil::Float(TClient& c, QRect r)

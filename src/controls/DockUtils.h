@@ -54,6 +54,8 @@ public:
     void SaveSite(QWidget* site, const std::string& section, const std::string& key);
     void LoadSite(QWidget* site, const std::string& section, const std::string& key);
 
+    // Docks a registered client into a registered site (by the program, whatever the layout file says).
+    void ManualDock(QWidget* client, QWidget* site);
     // Whether the client may dock into the site (the site's docking permission).
     bool CanDock(const QWidget* site, const QWidget* client) const;
     // Called when a docked client's visibility changes.

@@ -9,7 +9,10 @@
 #include "RAGGraph.h"
 #include "Remux.h"
 #include "PSI_SIFieldNodes.h"
+#include "DockUtils.h"
+#include "Layer_UDPIPBase.h"
 #include "Stream.h"
+#include "TVFrm.h"
 #include "lcQtLang.h"
 
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -33,6 +37,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -493,10 +498,11 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     tsTV = new QWidget;
     tsTV->setObjectName("tsTV");
     auto* tvl = new QVBoxLayout(tsTV);
-    pnlTVMain = new QLabel("TV", tsTV);
+    pnlTVMain = new QFrame(tsTV);
     pnlTVMain->setObjectName("pnlTVMain");
-    pnlTVMain->setMinimumSize(200, 100);
-    tvl->addWidget(pnlTVMain);
+    pnlTVMain->setMinimumSize(646, 574);
+    tvl->addWidget(pnlTVMain, 0, Qt::AlignLeft | Qt::AlignTop);
+    tvl->addStretch(1);
     BFPageControl->addTab(tsTV, "TV");
 
     // Fields
@@ -538,6 +544,30 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     Selector.OnError = [this](const std::string& text) { ShowMessage(Q(text), mtError, MsgBtn(mbCancel)); };
     Selector.OnMirror = [this](uint16_t pid, bool ticked) { MirrorRateCheck(pid, ticked); };
 
+    // The TV window, docked into its panel on the sheet "TV".
+    TVForm = new TTVForm(remux ? remux->Transport->SettingsFile : ProgramDataFileName(".dat"), this);
+    TVForm->setObjectName(QString::fromStdString(DFormat("TV%d", int64_t(Kind * 100 + SlotIndex * 10 + Channel))));
+    TVForm->SetStreamURL(DFormat("udp://@localhost:%d", int64_t(remux ? remux->GetPort() + 1 : 56790)));
+    TVForm->OnBeforePlay = [this] { return TVBeforePlay(); };
+    TVForm->OnStop = [this] { TVStopped(); };
+    TVDock = std::make_unique<TDockUtil>();
+    TVDock->SaveOnDestroy = false;
+    TVDock->SameOwnerOnly = true;
+    TVDock->OnClientNotify = [this](QWidget* client) { DockTVForm(client); };
+    TVDock->Setup({pnlTVMain}, {nullptr}, {TVForm}, {1});
+    TVDock->ManualDock(TVForm, pnlTVMain);
+    TVForm->setGeometry(pnlTVMain->rect());
+    TVForm->show();
+    if (QDockWidget* d = TVDock->DockOf(TVForm)) d->show();
+    std::weak_ptr<bool> pageAlive = m_alive;
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this, pageAlive](QWidget* old, QWidget* now) {
+        // The focus goes from inside the page to another control of its window (not while the page is
+        // being torn down: its widgets going move the focus too).
+        const auto alive = pageAlive.lock();
+        if (!alive || !*alive) return;
+        if (old && now && isAncestorOf(old) && !isAncestorOf(now) && now->window() == window()) FrameExit();
+    });
+
     BFPageControl->setTabVisible(9, DebugMode);
     BFPageControl->setCurrentIndex(0);
     m_lastPage = tsFrontend;
@@ -566,6 +596,10 @@ TInputModPropFrame::~TInputModPropFrame()
     Rates.clear();
     if (m_measuring || m_streamingStarted) StopMeasurement();
     RateGetter.reset();
+    // The TV window goes before the dock helper and the panel that hold it (its player stops).
+    TVDock.reset();
+    delete TVForm;
+    TVForm = nullptr;
 }
 
 void TInputModPropFrame::UpdateStrings()
@@ -857,6 +891,25 @@ void TInputModPropFrame::BuildDataRateTree()
     m_rateModel->EndReset();
     m_serviceModel->EndReset();
     RefreshGraph();
+}
+
+void TInputModPropFrame::DockTVForm(QWidget* client)
+{
+    if (client != TVForm || !TVDock) return;
+    // The dock widget finishes its own close first; then the window goes back into its panel.
+    QPointer<TTVForm> tv = TVForm;
+    QTimer::singleShot(0, this, [this, tv] {
+        if (!tv || !TVDock) return;
+        if (tv->Floating()) TVDock->ManualDock(tv, pnlTVMain);
+        if (QDockWidget* d = TVDock->DockOf(tv)) d->show();
+        tv->show();
+    });
+}
+
+void TInputModPropFrame::FrameExit()
+{
+    if (BFPageControl->currentWidget() == tsLive && m_measuring) sbPlayClick();
+    else if (BFPageControl->currentWidget() == tsTV && TVForm) TVForm->aStopExecute();
 }
 
 void TInputModPropFrame::BuildTVServiceList()

@@ -16,6 +16,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
@@ -28,6 +29,8 @@ class TQProgressBar;
 class TRAG;
 class TTSDataRateGetter;
 class TInputModPropFrame;
+class TTVForm;
+class TDockUtil;
 
 // The service tree shown by vtServices; a check change goes to the page's selection rules.
 class TServiceTreeModel : public QAbstractItemModel {
@@ -116,7 +119,7 @@ public:
     QToolButton* sbPlay = nullptr;
     QComboBox *cbGraphMode = nullptr, *cbGraphStyle = nullptr;
     QCheckBox *cbShowMaxLine = nullptr, *cbShowGrid = nullptr;
-    QWidget* pnlTVMain = nullptr;
+    QFrame* pnlTVMain = nullptr;
 
     // ---- Fields
     std::string SampleFolder;
@@ -139,7 +142,8 @@ public:
     InputPageCore::TServiceTree Services;
     InputPageCore::TRateTree Rates;
     InputPageCore::TServiceSelector Selector;
-    ITVServiceSink* TVForm = nullptr; // the TV window, once there is one
+    TTVForm* TVForm = nullptr;           // the TV window (owned), docked into pnlTVMain
+    std::unique_ptr<TDockUtil> TVDock;   // docks the TV window into pnlTVMain
     bool DebugMode = false;
     // The settings' "Debug" switch, set by the program at start.
     static inline bool DebugSetting = false;
@@ -167,6 +171,13 @@ public:
     void MirrorRateCheck(uint16_t pid, bool ticked);
     void MoveRateTree(QWidget* sheet);
     void sbPlayClick();
+    // The TV window: may always start; nothing to do after a stop; a closed floating window docks
+    // back into its panel.
+    bool TVBeforePlay() { return true; }
+    void TVStopped() {}
+    void DockTVForm(QWidget* client);
+    // The focus left the page (for another control of the same window).
+    void FrameExit();
     bool Measuring() const { return m_measuring; }
     void UpdateLiveRates(const TPIDRateList& rates);
     void ShowSelectedRate(int32_t outputRate, uint8_t packetMode, double rateSum) override;

@@ -844,7 +844,7 @@ std::vector<TServiceInfo> BuildTVServiceList(const TTableSet& t, const TServiceT
             else if (st == 3 || st == 4 || st == 0x11) {
                 TAudioInfo a;
                 a.PID = d.ESPID;
-                for (int pt = 0; pt < t.PMT.GetTableCount() && a.Language.empty(); ++pt) {
+                for (int pt = 0; pt < t.PMT.GetTableCount() && a.Name.empty(); ++pt) {
                     const TPMTTable* pmt = t.PMT.Table(pt);
                     if (!pmt || pmt->PID != d.PMTPID) continue;
                     for (int ps = 0; ps < pmt->GetSectionCount(); ++ps) {
@@ -855,8 +855,8 @@ std::vector<TServiceInfo> BuildTVServiceList(const TTableSet& t, const TServiceT
                         for (const auto& desc : e->Descriptors)
                             if (auto* l = dynamic_cast<const TISO639LanguageCodeDescriptor*>(desc.get());
                                 l && !l->Entries.empty()) {
-                                a.Language = LanguageCodeToText(l->Entries[0].LanguageCode);
-                                a.AudioType = AudioTypeToText(l->Entries[0].AudioType);
+                                a.Name = LanguageCodeToText(l->Entries[0].LanguageCode);
+                                a.Type = AudioTypeToText(l->Entries[0].AudioType);
                                 break;
                             }
                         break;

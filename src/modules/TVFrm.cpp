@@ -3,6 +3,7 @@
 #include "MPLayer.h"
 #include "TVLogFrm.h"
 #include "TVSetFrm.h"
+#include "lcQtLang.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -11,9 +12,12 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -43,7 +47,81 @@ int NamePID(const QString& part)
     return v;
 }
 
+QPixmap Canvas()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    return pm;
+}
+
+// The small pictures of the programme menu: a film strip (TV services) and a loudspeaker (radio).
+QPixmap FilmPicture()
+{
+    QPixmap pm = Canvas();
+    QPainter p(&pm);
+    p.setPen(QPen(QColor(30, 30, 30), 1));
+    p.setBrush(QColor(70, 70, 70));
+    p.drawRect(QRectF(1.5, 2.5, 13, 11));
+    p.setBrush(QColor(150, 200, 255));
+    p.drawRect(QRectF(4.5, 4.5, 7, 7));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    for (int y = 4; y <= 11; y += 3) {
+        p.drawRect(QRectF(2.2, y, 1.6, 1.5));
+        p.drawRect(QRectF(12.2, y, 1.6, 1.5));
+    }
+    return pm;
+}
+
+QPixmap SpeakerPicture(bool crossed)
+{
+    QPixmap pm = Canvas();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(30, 30, 30), 1));
+    p.setBrush(QColor(90, 90, 90));
+    QPolygonF body{{2, 6}, {5, 6}, {9, 2.5}, {9, 13.5}, {5, 10}, {2, 10}};
+    p.drawPolygon(body);
+    p.setBrush(Qt::NoBrush);
+    if (crossed) {
+        p.setPen(QPen(QColor(210, 0, 0), 1.8, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(10.5, 5.5), QPointF(14.5, 10.5));
+        p.drawLine(QPointF(14.5, 5.5), QPointF(10.5, 10.5));
+    } else {
+        p.setPen(QPen(QColor(30, 30, 30), 1.2));
+        p.drawArc(QRectF(7, 5, 5, 6), -60 * 16, 120 * 16);
+        p.drawArc(QRectF(6, 3, 9, 10), -60 * 16, 120 * 16);
+    }
+    return pm;
+}
+
 } // namespace
+
+QPixmap TVButtonPicture(const QString& name)
+{
+    // "ON" pictures show the state as active (green play, amber pause), "OFF" ones as idle (grey).
+    const bool on = name.endsWith("ON");
+    QPixmap pm = Canvas();
+    if (name == "MUTEON") return SpeakerPicture(true);
+    if (name == "MUTEOFF") return SpeakerPicture(false);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (name == "PLAYON" || name == "PLAYOFF") {
+        const QColor c = on ? QColor(0, 170, 0) : QColor(110, 110, 110);
+        p.setPen(QPen(c.darker(170), 1));
+        p.setBrush(c);
+        p.drawPolygon(QPolygonF{{4, 2.5}, {13.5, 8}, {4, 13.5}});
+    } else if (name == "PAUSEON" || name == "PAUSEOFF") {
+        const QColor c = on ? QColor(230, 150, 0) : QColor(110, 110, 110);
+        p.setPen(QPen(c.darker(170), 1));
+        p.setBrush(c);
+        p.drawRect(QRectF(3.5, 2.5, 3.5, 11));
+        p.drawRect(QRectF(9, 2.5, 3.5, 11));
+    } else {
+        return {};
+    }
+    return pm;
+}
 
 void TKeepAwake::Take(const QString& reason)
 {
@@ -68,9 +146,10 @@ void TKeepAwake::Release()
     bus.call(m, QDBus::Block, 2000);
 }
 
-TTVForm::TTVForm(const std::string& settingsFile, QWidget* parent) : QWidget(parent), m_floating(parent == nullptr)
+TTVForm::TTVForm(const std::string& settingsFile, QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName("TVForm");
+    setWindowTitle("TV");
     m_menu = new QMenuBar(this);
     m_video = new QWidget(this);
     m_video->setObjectName("pnlVideo");
@@ -80,7 +159,8 @@ TTVForm::TTVForm(const std::string& settingsFile, QWidget* parent) : QWidget(par
     m_video->setPalette(pal);
     m_display = new QWidget(m_video);
     m_display->setObjectName("pnlDisplay");
-    m_display->setAttribute(Qt::WA_NativeWindow);
+    // The player draws into the panel's own X window, made when the player first asks for its id
+    // (not before: a native panel would keep native windows around every place the window docks).
     m_display->setAttribute(Qt::WA_OpaquePaintEvent);
     m_display->hide();
     m_player = std::make_unique<TMPlayer>(m_display);
@@ -124,7 +204,7 @@ TTVForm::TTVForm(const std::string& settingsFile, QWidget* parent) : QWidget(par
     aOrigSize = act("&Original Größe", "aOrigSize");
     for (QAction* a : {aAnySize, aHalfSize, aOrigSize}) {
         a->setCheckable(true);
-        a->setEnabled(m_floating);
+        a->setEnabled(true);
         SizeGroup->addAction(a);
         view->addAction(a);
         connect(a, &QAction::triggered, this, [this, a] {
@@ -174,16 +254,29 @@ TTVForm::TTVForm(const std::string& settingsFile, QWidget* parent) : QWidget(par
     ServiceGroup = new QActionGroup(this);
     TrackGroup = new QActionGroup(this);
 
-    auto button = [this](QAction* a, const QString& text) {
+    auto button = [this](QAction* a, const char* name, const QIcon& icon) {
         auto* b = new QToolButton(this);
-        b->setDefaultAction(a);
-        b->setText(text);
+        b->setObjectName(name);
+        b->setIcon(icon);
+        b->setAutoRaise(true);
+        b->setToolTip(QString(a->text()).remove('&'));
+        connect(b, &QToolButton::clicked, a, &QAction::trigger);
         return b;
     };
-    m_btnPlay = button(aPlay, "Play");
-    m_btnPause = button(aPause, "Pause");
-    m_btnStop = button(aStop, "Stop");
-    m_btnMute = button(aMute, "Ton");
+    // The buttons show the state by their pictures; their enabled state is their own (mute: only while
+    // playing), not the action's.
+    m_btnPlay = button(aPlay, "sbPlay", TVButtonPicture("PLAYOFF"));
+    m_btnPause = button(aPause, "sbPause", TVButtonPicture("PAUSEOFF"));
+    QPixmap stop = Canvas();
+    {
+        QPainter p(&stop);
+        p.setPen(QPen(QColor(60, 60, 60), 1));
+        p.setBrush(QColor(110, 110, 110));
+        p.drawRect(QRectF(3.5, 3.5, 9, 9));
+    }
+    m_btnStop = button(aStop, "sbStop", stop);
+    m_btnMute = button(aMute, "sbMute", TVButtonPicture("MUTEOFF"));
+    m_btnMute->setEnabled(false);
     m_volume = new QSlider(Qt::Horizontal, this);
     m_volume->setObjectName("tbVolume");
     m_volume->setRange(0, 100);
@@ -206,6 +299,9 @@ TTVForm::TTVForm(const std::string& settingsFile, QWidget* parent) : QWidget(par
     m_updateTimer->setInterval(1000);
     connect(m_updateTimer, &QTimer::timeout, this, [this] { UpdateTimerTick(); });
     resize(646, 574);
+
+    m_lang = std::make_unique<TQtLang>(this, "TTVForm");
+    m_lang->Link();
 }
 
 TTVForm::~TTVForm()
@@ -218,15 +314,21 @@ TTVForm::~TTVForm()
     m_player.reset();
 }
 
-void TTVForm::SetStreamURL(const QString& url)
+void TTVForm::SetStreamURL(const std::string& url)
 {
-    m_url = url;
-    m_player->SetURL(url);
+    m_url = QString::fromStdString(url);
+    m_player->SetURL(m_url);
+}
+
+void TTVForm::SetCaption(const std::string& caption)
+{
+    setWindowTitle(QString::fromStdString(caption));
+    if (QDockWidget* d = Dock()) d->setWindowTitle(windowTitle());
 }
 
 QAction* TTVForm::AddServiceAction(QMenu* level, const TServiceInfo& s, int audioPID)
 {
-    auto* a = new QAction(QString::fromLocal8Bit(s.Name.c_str()), this);
+    auto* a = new QAction(QString::fromStdString(s.Name), this);
     a->setObjectName(QString("a%1_%2_%3").arg(s.ServiceID).arg(static_cast<uint16_t>(s.VideoPID)).arg(static_cast<uint16_t>(audioPID)));
     a->setCheckable(true);
     ServiceGroup->addAction(a);
@@ -254,14 +356,15 @@ void TTVForm::SetServiceList(const TServiceInfoArr& services, bool clear)
         }
         const int audioPID = s.Audio.size() == 1 ? s.Audio[0].PID : -1;
         QAction* a = AddServiceAction(level, s, audioPID);
-        if (IsVideoType(s.ServiceType)) a->setIconText("film");
+        if (IsVideoType(s.ServiceType)) a->setIcon(FilmPicture());
+        else if (s.ServiceType == 0x02 || s.ServiceType == 0x0A) a->setIcon(SpeakerPicture(false));
         m_programActions.push_back(a);
         if (s.Audio.size() > 1) {
             QMenu* sub = new QMenu(a->text(), level);
             a->setMenu(sub);
             for (const TAudioInfo& t : s.Audio) {
-                QString caption = QString::fromLocal8Bit(t.Name.c_str());
-                if (!t.Type.empty()) caption += " (" + QString::fromLocal8Bit(t.Type.c_str()) + ")";
+                QString caption = QString::fromStdString(t.Name);
+                if (!t.Type.empty()) caption += " (" + QString::fromStdString(t.Type) + ")";
                 auto* ta = new QAction(caption, this);
                 ta->setObjectName(QString("a%1_%2_%3").arg(s.ServiceID).arg(static_cast<uint16_t>(s.VideoPID)).arg(t.PID));
                 ta->setCheckable(true);
@@ -281,10 +384,15 @@ void TTVForm::aProgramsExecute(QAction* action)
     if (!name.startsWith('a') || parts.size() != 3) return;
     const int video = NamePID(parts[1]);
     const int audio = NamePID(parts[2]);
-    const QString own = parts[0] + '_' + parts[1] + "_65535";
-    for (QAction* a : m_programActions)
-        if (a->objectName() == own) a->setChecked(true);
+    if (QAction* own = ProgramAction(parts[0] + '_' + parts[1] + "_65535")) own->setChecked(true);
     m_player->SetStreamIDs(video, audio);
+}
+
+QAction* TTVForm::ProgramAction(const QString& name) const
+{
+    for (QAction* a : m_programActions)
+        if (a->objectName() == name) return a;
+    return nullptr;
 }
 
 void TTVForm::aPlayExecute()
@@ -320,6 +428,7 @@ void TTVForm::aMuteExecute()
 {
     m_player->SetMute(!m_player->Muted);
     aMute->setChecked(m_player->Muted);
+    m_btnMute->setIcon(TVButtonPicture(m_player->Muted ? "MUTEON" : "MUTEOFF"));
 }
 
 void TTVForm::UpdateTimerTick()
@@ -332,15 +441,17 @@ void TTVForm::UpdateTimerTick()
 
 void TTVForm::ResizeToVideo(int height, int width)
 {
-    if (!aAnySize->isChecked() && height && width && m_floating) {
+    if (!aAnySize->isChecked() && height && width && Floating()) {
         if (aHalfSize->isChecked()) {
             height /= 2;
             width /= 2;
         }
         m_display->show();
-        const QSize overhead = size() - m_video->size();
+        // The window around the video panel: this form, or the floating dock widget that holds it.
+        QWidget* win = window();
+        const QSize overhead = win->size() - m_video->size();
         m_ownResize = true;
-        resize(width + overhead.width(), height + overhead.height());
+        win->resize(width + overhead.width(), height + overhead.height());
         FitDisplay();
     } else {
         FitDisplay();
@@ -376,44 +487,61 @@ void TTVForm::resizeEvent(QResizeEvent* e)
     else if (!aAnySize->isChecked() && m_player->IsRunning()) aAnySize->setChecked(true);
 }
 
-void TTVForm::DockInto(QWidget* site)
+QDockWidget* TTVForm::Dock() const
 {
-    setParent(site);
-    if (site && site->layout()) site->layout()->addWidget(this);
-    show();
-    EndDock();
+    return qobject_cast<QDockWidget*>(parentWidget());
 }
 
-void TTVForm::Float()
+bool TTVForm::Floating() const
 {
-    const QSize s = size();
-    setParent(nullptr, Qt::Window);
-    resize(s);
-    show();
+    if (QDockWidget* d = Dock()) return d->isFloating();
+    return isWindow();
+}
+
+bool TTVForm::event(QEvent* e)
+{
+    const bool r = QWidget::event(e);
+    if (e->type() == QEvent::ParentChange) WatchDock();
+    return r;
+}
+
+void TTVForm::WatchDock()
+{
+    QDockWidget* d = Dock();
+    if (d == m_watchedDock) return;
+    if (m_watchedDock) disconnect(m_watchedDock, nullptr, this, nullptr);
+    m_watchedDock = d;
+    if (d) {
+        d->setWindowTitle(windowTitle());
+        connect(d, &QDockWidget::topLevelChanged, this, [this] { EndDock(); });
+    }
     EndDock();
 }
 
 void TTVForm::EndDock()
 {
-    const bool floating = isWindow();
+    const bool floating = Floating();
     if (floating == m_floating) return;
     m_floating = floating;
     for (QAction* a : {aAnySize, aHalfSize, aOrigSize}) a->setEnabled(floating);
     if (!floating) aAnySize->setChecked(true);
     // The display panel's window changed: a running player draws into the new one.
-    if (m_player->IsRunning()) m_player->Restart();
+    if (m_player->IsRunning() && !m_player->Busy()) m_player->Restart();
 }
 
 void TTVForm::closeEvent(QCloseEvent* e)
 {
-    if (!m_floating) {
+    if (!Floating()) {
         e->ignore();
         return;
     }
     if (m_player->Busy()) {
         // Closed from inside a stop or start: the close follows once that has returned.
         e->ignore();
-        QTimer::singleShot(0, this, [this] { close(); });
+        QTimer::singleShot(0, this, [this] {
+            if (QDockWidget* d = Dock()) d->close();
+            else close();
+        });
         return;
     }
     m_player->Stop();
@@ -433,7 +561,8 @@ void TTVForm::PlayerStateChanged()
     const TPlayerState s = m_player->State;
     aPlay->setChecked(s == psPlaying);
     aPause->setChecked(s == psPaused);
-    m_btnPlay->setText(s == psPlaying ? "Play ▶" : "Play");
+    m_btnPlay->setIcon(TVButtonPicture(s == psPlaying ? "PLAYON" : "PLAYOFF"));
+    m_btnPause->setIcon(TVButtonPicture(s == psPaused ? "PAUSEON" : "PAUSEOFF"));
     m_btnMute->setEnabled(s == psPlaying && aMute->isEnabled());
     if (s == psStopped || s == psError) {
         if (!m_player->IsRunning()) {

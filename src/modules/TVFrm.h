@@ -3,6 +3,10 @@
 // the programme menu of the analysed services, play/pause/stop/mute/volume, size, aspect and
 // deinterlace choices, the settings and log tool windows, and keep-awake while playing.
 
+#include "TVServiceList.h"
+
+#include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -13,6 +17,7 @@
 #include <vector>
 
 class QAction;
+class QDockWidget;
 class QActionGroup;
 class QMenu;
 class QMenuBar;
@@ -20,32 +25,9 @@ class QSlider;
 class QTimer;
 class QToolButton;
 class TMPlayer;
+class TQtLang;
 class TTVLogForm;
 class TTVSetForm;
-
-struct TAudioInfo {
-    uint16_t PID = 0;
-    std::string Name; // language text
-    std::string Type; // audio type text, empty when none
-};
-using TAudioInfoArr = std::vector<TAudioInfo>;
-
-struct TServiceInfo {
-    uint16_t ServiceID = 0;
-    uint8_t ServiceType = 0;
-    std::string Name;
-    int VideoPID = -1; // -1 (0xFFFF) when none
-    TAudioInfoArr Audio;
-};
-using TServiceInfoArr = std::vector<TServiceInfo>;
-
-// What an input page hands its TV preview: the services of each analysis and the stream URL.
-class ITVServiceList {
-public:
-    virtual ~ITVServiceList() = default;
-    virtual void SetServiceList(const TServiceInfoArr& services, bool clear) = 0;
-    virtual void SetStreamURL(const QString& url) = 0;
-};
 
 // Keeps the display (or system) awake through org.freedesktop.ScreenSaver.Inhibit on the session
 // bus; nothing without a session bus.
@@ -62,15 +44,25 @@ private:
     uint32_t m_cookie = 0;
 };
 
-class TTVForm : public QWidget, public ITVServiceList {
+// The button pictures of the TV window, drawn by us: "PLAYON", "PLAYOFF", "PAUSEON", "PAUSEOFF",
+// "MUTEON", "MUTEOFF" (a null pixmap for another name).
+QPixmap TVButtonPicture(const QString& name);
+
+// The TV window is a form of its own; its owner docks it into a panel through the dock helper
+// (TDockUtil), which wraps it in a dock widget: docked, the window cannot close and has no size
+// choices; floating, it can be sized to the video.
+class TTVForm : public QWidget, public ITVServiceSink {
 public:
     static constexpr int LevelSize = 25;
 
+    // parent: the window that owns the form (it stays a window of its own until it is docked).
     explicit TTVForm(const std::string& settingsFile, QWidget* parent = nullptr);
     ~TTVForm() override;
 
     void SetServiceList(const TServiceInfoArr& services, bool clear) override;
-    void SetStreamURL(const QString& url) override;
+    void SetStreamURL(const std::string& url) override;
+    void SetCaption(const std::string& caption) override;
+    const QString& StreamURL() const { return m_url; }
 
     void aPlayExecute();
     void aPauseExecute();
@@ -79,10 +71,12 @@ public:
     void aProgramsExecute(QAction* action);
     void ResizeToVideo(int height, int width);
     void FitDisplay();
-    // Docking into a site (docked: the size actions are off, the window cannot close) or floating.
-    void DockInto(QWidget* site);
-    void Float();
-    bool Floating() const { return m_floating; }
+    // Floating: a window of its own, or in a floating dock widget.
+    bool Floating() const;
+    // The dock widget around the window (none while it is a window of its own).
+    QDockWidget* Dock() const;
+    // The end of a docking move (the dock widget floated or docked).
+    void EndDock();
 
     TMPlayer& Player() { return *m_player; }
     TTVLogForm* LogForm() const { return m_log; }
@@ -90,7 +84,12 @@ public:
     QWidget* DisplayPanel() const { return m_display; }
     QWidget* VideoPanel() const { return m_video; }
     QMenu* ProgramsMenu() const { return m_programs; }
+    QToolButton* PlayButton() const { return m_btnPlay; }
+    QToolButton* PauseButton() const { return m_btnPause; }
+    QToolButton* MuteButton() const { return m_btnMute; }
     const std::vector<QAction*>& ProgramActions() const { return m_programActions; }
+    // The programme or audio-track action of that name ("a<service>_<video PID>_<audio PID>"), or none.
+    QAction* ProgramAction(const QString& name) const;
     QAction *aPlay, *aPause, *aStop, *aMute, *aAnySize, *aHalfSize, *aOrigSize, *aSettings, *aLogWin;
     QActionGroup *SizeGroup, *AspectGroup, *DeinterlaceGroup, *ServiceGroup, *TrackGroup;
     TKeepAwake& KeepAwake() { return m_awake; }
@@ -101,9 +100,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
-    void EndDock();
+    void WatchDock();
     void PlaybackStarted();
     void PlayerStateChanged();
     void UpdateTimerTick();
@@ -125,4 +125,6 @@ private:
     bool m_floating = true;
     bool m_ownResize = false;
     TKeepAwake m_awake;
+    QPointer<QDockWidget> m_watchedDock;
+    std::unique_ptr<TQtLang> m_lang;
 };

@@ -1,6 +1,7 @@
 #include "TVLogFrm.h"
 
 #include "MPLayer.h"
+#include "lcQtLang.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -36,7 +37,12 @@ TTVLogForm::TTVLogForm(TMPlayer* player, QWidget* parent)
     lay->addWidget(m_memo, 1);
     lay->addLayout(bottom);
     resize(560, 360);
+
+    m_lang = std::make_unique<TQtLang>(this, "TTVLogForm");
+    m_lang->Link();
 }
+
+TTVLogForm::~TTVLogForm() = default;
 
 void TTVLogForm::AddLine(const QString& text)
 {

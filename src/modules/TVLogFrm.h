@@ -6,11 +6,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class TMPlayer;
+class TQtLang;
 
 class TTVLogForm : public QWidget {
 public:
@@ -18,6 +20,7 @@ public:
     static constexpr int MaxLines = 5000;
 
     TTVLogForm(TMPlayer* player, QWidget* parent = nullptr);
+    ~TTVLogForm() override;
     void AddLine(const QString& text);
     void Clear();
     QPlainTextEdit* Memo() const { return m_memo; }
@@ -38,4 +41,5 @@ private:
     QPushButton* m_close;
     QStringList m_history;
     int m_historyPos = 0;
+    std::unique_ptr<TQtLang> m_lang;
 };

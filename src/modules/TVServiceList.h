@@ -6,17 +6,19 @@
 
 struct TAudioInfo {
     uint16_t PID = 0;
-    std::string Language;  // from the stream's ISO 639 language descriptor, "" without one
-    std::string AudioType; // its audio type text
+    std::string Name; // language text from the stream's ISO 639 language descriptor, "" without one
+    std::string Type; // its audio type text, "" without one
 };
 
 struct TServiceInfo {
     uint16_t ServiceID = 0;
     uint8_t ServiceType = 0;
-    std::string Name;
-    int32_t VideoPID = -1;
+    std::string Name;       // UTF-8
+    int32_t VideoPID = -1;  // -1 (0xFFFF) when none
     std::vector<TAudioInfo> Audio;
 };
+using TAudioInfoArr = std::vector<TAudioInfo>;
+using TServiceInfoArr = std::vector<TServiceInfo>;
 
 class ITVServiceSink {
 public:

@@ -1,6 +1,8 @@
 #include "TVSetFrm.h"
 
 #include "MPLayer.h"
+#include "NumEdit.h"
+#include "lcQtLang.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,19 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
-
-int NumEditInteger(const QString& text, int def)
-{
-    static const QRegularExpression re("^\\s*([+-]?\\d+)");
-    const auto m = re.match(text);
-    if (!m.hasMatch()) return def;
-    bool ok = false;
-    const qlonglong v = m.captured(1).toLongLong(&ok);
-    if (!ok) return def;
-    return static_cast<int>(std::clamp<qlonglong>(v, INT32_MIN, INT32_MAX));
-}
 
 TTVSetForm::TTVSetForm(TMPlayer* player, const std::string& settingsFile, QWidget* parent)
     : QWidget(parent, Qt::Tool), m_player(player), m_settingsFile(settingsFile)
@@ -57,8 +47,17 @@ TTVSetForm::TTVSetForm(TMPlayer* player, const std::string& settingsFile, QWidge
         connect(e, &QLineEdit::textEdited, this, [this] { SetModified(true); });
         return e;
     };
-    edtCache = edit("edtCache");
-    edtAutoSync = edit("edtAutoSync");
+    auto number = [this](const char* name) {
+        auto* e = new TNumEdit(this);
+        e->setObjectName(name);
+        e->SetDecimals(0);
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            if (!m_loading) SetModified(true);
+        });
+        return e;
+    };
+    edtCache = number("edtCache");
+    edtAutoSync = number("edtAutoSync");
     edtParams = edit("edtParams");
     btnOK = new QPushButton("&OK", this);
     btnApply = new QPushButton("Übernehmen", this);
@@ -91,7 +90,12 @@ TTVSetForm::TTVSetForm(TMPlayer* player, const std::string& settingsFile, QWidge
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(form);
     lay->addLayout(buttons);
+
+    m_lang = std::make_unique<TQtLang>(this, "TTVSetForm");
+    m_lang->Link();
 }
+
+TTVSetForm::~TTVSetForm() = default;
 
 void TTVSetForm::showEvent(QShowEvent* e)
 {
@@ -122,8 +126,8 @@ void TTVSetForm::LoadFromPlayer()
         chkReIndex->setChecked(p.ReIndex);
         chkPriority->setChecked(p.PriorityBoost);
         chkIdle->setChecked(p.IdleMode);
-        edtCache->setText(QString::number(p.CacheSize));
-        edtAutoSync->setText(QString::number(p.AutoSyncVal));
+        edtCache->SetAsInteger(p.CacheSize);
+        edtAutoSync->SetAsInteger(p.AutoSyncVal);
         edtParams->setText(p.AddParams);
     }
     m_loading = false;
@@ -142,8 +146,9 @@ void TTVSetForm::StoreToPlayer()
     p.ReIndex = chkReIndex->isChecked();
     p.PriorityBoost = chkPriority->isChecked();
     p.IdleMode = chkIdle->isChecked();
-    p.CacheSize = NumEditInteger(edtCache->text(), 0);
-    p.AutoSyncVal = NumEditInteger(edtAutoSync->text(), 0);
+    // The number edits' texts truncated to whole numbers ("4096,7" gives 4096).
+    p.CacheSize = edtCache->AsInteger();
+    p.AutoSyncVal = edtAutoSync->AsInteger();
     p.AddParams = edtParams->text().trimmed();
 }
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -13,14 +14,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TMPlayer;
-
-// A whole number of a number edit's text: the part before a decimal comma or point ("4096,7" -> 4096);
-// def when there is none.
-int NumEditInteger(const QString& text, int def);
+class TNumEdit;
+class TQtLang;
 
 class TTVSetForm : public QWidget {
 public:
     TTVSetForm(TMPlayer* player, const std::string& settingsFile, QWidget* parent = nullptr);
+    ~TTVSetForm() override;
     void LoadFromPlayer();
     void StoreToPlayer();
     void SetModified(bool value);
@@ -31,7 +31,8 @@ public:
     QComboBox *cbAudioOut, *cbAudioDev, *cbPostProc, *cbAspect, *cbDeinterlace;
     QLabel* lblAudioDev;
     QCheckBox *chkReIndex, *chkPriority, *chkIdle;
-    QLineEdit *edtCache, *edtAutoSync, *edtParams;
+    TNumEdit *edtCache, *edtAutoSync;
+    QLineEdit* edtParams;
     QPushButton *btnOK, *btnApply, *btnCancel;
 
 protected:
@@ -45,4 +46,5 @@ private:
     std::string m_settingsFile;
     bool m_modified = false;
     bool m_loading = false;
+    std::unique_ptr<TQtLang> m_lang;
 };

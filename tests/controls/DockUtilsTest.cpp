@@ -149,6 +149,36 @@ TEST(DockUtils, NoSectionFloatsAtCurrentBoundsAndSiteWidthIs200)
     EXPECT_LE(rig.site1->width(), QWIDGETSIZE_MAX);
 }
 
+TEST(DockUtils, AClientFloatedAtSetupDocksWhereTheProgramPutsIt)
+{
+    // Without a section the clients float; the program then docks them by hand, each into its site
+    // (left and bottom), and floating and docking again keeps working.
+    Rig rig;
+    auto u = rig.Util();
+    ASSERT_TRUE(u->Setup({rig.site0, rig.site1}, {nullptr, nullptr}, {rig.panel0, rig.panel1}, {3, 3}));
+    ASSERT_TRUE(u->IsFloating(rig.panel0));
+    // The sites' dock hosts are children of their panels, never windows of their own.
+    for (QFrame* site : {rig.site0, rig.site1}) {
+        ASSERT_NE(u->HostOf(site), nullptr);
+        EXPECT_FALSE(u->HostOf(site)->isWindow());
+        EXPECT_EQ(u->HostOf(site)->parentWidget(), site);
+    }
+    const std::pair<QFrame*, QFrame*> cases[] = {{rig.panel0, rig.site0}, {rig.panel1, rig.site1}};
+    for (auto [client, site] : cases) {
+        u->ManualDock(client, site);
+        EXPECT_FALSE(u->IsFloating(client)) << client->objectName().toStdString();
+        EXPECT_EQ(u->SiteOfClient(client), site) << client->objectName().toStdString();
+        u->DockOf(client)->setFloating(true);
+        EXPECT_TRUE(u->IsFloating(client));
+        u->ManualDock(client, site);
+        EXPECT_EQ(u->SiteOfClient(client), site) << client->objectName().toStdString();
+    }
+    // Unknown clients or sites change nothing.
+    u->ManualDock(rig.panel0, nullptr);
+    u->ManualDock(nullptr, rig.site0);
+    EXPECT_EQ(u->SiteOfClient(rig.panel0), rig.site0);
+}
+
 TEST(DockUtils, DockHostIsClampedToTheSites)
 {
     struct {

@@ -1,81 +1,112 @@
-// Page "tv": an input page's "TV" tab with the TV preview docked, playing a fixture stream (made with
-// ffmpeg: MPEG-2 720x576 on PID 0x200, MP2 on 0x201, service 0x0101) that the emulator streams to a
-// live rate measurement, which relays it to the player's port. Run on xcb to see the video (-wid).
+// Page "tv": a real input page (DVB-S, slot 1) of a device that the in-process emulator plays on
+// 127.0.0.31, streaming a fixture made with ffmpeg (MPEG-2 720x576 on PID 0x200, MP2 on 0x201, service
+// 0x0101). The page takes a 1 MB sample ("TS laden"), starts its live measurement on "Live!" (which
+// relays the stream to the player's port), goes to "TV" and plays. Run on xcb to see the video (-wid).
+// The page ends the program after 30 s, so that the player is stopped by the TV window as it goes.
+#include "CoreHooks.h"
 #include "DataRateGetter.h"
+#include "DeviceEmulator.h"
+#include "EmulatorModules.h"
 #include "EmulatorStreamer.h"
 #include "Gallery.h"
+#include "InModPropBaseFrame.h"
+#include "Layer_UDPIPBase.h"
 #include "MPLayer.h"
+#include "ModuleTiles.h"
+#include "QtCoreHooks.h"
+#include "Remux.h"
+#include "SampleGetter.h"
 #include "TVFrm.h"
 
+#include "../modules/PlayerFixture.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QLabel>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
-#include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace {
 
-class TTVGalleryPage : public QTabWidget {
+class TTVGalleryPage : public QWidget {
 public:
     TTVGalleryPage()
     {
-        setWindowTitle("Eingang 1 - TV");
-        addTab(new QLabel("Analyse"), "Analyse");
-        auto* site = new QWidget;
-        site->setLayout(new QVBoxLayout);
-        site->layout()->setContentsMargins(0, 0, 0, 0);
-        addTab(site, "TV");
-        setCurrentIndex(1);
-        const QString dir = QDir::tempPath();
-        m_tv = new TTVForm((dir + "/qz_gallery_tv.dat").toStdString());
-        m_tv->DockInto(site);
-        const int port = 47310;
-        m_tv->SetStreamURL(QString("udp://@localhost:%1").arg(port + 1));
-        TServiceInfo s;
-        s.ServiceID = 0x0101;
-        s.ServiceType = 0x01;
-        s.Name = "Testbild";
-        s.VideoPID = 0x200;
-        s.Audio = {{0x201, "deu", ""}};
-        m_tv->SetServiceList({s}, true);
-        m_tv->Player().AudioOut = 1;
-        resize(680, 640);
-
-        const QString ts = dir + "/qz_gallery_tv.ts";
-        if (!QFile::exists(ts)) {
-            QProcess::execute(QStandardPaths::findExecutable("ffmpeg"),
-                              {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25", "-f", "lavfi", "-i",
-                               "sine=frequency=440:sample_rate=48000", "-t", "6", "-c:v", "mpeg2video", "-b:v", "3M",
-                               "-c:a", "mp2", "-mpegts_service_id", "0x0101", "-mpegts_pmt_start_pid", "0x100",
-                               "-mpegts_start_pid", "0x200", "-f", "mpegts", ts});
-        }
+        setWindowTitle("DE-Rozer - Eingang 1 - TV");
+        resize(700, 780);
+        CoreHooks::Hooks().RunOnGuiThreadAndWait = RunOnQtGuiThreadAndWait;
+        CoreHooks::Hooks().ProcessMessages = [] { QCoreApplication::processEvents(); };
+        TTSSampleGetter::DefaultBindAddress = "127.0.0.1";
         TTSDataRateGetter::DefaultBindAddress = "127.0.0.1";
-        m_getter = std::make_unique<TTSDataRateGetter>();
-        m_getter->SetPort(port);
-        m_getter->Start();
-        m_streamer.SetSourceFile(EmulatorStreamer::AnySelection, ts.toStdString());
+        TInputModPropFrame::DebugSetting = true;
+        TCommonModPropFrame::MessageHook = [](const QString& text, TMsgDlgType, TMsgDlgButtons) {
+            std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+            return int(mbCancel);
+        };
+        const QString ts = playerfx::FixtureTS();
+        if (ts.isEmpty()) {
+            std::fprintf(stderr, "ffmpeg could not make the fixture stream\n");
+            return;
+        }
+        const int port = playerfx::FreePortPair(57160, 57200, "127.0.0.31");
+        std::string error;
+        if (!port || !m_emu.Start("127.0.0.31", static_cast<uint16_t>(port), &error)) {
+            std::fprintf(stderr, "emulator: %s\n", error.c_str());
+            return;
+        }
+        playerfx::EmulateDVBSDevice(m_emu, m_modules, m_streamer);
         m_streamer.SetRate(4e6);
-        m_streamer.SetLimits(400000, 120);
-        m_streamer.Start("127.0.0.1", static_cast<uint16_t>(port), 0);
-        QTimer::singleShot(1000, m_tv, [this] {
-            for (QAction* a : m_tv->ProgramActions()) a->trigger();
-            m_tv->aPlay->trigger();
-        });
+        m_streamer.SetSourceFile(EmulatorStreamer::AnySelection, ts.toStdString());
+        RegisterStandInTiles(m_views);
+        RegisterModuleTiles(m_views);
+        m_model = std::make_unique<TQZRemux>((QDir::tempPath() + "/qz_gallery_tv.dat").toStdString(), &m_views);
+        m_model->Transport->SetHost(m_emu.Address());
+        m_model->Transport->SetPort(m_emu.Port());
+        if (!m_model->Connect(true) || !m_model->Modules[0]) {
+            std::fprintf(stderr, "the emulated device did not connect\n");
+            return;
+        }
+        m_page = dynamic_cast<TInputModPropFrame*>(m_model->Modules[0]->GetPropFrame(1));
+        if (!m_page) return;
+        m_page->SampleFolder = QDir::tempPath().toStdString() + "/qz_gallery_streams";
+        m_page->Execute(true, false, false, this);
+        QTimer::singleShot(500, this, [this] { Run(); });
+        QTimer::singleShot(30000, qApp, [] { QApplication::quit(); });
     }
     ~TTVGalleryPage() override
     {
-        delete m_tv;
+        m_model.reset();
         m_streamer.Stop();
+        m_emu.Stop();
     }
 
 private:
-    TTVForm* m_tv;
-    std::unique_ptr<TTSDataRateGetter> m_getter;
+    // The operator's steps: "TS laden", "Live!" PLAY, "TV", Play.
+    void Run()
+    {
+        m_page->BFPageControl->setCurrentWidget(m_page->tsTSAnalyse);
+        m_page->ssTSSize->setValue(1);
+        m_page->btnGetSampleClick();
+        m_page->BFPageControl->setCurrentWidget(m_page->tsLive);
+        m_page->sbPlayClick();
+        QTimer::singleShot(1500, this, [this] {
+            m_page->BFPageControl->setCurrentWidget(m_page->tsTV);
+            TTVForm* tv = m_page->TVForm;
+            tv->Player().AudioOut = 1;
+            if (QAction* service = tv->ProgramAction("a257_512_513")) service->trigger();
+            tv->aPlay->trigger();
+        });
+    }
+
+    DeviceEmulator m_emu;
+    EmulatorModules m_modules;
     EmulatorStreamer m_streamer;
+    TDeviceViewFactory m_views;
+    std::unique_ptr<TQZRemux> m_model;
+    TInputModPropFrame* m_page = nullptr;
 };
 
 GalleryPage page("tv", [] { return new TTVGalleryPage; });

@@ -4,6 +4,7 @@
 #include "DataRateGetter.h"
 #include "EmulatorStreamer.h"
 #include "MPLayer.h"
+#include "PlayerFixture.h"
 #include "TVFrm.h"
 #include "TVLogFrm.h"
 #include "TestSupport.h"
@@ -53,37 +54,9 @@ QStringList ReadLines(const QString& path)
     return l;
 }
 
-bool UdpPortFree(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
-
 bool PidAlive(qint64 pid)
 {
     return QFile::exists(QString("/proc/%1").arg(pid));
-}
-
-// Processes whose command line holds text (the player and its cache process).
-int ProcessesWith(const QString& text)
-{
-    int n = 0;
-    for (const QString& d : QDir("/proc").entryList(QDir::Dirs)) {
-        bool ok = false;
-        d.toInt(&ok);
-        if (!ok) continue;
-        QFile f("/proc/" + d + "/cmdline");
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        const QByteArray c = f.readAll();
-        if (c.contains(text.toUtf8()) && c.contains("mplayer")) ++n;
-    }
-    return n;
 }
 
 } // namespace
@@ -227,6 +200,37 @@ TEST_F(StandIn, PlayAfterAnErrorEndsTheOldRunFirst)
     Player->Stop();
 }
 
+TEST_F(StandIn, AFailedOpenEndsInErrorThoughThePlayerExitsWithZero)
+{
+    // The whole output in one read, "Exiting" included, then exit code 0: every line is parsed and the
+    // error stays. An unterminated last line is parsed at the end too.
+    struct Case {
+        const char* What;
+        const char* Output;
+        TPlayerState End;
+        const char* Logged; // a line that must reach the log
+    };
+    const Case cases[] = {
+        {"failed open, Exiting in the same read", "Playing x.\nFailed to open x.\n\nExiting... (End of file)\n", psError,
+         "Failed to open x."},
+        {"failed open as the unterminated last line", "Playing x.\nFailed to open x.", psError, "Failed to open x."},
+        {"an error after playback began", "Starting playback...\nFailed to open y.\nExiting... (End of file)\n", psError,
+         "Failed to open y."},
+        {"a run that ends normally",
+         "Playing x.\nVO: [null] 720x576 => 720x576 Planar YV12\nStarting playback...\n\nExiting... (End of file)\n", psStopped,
+         "Exiting... (End of file)"},
+    };
+    for (const Case& c : cases) {
+        qputenv("QZ_STANDIN_OUTPUT", c.Output);
+        Logs.clear();
+        ASSERT_TRUE(Player->Play()) << c.What;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Player->IsRunning(); }, 5000)) << c.What;
+        EXPECT_EQ(int(Player->State), int(c.End)) << c.What << "\n" << Logs.join('\n').toStdString();
+        EXPECT_TRUE(Logs.contains(c.Logged)) << c.What << "\n" << Logs.join('\n').toStdString();
+    }
+    qunsetenv("QZ_STANDIN_OUTPUT");
+}
+
 TEST_F(StandIn, AMissingPlayerLogsThreeLinesAndEndsInError)
 {
     Player->PlayerPath = Dir + "/no such folder/mplayer";
@@ -278,27 +282,9 @@ TEST_F(StandIn, TheLogWindowSendsCommandsAndKeepsAHistory)
 
 // ---- Debian's mplayer on the emulator's stream, relayed by the live rate measurement.
 
-namespace {
-
-// The fixture: MPEG-2 720x576 on PID 0x200, MP2 on 0x201, service 0x0101 (made once per run).
-QString FixtureTS()
-{
-    static QString path;
-    if (!path.isEmpty()) return path;
-    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    if (ffmpeg.isEmpty()) return {};
-    const QString out = QDir::tempPath() + QString("/qz_tv_fixture_%1.ts").arg(QCoreApplication::applicationPid());
-    QProcess p;
-    p.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25", "-f", "lavfi", "-i",
-                     "sine=frequency=440:sample_rate=48000", "-t", "6", "-c:v", "mpeg2video", "-b:v", "3M", "-g", "12",
-                     "-c:a", "mp2", "-b:a", "192k", "-mpegts_service_id", "0x0101", "-mpegts_pmt_start_pid", "0x100",
-                     "-mpegts_start_pid", "0x200", "-f", "mpegts", out});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-    path = out;
-    return path;
-}
-
-} // namespace
+using playerfx::FixtureTS;
+using playerfx::ProcessesWith;
+using playerfx::UdpPortFree;
 
 TEST(MPlayerLive, PlaysTheRelayedStreamAndStopsCleanly)
 {

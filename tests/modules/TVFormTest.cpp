@@ -1,6 +1,8 @@
 // The TV preview window offscreen: the programme menu, audio tracks, radio services, docking rules,
 // sizes, keep-awake on a private session bus, the settings window, and closing during a stop.
+#include "DockUtils.h"
 #include "MPLayer.h"
+#include "NumEdit.h"
 #include "TVFrm.h"
 #include "TVLogFrm.h"
 #include "TVSetFrm.h"
@@ -13,7 +15,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QDockWidget>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -46,12 +51,7 @@ protected:
         delete Form.data();
         std::filesystem::remove_all(Dir.toStdString());
     }
-    QAction* Named(const QString& name)
-    {
-        for (QAction* a : Form->ProgramActions())
-            if (a->objectName() == name) return a;
-        return nullptr;
-    }
+    QAction* Named(const QString& name) { return Form->ProgramAction(name); }
     QString Dir;
     std::string Ini;
     QPointer<TTVForm> Form;
@@ -67,6 +67,33 @@ TServiceInfo Service(uint16_t sid, uint8_t type, int video, std::vector<uint16_t
     for (uint16_t a : audio) s.Audio.push_back({a, "deu", ""});
     return s;
 }
+
+// A window with a panel that the TV window docks into through the dock helper, as an input page has.
+struct DockRig {
+    QWidget page;
+    QFrame* site;
+    TTVForm* tv;
+    std::unique_ptr<TDockUtil> util = std::make_unique<TDockUtil>();
+
+    DockRig(TTVForm* form, const QString& dir) : tv(form)
+    {
+        page.resize(700, 640);
+        site = new QFrame(&page);
+        site->setObjectName("pnlTVMain");
+        site->setGeometry(0, 0, 646, 574);
+        tv->setParent(&page, Qt::Window);
+        util->FileName = (dir + "/layout.dat").toStdString();
+        util->SaveOnDestroy = false;
+        util->SameOwnerOnly = true;
+        EXPECT_TRUE(util->Setup({site}, {nullptr}, {tv}, {1}));
+        Dock();
+        Holder()->show();
+        page.show();
+    }
+    QDockWidget* Holder() const { return util->DockOf(tv); }
+    void Dock() { util->ManualDock(tv, site); }
+    void Float() { Holder()->setFloating(true); }
+};
 
 QStringList MenuTexts(QMenu* m)
 {
@@ -139,20 +166,18 @@ TEST_F(TVFixture, ARadioServiceRunsWithoutVideoAndKeepsTheDisplayHidden)
 
 TEST_F(TVFixture, DockedItCannotCloseAndHasNoSizeChoicesFloatingHalfSizeHalvesTheVideo)
 {
-    QWidget site;
-    site.setLayout(new QVBoxLayout);
-    site.resize(646, 574);
-    site.show();
-    Form->DockInto(&site);
+    DockRig rig(Form, Dir);
     EXPECT_FALSE(Form->Floating());
     for (QAction* a : {Form->aAnySize, Form->aHalfSize, Form->aOrigSize}) EXPECT_FALSE(a->isEnabled());
     EXPECT_FALSE(Form->close());
+    rig.Holder()->close(); // the dock widget's close box
     EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(rig.Holder()->isVisible());
 
-    Form->Float();
+    rig.Float();
     EXPECT_TRUE(Form->Floating());
     for (QAction* a : {Form->aAnySize, Form->aHalfSize, Form->aOrigSize}) EXPECT_TRUE(a->isEnabled());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.Holder()));
     Form->Player().VideoHeight = 576;
     Form->Player().VideoWidth = 720;
     Form->aHalfSize->trigger();
@@ -162,9 +187,35 @@ TEST_F(TVFixture, DockedItCannotCloseAndHasNoSizeChoicesFloatingHalfSizeHalvesTh
     Form->aOrigSize->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Form->VideoPanel()->size() == QSize(720, 576); }, 2000));
     // Docking again checks "Beliebige Größe".
-    Form->DockInto(&site);
+    rig.Dock();
+    EXPECT_FALSE(Form->Floating());
     EXPECT_TRUE(Form->aAnySize->isChecked());
-    // The site goes first and takes the docked window with it.
+    // The page goes first and takes the docked window with it.
+}
+
+TEST_F(TVFixture, TheButtonsShowThePlayerStateByTheirPictures)
+{
+    auto same = [](QToolButton* b, const char* name) {
+        return b->icon().pixmap(16, 16).toImage() == TVButtonPicture(name).toImage();
+    };
+    // An error shows both buttons off.
+    struct Case {
+        TPlayerState State;
+        const char* Play;
+        const char* Pause;
+    };
+    for (const Case& c : {Case {psPlaying, "PLAYON", "PAUSEOFF"}, Case {psPaused, "PLAYOFF", "PAUSEON"},
+                          Case {psError, "PLAYOFF", "PAUSEOFF"}, Case {psStopped, "PLAYOFF", "PAUSEOFF"}}) {
+        Form->Player().SetState(c.State);
+        EXPECT_TRUE(same(Form->PlayButton(), c.Play)) << int(c.State);
+        EXPECT_TRUE(same(Form->PauseButton(), c.Pause)) << int(c.State);
+        EXPECT_EQ(Form->aPlay->isChecked(), c.State == psPlaying);
+        EXPECT_EQ(Form->aPause->isChecked(), c.State == psPaused);
+    }
+    for (const char* name : {"PLAYON", "PLAYOFF", "PAUSEON", "PAUSEOFF", "MUTEON", "MUTEOFF"})
+        EXPECT_FALSE(TVButtonPicture(name).isNull()) << name;
+    EXPECT_TRUE(TVButtonPicture("PLAY").isNull());
+    EXPECT_FALSE(TVButtonPicture("PLAYON").toImage() == TVButtonPicture("PLAYOFF").toImage());
 }
 
 TEST_F(TVFixture, FitDisplayKeepsTheVideoAspectCentred)
@@ -313,9 +364,11 @@ TEST_F(TVFixture, SettingsApplyWritesTheElevenKeysAndTruncatesNumbers)
     set.show();
     EXPECT_EQ(set.cbPostProc->currentIndex(), 1);
     EXPECT_FALSE(set.btnApply->isEnabled());
-    EXPECT_EQ(NumEditInteger("12abc", 0), 12);
-    EXPECT_EQ(NumEditInteger("abc", 7), 7);
-    EXPECT_EQ(NumEditInteger("99999999999", 0), 2147483647);
+    // A number beyond 32 bits stores 0, and a stream then still gets the default cache.
+    set.edtCache->setText("99999999999");
+    set.btnApply->click();
+    EXPECT_EQ(Form->Player().CacheSize, 0);
+    EXPECT_TRUE(Form->Player().BuildArguments().join(' ').contains("-cache 4096"));
 }
 
 TEST_F(TVFixture, ADeviceIndexOutsideTheListSelectsNoDevice)
@@ -336,17 +389,23 @@ TEST_F(TVFixture, DockingAgainRestartsARunningPlayerInTheNewWindow)
     Form->aPlay->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Player().State == psPlaying; }, 5000));
     const qint64 first = Form->Player().Process()->processId();
-    QWidget site;
-    site.setLayout(new QVBoxLayout);
-    site.show();
-    Form->DockInto(&site);
+    DockRig rig(Form, Dir);
+    ASSERT_FALSE(Form->Floating());
     ASSERT_TRUE(Form->Player().IsRunning());
     EXPECT_NE(Form->Player().Process()->processId(), first);
     EXPECT_FALSE(QFile::exists(QString("/proc/%1").arg(first)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Player().State == psPlaying; }, 5000));
     Form->aStop->trigger();
     EXPECT_FALSE(Form->Player().IsRunning());
-    // The site goes first and takes the docked window with it.
+    // Floating it restarts the player once more.
+    Form->aPlay->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Player().State == psPlaying; }, 5000));
+    const qint64 docked = Form->Player().Process()->processId();
+    rig.Float();
+    ASSERT_TRUE(Form->Player().IsRunning());
+    EXPECT_NE(Form->Player().Process()->processId(), docked);
+    Form->aStop->trigger();
+    // The page goes first and takes the docked window with it.
 }
 
 TEST_F(TVFixture, ViewChoicesSetThePlayerAndLeaveTheOtherGroupsAlone)
