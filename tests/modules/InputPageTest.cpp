@@ -5,6 +5,7 @@
 #include "InModPropBaseFrame.h"
 #include "ModuleTiles.h"
 
+#include "BalloonHint.h"
 #include "CoreHooks.h"
 #include "DataRateGetter.h"
 #include "DelphiFormat.h"
@@ -17,11 +18,17 @@
 #include "SampleGetter.h"
 #include "QProgBar.h"
 #include "QtCoreHooks.h"
+#include "RAG.h"
+#include "RAGGraph.h"
 #include "Stream.h"
 #include "TestSupport.h"
+#include "VAV_Controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QMenu>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -95,6 +102,14 @@ TEST(ModuleTiles, LampsLabelsAndLayoutOfSingleAndDualTiles)
     EXPECT_EQ(d->labTS2->text(), "TS 2:");
     EXPECT_EQ(d->ledFE2Status->x(), 40);
     EXPECT_TRUE(d->FE2Panel->isVisibleTo(d));
+    // No caption runs under its lamp, and none is cut.
+    for (auto* t : {s, d})
+        for (auto [lab, led] : {std::pair{t->labFE1, t->ledFE1Status}, {t->labTS1, t->ledTS1Status},
+                                {t->labFE2, t->ledFE2Status}, {t->labTS2, t->ledTS2Status}}) {
+            SCOPED_TRACE(lab->text().toStdString());
+            EXPECT_LT(lab->geometry().right(), led->x());
+            EXPECT_GE(lab->width(), QFontMetrics(lab->font()).horizontalAdvance(lab->text()));
+        }
     // The pages' events drive the lamps; channel 2 on a single tile only the hidden lamp.
     auto* page = dynamic_cast<TInputModPropFrame*>(d->GetPropFrame(2));
     page->OnTSStatus(7, 2);
@@ -174,6 +189,14 @@ struct PageFixture : ::testing::Test {
         if (p) p->SampleFolder = dir + "/Streams";
         return p;
     }
+    // Streaming-off commands the device received since the last ClearRequests.
+    int StopCommands() const
+    {
+        int n = 0;
+        for (const std::string& r : emu.RequestData())
+            if (r.size() > 6 && uint8_t(r[6]) == RemuxProtocol::cmdStopStream) ++n;
+        return n;
+    }
     bool Tick(TInputModPropFrame* p, int row, bool on)
     {
         auto* m = p->ServiceModel();
@@ -224,7 +247,7 @@ TEST_F(PageFixture, TSLadenEndToEndWithTheFixture)
     EXPECT_EQ(p->labLostPercent->text(), "(0,00 %)");
     EXPECT_EQ(p->labFormat->text(), "188 Bytes/Packet");
     EXPECT_NEAR(p->labBitrate->property("tag").toDouble(), 20e6, 20e6 * 0.01);
-    for (TPageLamp* l : {p->ledTSStatus, p->ledNIT, p->ledSDT, p->ledPAT, p->ledPMT, p->ledCAT})
+    for (TNMSAlarmLED* l : {p->ledTSStatus, p->ledNIT, p->ledSDT, p->ledPAT, p->ledPMT, p->ledCAT})
         EXPECT_EQ(l->State(), 1) << l->objectName().toStdString();
     EXPECT_EQ(p->TSStatus, 1);
     auto* tile = static_cast<TInputModFrame*>(dynamic_cast<TCommonModFrame*>(model->Modules[0].get()));
@@ -382,10 +405,12 @@ TEST_F(PageFixture, LiveRatesAndStop)
     EXPECT_TRUE(p->Measuring());
     p->BFPageControl->setCurrentWidget(p->tsLive);
     emu.ClearRequests();
+    ASSERT_EQ(emu.State().OutputRunning, 1);
     p->BFPageControl->setCurrentWidget(p->tsServices);
     EXPECT_FALSE(p->Measuring());
     EXPECT_FALSE(model->StreamingOn);
-    EXPECT_GE(emu.RequestCount(), 1u);
+    EXPECT_EQ(StopCommands(), 1);
+    EXPECT_EQ(emu.State().OutputRunning, 0);
 
     // A sample-file replay runs inside the click (showing "STOP") and ends with the file.
     p->DebugFileName = p->SampleFolder + "/" + p->SampleFileName;
@@ -395,6 +420,45 @@ TEST_F(PageFixture, LiveRatesAndStop)
     EXPECT_FALSE(p->Measuring());
     EXPECT_EQ(emu.RequestCount(), 0u); // the device is not asked
     EXPECT_EQ(p->sbPlay->text(), "PLAY");
+}
+
+TEST_F(PageFixture, TheDevicesStreamingEndsWhenAPageGoesOrAStartGetsNoReply)
+{
+    TInputModPropFrame* p = Page(0);
+    p->ssTSSize->setValue(1);
+    p->btnGetSampleClick();
+    ASSERT_EQ(p->TSStatus, 1);
+    p->BFPageControl->setCurrentWidget(p->tsLive);
+
+    // The device starts streaming but its answer never comes: nothing runs and the device is stopped.
+    emu.AddFault(TEmulatorFault::Silent(-1, RemuxProtocol::cmdStartStream));
+    emu.ClearRequests();
+    p->sbPlayClick();
+    emu.ClearFaults();
+    EXPECT_FALSE(p->Measuring());
+    EXPECT_EQ(p->sbPlay->text(), "PLAY");
+    EXPECT_GE(StopCommands(), 1);
+    EXPECT_EQ(emu.State().OutputRunning, 0);
+
+    // A page freed while it measures (reconnect, configuration load) switches the streaming off.
+    p->sbPlayClick();
+    ASSERT_TRUE(p->Measuring());
+    ASSERT_EQ(emu.State().OutputRunning, 1);
+    emu.ClearRequests();
+    model->ClearModules();
+    EXPECT_EQ(StopCommands(), 1);
+    EXPECT_EQ(emu.State().OutputRunning, 0);
+    EXPECT_FALSE(model->StreamingOn);
+
+    // So the next capture after the modules are read again is not refused as busy.
+    ASSERT_TRUE(model->Connect(true));
+    TInputModPropFrame* again = Page(0);
+    ASSERT_TRUE(again);
+    again->ssTSSize->setValue(1);
+    messages.clear();
+    again->btnGetSampleClick();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(again->TSStatus, 1);
 }
 
 TEST_F(PageFixture, PageBlockRoundTripsIntoANewPageAndRefusesTruncations)
@@ -418,6 +482,14 @@ TEST_F(PageFixture, PageBlockRoundTripsIntoANewPageAndRefusesTruncations)
     EXPECT_EQ(fresh.ledPAT->State(), 1);
     EXPECT_EQ(fresh.Services.Roots.size(), 4u);
     EXPECT_EQ(fresh.Services.Roots[0]->Check, csChecked);
+    // Each graph line is shown exactly when its rate node is ticked; the maximum line stays shown.
+    int ticked = 0;
+    for (const TRateNode& r : fresh.Rates) {
+        EXPECT_EQ(fresh.Graph->GraphOfKey(static_cast<int16_t>(r.PID))->GetVisible(), r.Check == csChecked) << r.PID;
+        ticked += r.Check == csChecked ? 1 : 0;
+    }
+    EXPECT_GT(ticked, 0);
+    EXPECT_TRUE(fresh.Graph->MaxGraph()->GetVisible());
     TMemoryStream again;
     ASSERT_TRUE(fresh.SaveToStream(&again));
     EXPECT_EQ(again.Data(), bytes);
@@ -610,6 +682,74 @@ TEST(InputPageOffline, LiveReportsReplaceTheLastOneAndTheLoadLine)
     p.ShowSelectedRate(0, 0, 100.0);
     EXPECT_EQ(p.ProgDataRate->caption(), "46%");
     EXPECT_EQ(p.labDataRate->text(), "100,00 kBit/s");
+}
+
+TEST(InputPageOffline, DetailCaptionsGraphControlsMenuAndHint)
+{
+    TGenericInputPropFrame p(nullptr, "DVB-S", 1, 0, 1, false, false);
+    // The detail tree: "Name", "Wert", "Info"; the length is not shown.
+    QAbstractItemModel* dm = p.vtDetailInfo->model();
+    EXPECT_EQ(dm->headerData(0, Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(dm->headerData(2, Qt::Horizontal).toString(), "Wert");
+    EXPECT_EQ(dm->headerData(3, Qt::Horizontal).toString(), "Info");
+    EXPECT_TRUE(p.vtDetailInfo->isColumnHidden(1));
+
+    // Three PIDs of an analysed sample, all lines hidden at first.
+    p.Sample.PIDStats = {{0x100, 100, 3000.0}, {0x101, 200, 6000.0}, {0x102, 50, 1500.0}};
+    p.BuildDataRateTree();
+    ASSERT_EQ(p.Rates.size(), 3u);
+    auto visible = [&] {
+        int n = 0;
+        for (const TRateNode& r : p.Rates) n += p.Graph->GraphOfKey(static_cast<int16_t>(r.PID))->GetVisible() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(visible(), 0);
+    EXPECT_TRUE(p.Graph->MaxGraph()->GetVisible());
+    // The rate tree's menu: every PID ticked and its line shown, then none.
+    QStringList items;
+    for (QAction* a : p.pmDataRates->actions()) items << a->text();
+    EXPECT_EQ(items, (QStringList{"Alle PIDs wählen", "Keine PIDs wählen"}));
+    p.pmDataRates->actions()[0]->trigger();
+    EXPECT_EQ(visible(), 3);
+    for (const TRateNode& r : p.Rates) EXPECT_EQ(r.Check, csChecked);
+    p.pmDataRates->actions()[1]->trigger();
+    EXPECT_EQ(visible(), 0);
+    for (const TRateNode& r : p.Rates) EXPECT_EQ(r.Check, csUnchecked);
+    p.miCheckAllPIDsClick();
+
+    // The background colour box: white at first; another colour repaints the graph's background.
+    EXPECT_EQ(p.cbBackColor->currentText(), "White");
+    EXPECT_EQ(p.Graph->GetBackgroundColor(), 0xFFFFFFu);
+    p.cbBackColor->setCurrentIndex(p.cbBackColor->findText("Cream"));
+    EXPECT_EQ(p.Graph->GetBackgroundColor(), 0xF0FBFFu);
+    EXPECT_EQ(QColor(p.imgDataRate->pixmap().toImage().pixel(2, 2)), QColor(0xFF, 0xFB, 0xF0));
+
+    // The hint: the mouse over a PID's colour shows its hint once; another colour the other PID's.
+    for (int i = 0; i < 10; ++i) p.UpdateLiveRates({{0x100, 10, 3000.0 + i}, {0x101, 20, 6000.0}, {0x102, 5, 1500.0}});
+    auto pointOf = [&](TColor c) {
+        const QImage& img = p.Graph->GetPicture();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb px = img.pixel(x, y);
+                if ((TColor(qRed(px)) | TColor(qGreen(px)) << 8 | TColor(qBlue(px)) << 16) == c) return QPoint(x, y);
+            }
+        return QPoint(-1, -1);
+    };
+    const QPoint a = pointOf(p.Rates[1].Colour), b = pointOf(p.Rates[0].Colour);
+    ASSERT_GE(a.x(), 0);
+    ASSERT_GE(b.x(), 0);
+    p.imgDataRateMouseMove(a);
+    ASSERT_TRUE(p.BalloonHint1->Shown());
+    EXPECT_EQ(p.BalloonHint1->Header(), "Unreferenced PID\r\nPID 0x0101");
+    EXPECT_EQ(p.BalloonHint1->Text(), "Min:   6000,00 kBit/s\r\nMax:  6000,00 kBit/s");
+    p.BalloonHint1->CancelHint();
+    p.imgDataRateMouseMove(a + QPoint(0, 0));
+    EXPECT_FALSE(p.BalloonHint1->Shown()); // the same colour again: nothing new
+    p.imgDataRateMouseMove(b);
+    ASSERT_TRUE(p.BalloonHint1->Shown());
+    EXPECT_EQ(p.BalloonHint1->Header(), "Unreferenced PID\r\nPID 0x0100");
+    EXPECT_EQ(p.BalloonHint1->Text(), "Min:   3000,00 kBit/s\r\nMax:  3009,00 kBit/s");
+    p.BalloonHint1->CancelHint();
 }
 
 } // namespace
