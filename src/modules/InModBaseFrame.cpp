@@ -146,11 +146,17 @@ void TInputModFrame::UpdateLEDLabels()
     }
     // A caption that would run under its lamp gets a smaller font (never below 6 points): the lamps keep
     // their places and the caption stays whole.
+    // All four share the font, so the captions of a tile look alike.
     const int room = LampLeft() - 8 - 4;
+    QFont f = FE1Panel->font();
+    auto fits = [&] {
+        const QFontMetrics m(f);
+        for (QLabel* l : {labFE1, labFE2, labTS1, labTS2})
+            if (m.horizontalAdvance(l->text()) > room) return false;
+        return true;
+    };
+    while (!fits() && f.pointSizeF() > 6.0) f.setPointSizeF(f.pointSizeF() - 0.5);
     for (QLabel* l : {labFE1, labFE2, labTS1, labTS2}) {
-        QFont f = l->parentWidget()->font();
-        while (QFontMetrics(f).horizontalAdvance(l->text()) > room && f.pointSizeF() > 6.0)
-            f.setPointSizeF(f.pointSizeF() - 0.5);
         l->setFont(f);
         l->adjustSize();
     }

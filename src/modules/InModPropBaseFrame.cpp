@@ -367,6 +367,7 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     btnGetSample = new QPushButton("TS laden", gbTSInfo);
     btnGetSample->setObjectName("btnGetSample");
     btnGetSample->setGeometry(16, 24, 97, 25);
+    QObject::connect(btnGetSample, &QPushButton::clicked, this, [this] { btnGetSampleClick(); });
     (new QLabel("Größe [MB]:", gbTSInfo))->move(128, 29);
     ssTSSize = new QSpinBox(gbTSInfo);
     ssTSSize->setObjectName("ssTSSize");

@@ -764,6 +764,35 @@ bool WriteInputPageBlock(TStream* s, const TInputPageBlock& b, TTableSet& tables
     return ok && TreeStream::Write(s, services);
 }
 
+std::string StoredContent(const TSITable& family)
+{
+    TRPageInfoArr pages;
+    family.BuildPages(pages);
+    TMemoryStream out;
+    for (const auto& p : pages)
+        if (!p->Packets.empty()) p->SaveToStream(&out);
+    return out.Data();
+}
+
+namespace {
+
+// True when every family comes back from its own stored form with the same content.
+bool FamiliesSurviveSaving(TTableSet& t)
+{
+    TTableSet copy;
+    TSITable* const from[5] = {&t.NIT, &t.SDT, &t.PAT, &t.PMT, &t.CAT};
+    TSITable* const to[5] = {&copy.NIT, &copy.SDT, &copy.PAT, &copy.PMT, &copy.CAT};
+    for (int i = 0; i < 5; ++i) {
+        TMemoryStream s;
+        if (!from[i]->SaveToStream(&s)) return false;
+        s.SetPosition(0);
+        if (!to[i]->LoadFromStream(&s) || StoredContent(*from[i]) != StoredContent(*to[i])) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ReadInputPageBlock(TStream* s, TInputPageBlock& b)
 {
     if (!s) return false;
@@ -779,7 +808,7 @@ bool ReadInputPageBlock(TStream* s, TInputPageBlock& b)
     b.Tables = std::make_unique<TTableSet>();
     TTableSet& t = *b.Tables;
     if (!t.NIT.LoadFromStream(s) || !t.SDT.LoadFromStream(s) || !t.PAT.LoadFromStream(s) ||
-        !t.PMT.LoadFromStream(s) || !t.CAT.LoadFromStream(s))
+        !t.PMT.LoadFromStream(s) || !t.CAT.LoadFromStream(s) || !FamiliesSurviveSaving(t))
         return false;
     if (!s->ReadI32(b.TSStatus)) return false;
     std::vector<TreeStream::TNodeIO> rates, services;

@@ -167,7 +167,12 @@ struct TInputPageBlock {
 bool WriteInputPageBlock(TStream* stream, const TInputPageBlock& block, TTableSet& tables, TRateTree& rates,
                          const TServiceTree& services);
 // Reads a whole block into `block` (fresh tables and trees); false on a short or inconsistent block.
+// A family whose decoded sub-tables would not come back from their own stored form (packets that claim
+// another PID than their page, say) makes the block inconsistent: it would be lost at the next save.
 bool ReadInputPageBlock(TStream* stream, TInputPageBlock& block);
+// What a family holds in its stored form: the pages of its sub-tables that carry packets, in order. An
+// empty sub-table (a page whose packets decoded into nothing) holds nothing and is not part of it.
+std::string StoredContent(const TSITable& family);
 
 // Tree streams (the tree control's binary layout): a node is {id 1, size}{id 2 base}{id 4 user}children.
 namespace TreeStream {

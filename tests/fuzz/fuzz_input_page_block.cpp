@@ -1,11 +1,15 @@
 // The input page's block of a configuration file from arbitrary bytes: the reader never crashes or
-// reads past the end, and nothing of a block it accepts is lost by saving it again.
+// reads past the end, and nothing of a block it accepts is lost by saving and loading it again.
 //
 // The table families are stored as pages of TS packets and are written back from the sub-tables they
-// decoded into: pages a family cannot decode are not kept, and the page flags, the reserved byte and the
-// continuity counters are written as the decoded sub-tables give them. The first write of an accepted
-// block is therefore its canonical form: from there every load and save keeps every byte, and every
-// field outside the families (labels, lamps, log, status, both trees) is kept as it was read.
+// decoded into, so the first write of an accepted block is its canonical form: page flags, the reserved
+// byte and the continuity counters as the sub-tables give them, and packets that decode into nothing
+// dropped. A page whose packets do not decode leaves an empty sub-table behind (a heading without
+// sections); it is written as an empty page, which the next load does not take up. A block whose decoded
+// sub-tables would not come back from their stored form is refused by the reader. So:
+// - every field outside the families (labels, lamps, log, status, both trees) is kept as it was read;
+// - every sub-table with content is written back packet for packet, in its order;
+// - from the second write on, the block is kept byte for byte.
 #include "InputPageCore.h"
 #include "Stream.h"
 
@@ -57,6 +61,13 @@ bool SameFields(const TInputPageBlock& a, const TInputPageBlock& b)
            a.Log == b.Log && a.TSStatus == b.TSStatus;
 }
 
+bool SameContent(const TTableSet& a, const TTableSet& b)
+{
+    return StoredContent(a.NIT) == StoredContent(b.NIT) && StoredContent(a.SDT) == StoredContent(b.SDT) &&
+           StoredContent(a.PAT) == StoredContent(b.PAT) && StoredContent(a.PMT) == StoredContent(b.PMT) &&
+           StoredContent(a.CAT) == StoredContent(b.CAT);
+}
+
 std::string Write(TInputPageBlock& b)
 {
     TMemoryStream s;
@@ -79,8 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     again.ModuleType = "DVB-S";
     TMemoryStream back(once);
     if (!ReadInputPageBlock(&back, again) || back.Remaining() != 0) std::abort();
-    if (!SameFields(block, again) || !SameRates(block.Rates, again.Rates) || !SameServices(block.Services, again.Services))
+    if (!SameFields(block, again) || !SameRates(block.Rates, again.Rates) ||
+        !SameServices(block.Services, again.Services) || !SameContent(*block.Tables, *again.Tables))
         std::abort();
-    if (Write(again) != once) std::abort();
+    const std::string twice = Write(again);
+
+    TInputPageBlock third;
+    third.ModuleType = "DVB-S";
+    TMemoryStream back2(twice);
+    if (!ReadInputPageBlock(&back2, third) || back2.Remaining() != 0 || Write(third) != twice) std::abort();
     return 0;
 }

@@ -240,7 +240,7 @@ TEST_F(PageFixture, TSLadenEndToEndWithTheFixture)
 {
     TInputModPropFrame* p = Page(0);
     p->ssTSSize->setValue(1);
-    p->btnGetSampleClick();
+    p->btnGetSample->click(); // through the operator's button
     ASSERT_TRUE(messages.empty()) << messages.front();
     EXPECT_EQ(p->labPacketsSoll->text(), "735");
     EXPECT_EQ(p->labPacketsLost->text(), "0");
