@@ -368,15 +368,17 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     btnGetSample->setObjectName("btnGetSample");
     btnGetSample->setGeometry(16, 24, 97, 25);
     QObject::connect(btnGetSample, &QPushButton::clicked, this, [this] { btnGetSampleClick(); });
-    (new QLabel("Größe [MB]:", gbTSInfo))->move(128, 29);
+    auto* labSize = new QLabel("Größe [MB]:", gbTSInfo);
+    labSize->move(128, 29);
     ssTSSize = new QSpinBox(gbTSInfo);
     ssTSSize->setObjectName("ssTSSize");
-    ssTSSize->setGeometry(200, 25, 60, 23);
+    // Beside its caption, whatever the font makes of it.
+    ssTSSize->setGeometry(std::max(200, 128 + labSize->sizeHint().width() + 6), 25, 60, 23);
     ssTSSize->setRange(1, 600);
     ssTSSize->setValue(10);
     cbFromFile = new QCheckBox("Aus Debug-Datei", gbTSInfo);
     cbFromFile->setObjectName("cbFromFile");
-    cbFromFile->move(276, 28);
+    cbFromFile->move(ssTSSize->geometry().right() + 16, 28);
     SampleProgressBar = new QProgressBar(gbTSInfo);
     SampleProgressBar->setObjectName("SampleProgressBar");
     SampleProgressBar->setGeometry(16, 58, 601, 16);
@@ -460,6 +462,8 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     m_detailModel->SetTree(&m_detailTree);
     vtDetailInfo->setModel(m_detailModel);
     vtDetailInfo->setColumnHidden(TFieldNodeModel::ColLength, true);
+    vtDetailInfo->setColumnWidth(TFieldNodeModel::ColName, 275);
+    vtDetailInfo->setColumnWidth(TFieldNodeModel::ColValue, 90);
     vtDetailInfo->header()->setStyleSheet("QHeaderView::section { background-color: #BAD6F3; }");
     gl->addWidget(vtDetailInfo, 2);
     auto* rateRow = new QHBoxLayout;

@@ -320,6 +320,7 @@ void TRemapTreeModel::EntryChanged(TPIDFilterData* e)
 
 void TRemapTreeModel::EntryModeChanged(TPIDFilterData* e)
 {
+    if (!e) return; // a removal that found nothing of the module
     TNode* s = FindServiceNode(e);
     if (s) {
         const QModelIndex row = IndexOfNode(s);
