@@ -459,6 +459,15 @@ TEST_F(PageFixture, TheDevicesStreamingEndsWhenAPageGoesOrAStartGetsNoReply)
     again->btnGetSampleClick();
     EXPECT_TRUE(messages.empty()) << messages.front();
     EXPECT_EQ(again->TSStatus, 1);
+
+    // The program ending while a page measures (the model goes with its tiles) stops the streaming too.
+    again->BFPageControl->setCurrentWidget(again->tsLive);
+    again->sbPlayClick();
+    ASSERT_TRUE(again->Measuring());
+    emu.ClearRequests();
+    model.reset();
+    EXPECT_EQ(StopCommands(), 1);
+    EXPECT_EQ(emu.State().OutputRunning, 0);
 }
 
 TEST_F(PageFixture, PageBlockRoundTripsIntoANewPageAndRefusesTruncations)
