@@ -11,6 +11,7 @@ namespace {
 constexpr int64_t kMinCableForm = 4 + 4 + 2 + 2 + 10 + 1 + 1 + 10 + 1 + 4;
 // The shortest page record of a family.
 constexpr int64_t kMinPageForm = 19;
+constexpr size_t kPacketSize = 188;
 
 bool ReadFlag(TStream* s, bool& v)
 {
@@ -37,6 +38,11 @@ bool ReadFamily(TStream* s, TSITable& family)
     for (int32_t i = 0; i < n; ++i) {
         auto page = std::make_unique<TRPageInfo>();
         if (!page->LoadFromStream(s)) return false;
+        // Every packet a whole transport packet of the page's own PID.
+        for (const std::string& p : page->Packets)
+            if (p.size() != kPacketSize || static_cast<uint8_t>(p[0]) != 0x47 ||
+                ((static_cast<uint8_t>(p[1]) & 0x1F) << 8 | static_cast<uint8_t>(p[2])) != page->PID)
+                return false;
         pages.push_back(std::move(page));
     }
     // A page without packets stands for a sub-table without sections (the NIT of other networks the

@@ -245,7 +245,21 @@ TEST(TableEditBlock, DamagedBlocksAreRefused)
         {"family page count beyond the bytes left", Patched(good, families, 1 << 30)},
         {"negative family page count", Patched(good, families, -1)},
     };
-    for (const auto& c : cases) {
+    const std::string full = Bytes(FullBlock());
+    const size_t nitPacket = full.find(std::string("\x47\x40\x10", 3));
+    ASSERT_NE(nitPacket, std::string::npos);
+    std::string otherPID = full, noSync = full;
+    otherPID[nitPacket + 2] = '\x90';
+    noSync[nitPacket] = 0;
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const auto& c : cases) all.emplace_back(c.what, c.bytes);
+    all.emplace_back("family packet of another PID than its page", otherPID);
+    all.emplace_back("family packet without sync byte", noSync);
+    for (const auto& [what, bytes] : all) {
+        const struct {
+            const char* what;
+            const std::string& bytes;
+        } c{what.c_str(), bytes};
         TMemoryStream in(c.bytes);
         TTableEditBlock back;
         back.NetworkName = "unverändert";
