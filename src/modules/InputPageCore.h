@@ -11,6 +11,7 @@
 #include "Extended80.h"
 #include "RemapperData.h"
 #include "Remux_Utils.h"
+#include "TreeStream.h"
 
 #include <cstdint>
 #include <functional>
@@ -174,16 +175,6 @@ bool ReadInputPageBlock(TStream* stream, TInputPageBlock& block);
 // empty sub-table (a page whose packets decoded into nothing) holds nothing and is not part of it.
 std::string StoredContent(const TSITable& family);
 
-// Tree streams (the tree control's binary layout): a node is {id 1, size}{id 2 base}{id 4 user}children.
-namespace TreeStream {
-struct TNodeIO {
-    uint8_t Check = 0;
-    std::string User;
-    std::vector<TNodeIO> Children;
-};
-bool Write(TStream* stream, const std::vector<TNodeIO>& roots);
-bool Read(TStream* stream, std::vector<TNodeIO>& roots);
-} // namespace TreeStream
 
 } // namespace InputPageCore
 

@@ -320,7 +320,8 @@ void TRemapTreeModel::EntryChanged(TPIDFilterData* e)
 
 void TRemapTreeModel::EntryModeChanged(TPIDFilterData* e)
 {
-    if (!e) return; // a removal that found nothing of the module
+    // A channel that had no entries yet reloads its tables: nothing was routed or dropped.
+    if (!e) return;
     TNode* s = FindServiceNode(e);
     if (s) {
         const QModelIndex row = IndexOfNode(s);
