@@ -264,6 +264,34 @@ TEST_F(PageFixture, NoInputSignalAndDebugFileLoads)
     EXPECT_EQ(p->TSStatus, 6);
 }
 
+TEST_F(PageFixture, ACaptureWithoutDatagramsKeepsTheLastSampleFileAndAFailedWriteIsReported)
+{
+    TInputModPropFrame* p = Page(0);
+    p->ssTSSize->setValue(1);
+    p->btnGetSampleClick();
+    ASSERT_EQ(p->TSStatus, 1);
+    const std::string tss = p->SampleFolder + "/" + p->SampleFileName;
+    const auto size = std::filesystem::file_size(tss);
+
+    // The device never starts streaming: nothing comes, the last sample file stays as it was.
+    emu.AddFault(TEmulatorFault::Dropped(-1, RemuxProtocol::cmdStartStream));
+    p->btnGetSampleClick();
+    emu.ClearFaults();
+    EXPECT_EQ(p->TSStatus, 6);
+    ASSERT_TRUE(std::filesystem::exists(tss));
+    EXPECT_EQ(std::filesystem::file_size(tss), size);
+
+    // A folder that cannot be made (a file stands in its place): the failure is reported.
+    const std::string blocked = dir + "/blocked";
+    { std::ofstream(blocked) << "x"; }
+    p->SampleFolder = blocked + "/Streams";
+    status.clear();
+    p->btnGetSampleClick();
+    EXPECT_EQ(p->TSStatus, 1); // the analysis itself is fine
+    ASSERT_FALSE(status.empty());
+    EXPECT_NE(status.back().find("Sample-Datei nicht geschrieben"), std::string::npos) << status.back();
+}
+
 TEST_F(PageFixture, ASILoopSlotRefusesAndRegistersNothing)
 {
     // Multiplexer output through the ASI loop of slot 6.
@@ -291,6 +319,11 @@ TEST_F(PageFixture, LiveRatesAndStop)
     ASSERT_EQ(p->TSStatus, 1);
     EXPECT_GE(p->LiveBufferCount(), 64);
     EXPECT_LE(p->LiveBufferCount(), 65536);
+    // The analysed run decides the buffer, not the size box (600 MB would mean ~1 M datagrams each).
+    const int perBuffer = p->LiveBufferCount();
+    p->ssTSSize->setValue(600);
+    EXPECT_EQ(p->LiveBufferCount(), perBuffer);
+    p->ssTSSize->setValue(1);
     p->BFPageControl->setCurrentWidget(p->tsLive);
     p->sbPlayClick();
     ASSERT_TRUE(p->Measuring());
@@ -327,7 +360,13 @@ TEST_F(PageFixture, LiveRatesAndStop)
     p->DebugFileName = p->SampleFolder + "/" + p->SampleFileName;
     p->BFPageControl->setCurrentWidget(p->tsLive);
     emu.ClearRequests();
+    // Meanwhile the device counts as busy: reconnect, configuration load and address change wait.
+    std::vector<std::pair<bool, std::string>> busy; // each change with the button's glyph then
+    CoreHooks::Hooks().BusyChanged = [&](bool on) { busy.push_back({on, p->sbPlay->text().toStdString()}); };
     p->sbPlayClick();
+    CoreHooks::Hooks().BusyChanged = nullptr;
+    EXPECT_EQ(busy, (std::vector<std::pair<bool, std::string>>{{true, "STOP"}, {false, "STOP"}}));
+    EXPECT_FALSE(CoreHooks::IsDeviceBusy());
     EXPECT_FALSE(p->Measuring());
     EXPECT_EQ(emu.RequestCount(), 0u); // the device is not asked
     EXPECT_EQ(p->sbPlay->text(), "PLAY");
