@@ -129,6 +129,8 @@ public:
                      int visibleTime = 5000, TJvIconKind iconKind = ikInformation, int imageIndex = -1);
     void CancelHint();
     bool Shown() const { return m_shown; }
+    const QString& Header() const { return m_header; }
+    const QString& Text() const { return m_text; }
     TJvBalloonWindowEx* Window() const { return m_window.get(); }
     QWidget* Anchor() const { return m_anchor; }
     bool TimerActive() const { return m_timer.isActive(); }

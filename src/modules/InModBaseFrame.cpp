@@ -2,8 +2,10 @@
 
 #include "DelphiFormat.h"
 #include "ModPropBaseFrame.h"
+#include "VAV_Controls.h"
 #include "lcQtLang.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -17,7 +19,7 @@ QString strsTSShort = "TS %d:";
 
 namespace {
 QWidget* MakePanel(QWidget* parent, const char* name, const char* fe, const char* ts, QLabel*& labFE, QLabel*& labTS,
-                   TPageLamp*& ledFE, TPageLamp*& ledTS)
+                   TNMSAlarmLED*& ledFE, TNMSAlarmLED*& ledTS)
 {
     auto* p = new QWidget(parent);
     p->setObjectName(name);
@@ -28,10 +30,13 @@ QWidget* MakePanel(QWidget* parent, const char* name, const char* fe, const char
     labTS = new QLabel(p);
     labTS->setObjectName(ts);
     labTS->move(8, 40);
-    ledFE = new TPageLamp(p);
+    ledFE = new TNMSAlarmLED(p);
     ledFE->setObjectName(QString(fe).replace("lab", "led") + "Status");
-    ledTS = new TPageLamp(p);
+    ledTS = new TNMSAlarmLED(p);
     ledTS->setObjectName(QString(ts).replace("lab", "led") + "Status");
+    // The lamps start off.
+    SetAlarmLEDState(ledFE, -1);
+    SetAlarmLEDState(ledTS, -1);
     return p;
 }
 } // namespace
@@ -81,10 +86,13 @@ void TInputModFrame::InstallClickHandlers()
 
 void TInputModFrame::SetFrontendLED(int state, int channel)
 {
-    (channel == 1 ? ledFE1Status : ledFE2Status)->SetState(state);
+    SetAlarmLEDState(channel == 1 ? ledFE1Status : ledFE2Status, state);
 }
 
-void TInputModFrame::SetTSLED(int state, int channel) { (channel == 1 ? ledTS1Status : ledTS2Status)->SetState(state); }
+void TInputModFrame::SetTSLED(int state, int channel)
+{
+    SetAlarmLEDState(channel == 1 ? ledTS1Status : ledTS2Status, state);
+}
 
 void TInputModFrame::UpdateInputStrings()
 {
@@ -111,14 +119,14 @@ void TInputModFrame::UpdateLayout()
     FE1Panel->setToolTip(Dual ? "Kanal 1" : QString());
     FESpacePanel->setVisible(Dual);
     FE2Panel->setVisible(Dual);
-    PlaceLamps(Dual ? 40 : 96);
+    PlaceLamps(LampLeft());
     UpdateLEDLabels();
 }
 
 void TInputModFrame::resizeEvent(QResizeEvent* event)
 {
     TCommonModFrame::resizeEvent(event);
-    if (FE1Panel) PlaceLamps(Dual ? 40 : 96);
+    if (FE1Panel) PlaceLamps(LampLeft());
 }
 
 void TInputModFrame::UpdateLEDLabels()
@@ -136,5 +144,20 @@ void TInputModFrame::UpdateLEDLabels()
         labTS1->setText(strsTSLong);
         labTS2->setText(strsTSLong);
     }
-    for (QLabel* l : {labFE1, labFE2, labTS1, labTS2}) l->adjustSize();
+    // A caption that would run under its lamp gets a smaller font (never below 6 points): the lamps keep
+    // their places and the caption stays whole.
+    // All four share the font, so the captions of a tile look alike.
+    const int room = LampLeft() - 8 - 4;
+    QFont f = FE1Panel->font();
+    auto fits = [&] {
+        const QFontMetrics m(f);
+        for (QLabel* l : {labFE1, labFE2, labTS1, labTS2})
+            if (m.horizontalAdvance(l->text()) > room) return false;
+        return true;
+    };
+    while (!fits() && f.pointSizeF() > 6.0) f.setPointSizeF(f.pointSizeF() - 0.5);
+    for (QLabel* l : {labFE1, labFE2, labTS1, labTS2}) {
+        l->setFont(f);
+        l->adjustSize();
+    }
 }

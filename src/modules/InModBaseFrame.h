@@ -4,7 +4,7 @@
 #include "ModBaseFrame.h"
 
 class QLabel;
-class TPageLamp;
+class TNMSAlarmLED;
 
 namespace InModTexts {
 extern QString strsFELong;  // "Frontend:"
@@ -25,10 +25,10 @@ public:
     QLabel* labTS1 = nullptr;
     QLabel* labFE2 = nullptr;
     QLabel* labTS2 = nullptr;
-    TPageLamp* ledFE1Status = nullptr;
-    TPageLamp* ledTS1Status = nullptr;
-    TPageLamp* ledFE2Status = nullptr;
-    TPageLamp* ledTS2Status = nullptr;
+    TNMSAlarmLED* ledFE1Status = nullptr;
+    TNMSAlarmLED* ledTS1Status = nullptr;
+    TNMSAlarmLED* ledFE2Status = nullptr;
+    TNMSAlarmLED* ledTS2Status = nullptr;
 
     int Execute(bool show, bool modal, bool floatIt, QWidget* parent) override;
     void InstallClickHandlers() override;
@@ -43,4 +43,5 @@ protected:
 
 private:
     void PlaceLamps(int left);
+    int LampLeft() const { return Dual ? 40 : 96; }
 };

@@ -1,5 +1,6 @@
 #include "InModPropBaseFrame.h"
 
+#include "BalloonHint.h"
 #include "CoreHooks.h"
 #include "DVB_Utils.h"
 #include "DataRateGetter.h"
@@ -13,6 +14,7 @@
 #include "Layer_UDPIPBase.h"
 #include "Stream.h"
 #include "TVFrm.h"
+#include "VAV_Controls.h"
 #include "lcQtLang.h"
 
 #include <QApplication>
@@ -28,6 +30,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -77,14 +81,64 @@ QLabel* AddLabel(QWidget* parent, const char* caption, const char* name, int x, 
     return l;
 }
 
-TPageLamp* AddLamp(QWidget* parent, const char* caption, const char* name, int x, int y, int lampX)
+TNMSAlarmLED* AddLamp(QWidget* parent, const char* caption, const char* name, int x, int y, int lampX)
 {
     auto* c = new QLabel(caption, parent);
     c->move(x, y);
-    auto* l = new TPageLamp(parent);
+    auto* l = new TNMSAlarmLED(parent);
     l->setObjectName(name);
     l->move(lampX, y);
     return l;
+}
+
+// The graph's image: reports the mouse moving over it.
+class TGraphImage : public QLabel {
+public:
+    explicit TGraphImage(QWidget* parent) : QLabel(parent) { setMouseTracking(true); }
+    std::function<void(const QPoint&)> OnMouseMove;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (OnMouseMove) OnMouseMove(e->position().toPoint());
+        QLabel::mouseMoveEvent(e);
+    }
+};
+
+// The detail tree: the field view's nodes under the captions "Name", "Wert", "Info" (length hidden).
+class TDetailInfoModel : public TFieldNodeModel {
+public:
+    using TFieldNodeModel::TFieldNodeModel;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section == ColValue) return QString("Wert");
+        return TFieldNodeModel::headerData(section, o, role);
+    }
+};
+
+// The colour box's colours (0x00BBGGRR) and names: the sixteen standard colours and four more.
+struct TNamedColour {
+    const char* Name;
+    TColor Colour;
+};
+constexpr TNamedColour kBoxColours[] = {
+    {"Black", 0x000000},  {"Maroon", 0x000080}, {"Green", 0x008000},      {"Olive", 0x008080},
+    {"Navy", 0x800000},   {"Purple", 0x800080}, {"Teal", 0x808000},       {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},    {"Lime", 0x00FF00},       {"Yellow", 0x00FFFF},
+    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},      {"White", 0xFFFFFF},
+    {"Money Green", 0xC0DCC0}, {"Sky Blue", 0xF0CAA6}, {"Cream", 0xF0FBFF}, {"Medium Gray", 0xA4A0A0},
+};
+
+QComboBox* MakeColourBox(QWidget* parent, TColor selected)
+{
+    auto* box = new QComboBox(parent);
+    for (const TNamedColour& c : kBoxColours) {
+        QPixmap swatch(16, 12);
+        swatch.fill(ColourOf(c.Colour));
+        box->addItem(QIcon(swatch), c.Name, QVariant::fromValue(uint(c.Colour)));
+        if (c.Colour == selected) box->setCurrentIndex(box->count() - 1);
+    }
+    return box;
 }
 
 // The application's folder, or the user's data folder when that cannot be written.
@@ -318,15 +372,18 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     btnGetSample = new QPushButton("TS laden", gbTSInfo);
     btnGetSample->setObjectName("btnGetSample");
     btnGetSample->setGeometry(16, 24, 97, 25);
-    (new QLabel("Größe [MB]:", gbTSInfo))->move(128, 29);
+    QObject::connect(btnGetSample, &QPushButton::clicked, this, [this] { btnGetSampleClick(); });
+    auto* labSize = new QLabel("Größe [MB]:", gbTSInfo);
+    labSize->move(128, 29);
     ssTSSize = new QSpinBox(gbTSInfo);
     ssTSSize->setObjectName("ssTSSize");
-    ssTSSize->setGeometry(200, 25, 60, 23);
+    // Beside its caption, whatever the font makes of it.
+    ssTSSize->setGeometry(std::max(200, 128 + labSize->sizeHint().width() + 6), 25, 60, 23);
     ssTSSize->setRange(1, 600);
     ssTSSize->setValue(10);
     cbFromFile = new QCheckBox("Aus Debug-Datei", gbTSInfo);
     cbFromFile->setObjectName("cbFromFile");
-    cbFromFile->move(276, 28);
+    cbFromFile->move(ssTSSize->geometry().right() + 16, 28);
     SampleProgressBar = new QProgressBar(gbTSInfo);
     SampleProgressBar->setObjectName("SampleProgressBar");
     SampleProgressBar->setGeometry(16, 58, 601, 16);
@@ -378,6 +435,14 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     for (auto [c, w] : {std::pair{0, 115}, {1, 315}, {2, 70}, {3, 80}, {4, 70}, {5, 70}})
         vtDataRates->setColumnWidth(c, w);
     QObject::connect(vtDataRates->header(), &QHeaderView::sectionClicked, this, [this](int c) { RateHeaderClick(c); });
+    pmDataRates = new QMenu(this);
+    pmDataRates->setObjectName("pmDataRates");
+    pmDataRates->addAction("Alle PIDs wählen", this, [this] { miCheckAllPIDsClick(); })->setObjectName("miCheckAllPIDs");
+    pmDataRates->addAction("Keine PIDs wählen", this, [this] { miUncheckAllPIDsClick(); })
+        ->setObjectName("miUncheckAllPIDs");
+    vtDataRates->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(vtDataRates, &QWidget::customContextMenuRequested, this,
+                     [this](const QPoint& at) { pmDataRates->popup(vtDataRates->viewport()->mapToGlobal(at)); });
     BFPageControl->addTab(tsTSAnalyse, "TS Analyse");
 
     // Services
@@ -398,11 +463,13 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     gl->addWidget(vtServices, 3);
     vtDetailInfo = new QTreeView(gbServices);
     vtDetailInfo->setObjectName("vtDetailInfo");
-    m_detailModel = new TFieldNodeModel(this);
+    m_detailModel = new TDetailInfoModel(this);
     m_detailModel->SetTree(&m_detailTree);
     vtDetailInfo->setModel(m_detailModel);
     vtDetailInfo->setColumnHidden(TFieldNodeModel::ColLength, true);
-    vtDetailInfo->header()->setStyleSheet("QHeaderView::section { background-color: #BAD5F3; }");
+    vtDetailInfo->setColumnWidth(TFieldNodeModel::ColName, 275);
+    vtDetailInfo->setColumnWidth(TFieldNodeModel::ColValue, 90);
+    vtDetailInfo->header()->setStyleSheet("QHeaderView::section { background-color: #BAD6F3; }");
     gl->addWidget(vtDetailInfo, 2);
     auto* rateRow = new QHBoxLayout;
     auto* labDR = new QLabel("Datenrate aller gewählter Services:", gbServices);
@@ -451,7 +518,9 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     gbLiveDataRate = new QGroupBox("Datenraten-Messung", tsLive);
     gbLiveDataRate->setObjectName("gbLiveDataRate");
     ll->addWidget(gbLiveDataRate);
-    imgDataRate = new QLabel(gbLiveDataRate);
+    auto* image = new TGraphImage(gbLiveDataRate);
+    image->OnMouseMove = [this](const QPoint& pos) { imgDataRateMouseMove(pos); };
+    imgDataRate = image;
     imgDataRate->setObjectName("imgDataRate");
     imgDataRate->setGeometry(16, 24, 600, 305);
     imgDataRate->setCursor(Qt::CrossCursor);
@@ -467,6 +536,8 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     cbGraphStyle = new QComboBox(gbLiveDataRate);
     cbGraphStyle->setObjectName("cbGraphStyle");
     cbGraphStyle->addItems({"Gefüllt", "Linie"});
+    cbBackColor = MakeColourBox(gbLiveDataRate, 0xFFFFFF);
+    cbBackColor->setObjectName("cbBackColor");
     cbShowMaxLine = new QCheckBox("Max. Line anzeigen", gbLiveDataRate);
     cbShowMaxLine->setObjectName("cbShowMaxLine");
     cbShowMaxLine->setChecked(true);
@@ -481,6 +552,10 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     QObject::connect(cbGraphStyle, &QComboBox::currentIndexChanged, this, [this](int i) {
         for (int k = 0; k < Graph->EntryCount(); ++k)
             if (Graph->KeyAt(k) != -1) Graph->GraphAt(k)->SetStyle(i == 1 ? 0 : 3);
+        RefreshGraph();
+    });
+    QObject::connect(cbBackColor, &QComboBox::currentIndexChanged, this, [this](int i) {
+        Graph->SetBackgroundColor(cbBackColor->itemData(i).toUInt());
         RefreshGraph();
     });
     QObject::connect(cbShowMaxLine, &QCheckBox::toggled, this, [this](bool on) {
@@ -504,6 +579,8 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     tvl->addWidget(pnlTVMain, 0, Qt::AlignLeft | Qt::AlignTop);
     tvl->addStretch(1);
     BFPageControl->addTab(tsTV, "TV");
+
+    BalloonHint1 = new TBalloonHint(this);
 
     // Fields
     DebugMode = DebugSetting;
@@ -631,7 +708,7 @@ void TInputModPropFrame::ClearSampleInfo()
     labFormat->setText("- Bytes/Packet");
     labBitrate->setText("- MBit/s");
     labTimeGate->setText("- ms");
-    for (TPageLamp* l : {ledTSStatus, ledNIT, ledSDT, ledPAT, ledPMT, ledCAT}) l->SetState(-1);
+    for (TNMSAlarmLED* l : {ledTSStatus, ledNIT, ledSDT, ledPAT, ledPMT, ledCAT}) SetAlarmLEDState(l, -1);
     AnalysisLog.clear();
     LogMemo->clear();
     LogMemo->hide();
@@ -774,7 +851,7 @@ bool TInputModPropFrame::GetSample()
     if (!self) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool valid = Sample.IsValid();
-    ledTSStatus->SetState(valid ? 1 : 6);
+    SetAlarmLEDState(ledTSStatus, valid ? 1 : 6);
     const int buffers = Sample.Buffers.Count();
     labPacketsSoll->setText(QString::number(buffers));
     labPacketsLost->setText(QString::number(Sample.LostCount));
@@ -817,11 +894,11 @@ int TInputModPropFrame::AnalyseTables()
     TTableLamps lamps;
     AnalysisLog.clear();
     const int result = InputPageCore::AnalyseTables(Sample.Packets, TableMask, *Tables, lamps);
-    if (TableMask & MaskNIT) ledNIT->SetState(lamps.NIT);
-    if (TableMask & MaskSDT) ledSDT->SetState(lamps.SDT);
-    if (TableMask & MaskPAT) ledPAT->SetState(lamps.PAT);
-    if (TableMask & MaskPMT) ledPMT->SetState(lamps.PMT);
-    if (TableMask & MaskCAT) ledCAT->SetState(lamps.CAT);
+    if (TableMask & MaskNIT) SetAlarmLEDState(ledNIT, lamps.NIT);
+    if (TableMask & MaskSDT) SetAlarmLEDState(ledSDT, lamps.SDT);
+    if (TableMask & MaskPAT) SetAlarmLEDState(ledPAT, lamps.PAT);
+    if (TableMask & MaskPMT) SetAlarmLEDState(ledPMT, lamps.PMT);
+    if (TableMask & MaskCAT) SetAlarmLEDState(ledCAT, lamps.CAT);
     ShowTables();
     if (!AnalysisLog.empty()) {
         for (const std::string& l : AnalysisLog) LogMemo->appendPlainText(Q(l));
@@ -883,9 +960,10 @@ void TInputModPropFrame::BuildDataRateTree()
             Remux->Remapper->AddServiceEntry(*n.Data);
             n.Registered = true;
         });
+    // Every node starts unchecked with its line hidden (NewGraph answers the maximum line's index).
     for (const TRateNode& r : Rates) {
-        const int i = Graph->NewGraph(static_cast<int16_t>(r.PID), GraphPoints, r.Colour, 3);
-        if (TRAGGraph* g = Graph->GraphAt(i)) g->SetVisible(false);
+        Graph->NewGraph(static_cast<int16_t>(r.PID), GraphPoints, r.Colour, 3);
+        if (TRAGGraph* g = Graph->GraphOfKey(static_cast<int16_t>(r.PID))) g->SetVisible(false);
     }
     SortRates();
     m_rateModel->EndReset();
@@ -949,11 +1027,7 @@ void TInputModPropFrame::MoveRateTree(QWidget* sheet)
         vtDataRates->setParent(gbLiveDataRate);
         const int top = imgDataRate->geometry().bottom() + 8;
         vtDataRates->setGeometry(16, top, 601, std::max(100, gbLiveDataRate->height() - top - 55));
-        sbPlay->move(16, gbLiveDataRate->height() - 45);
-        cbGraphMode->move(120, gbLiveDataRate->height() - 45);
-        cbGraphStyle->move(240, gbLiveDataRate->height() - 45);
-        cbShowMaxLine->move(360, gbLiveDataRate->height() - 45);
-        cbShowGrid->move(500, gbLiveDataRate->height() - 45);
+        PlaceLiveControls();
         m_rateModel->Checkable = true;
         vtDataRates->setColumnHidden(2, true);
         vtDataRates->setColumnHidden(3, true);
@@ -964,6 +1038,26 @@ void TInputModPropFrame::MoveRateTree(QWidget* sheet)
     }
     m_rateModel->Reset();
     vtDataRates->show();
+}
+
+void TInputModPropFrame::PlaceLiveControls()
+{
+    // The controls below the rate tree, side by side, in a second row when one is not wide enough.
+    QWidget* const row[] = {sbPlay, cbGraphMode, cbGraphStyle, cbBackColor, cbShowMaxLine, cbShowGrid};
+    const int right = std::max(617, gbLiveDataRate->width() - 8);
+    int need = 16;
+    for (QWidget* w : row) need += w->sizeHint().width() + 8;
+    const bool oneRow = need - 8 <= right;
+    int x = 16, y = gbLiveDataRate->height() - (oneRow ? 45 : 51);
+    for (QWidget* w : row) {
+        const QSize sz = w->sizeHint();
+        if (!oneRow && x > 16 && x + sz.width() > right) {
+            x = 16;
+            y += 25;
+        }
+        w->setGeometry(x, y, sz.width(), std::min(sz.height(), 24));
+        x += sz.width() + 8;
+    }
 }
 
 void TInputModPropFrame::BFPageControlChange()
@@ -1100,6 +1194,38 @@ void TInputModPropFrame::ShowSelectedRate(int32_t outputRate, uint8_t packetMode
     }
 }
 
+void TInputModPropFrame::CheckAllPIDs(bool checked)
+{
+    // One batch: every top-level rate node and its graph line.
+    m_rateModel->BeginReset();
+    for (TRateNode& r : Rates) {
+        r.Check = checked ? csChecked : csUnchecked;
+        if (TRAGGraph* g = Graph->GraphOfKey(static_cast<int16_t>(r.PID))) g->SetVisible(checked);
+    }
+    m_rateModel->EndReset();
+    RefreshGraph();
+}
+
+void TInputModPropFrame::imgDataRateMouseMove(const QPoint& pos)
+{
+    const QImage& picture = Graph->GetPicture();
+    if (!picture.rect().contains(pos)) return;
+    const QRgb px = picture.pixel(pos);
+    const int64_t colour = int64_t(qRed(px)) | int64_t(qGreen(px)) << 8 | int64_t(qBlue(px)) << 16;
+    if (colour == m_lastHintColour) return;
+    m_lastHintColour = colour;
+    for (const TRateNode& r : Rates) {
+        if (int64_t(r.Colour) != colour) continue;
+        QString info = QW(r.Info);
+        while (!info.isEmpty() && info.front() == ' ') info.remove(0, 1);
+        const QString header = Q(DFormat("%s\r\nPID 0x%4.4x", info.toStdString(), int64_t(r.PID)));
+        const QString text = Q(DFormat("%s  %8.2f kBit/s\r\n%s %8.2f kBit/s", InModPropTexts::strsMin.toStdString(),
+                                       r.Min.ToDouble(), InModPropTexts::strsMax.toStdString(), r.Max.ToDouble()));
+        BalloonHint1->ShowAtPoint(nullptr, imgDataRate->mapToGlobal(pos), header, text, 5000, ikInformation);
+        return;
+    }
+}
+
 void TInputModPropFrame::SortRates()
 {
     if (m_sortColumn < 0) return;
@@ -1152,7 +1278,7 @@ bool TInputModPropFrame::SaveToStream(TStream* stream)
     b.TSLamp = ledTSStatus->State();
     QLabel* labels2[3] = {labTimeGate, labFormat, labBitrate};
     for (int i = 0; i < 3; ++i) b.Labels2[i] = labels2[i]->text().toLatin1().toStdString();
-    TPageLamp* lamps[5] = {ledNIT, ledSDT, ledPAT, ledPMT, ledCAT};
+    TNMSAlarmLED* lamps[5] = {ledNIT, ledSDT, ledPAT, ledPMT, ledCAT};
     for (int i = 0; i < 5; ++i) b.TableLamps[i] = lamps[i]->State();
     b.Log = LogMemo->toPlainText().replace("\n", "\r\n").toLatin1().toStdString();
     b.TSStatus = TSStatus;
@@ -1182,11 +1308,11 @@ bool TInputModPropFrame::LoadFromStream(TStream* stream)
     ssTSSize->setValue(b.SizeMB);
     QLabel* labels[7] = {labPacketsSoll, labPacketsLost, labLostPercent, labPackets, labStart, labStop, labBytes};
     for (int i = 0; i < 7; ++i) labels[i]->setText(QString::fromLatin1(b.Labels[i].c_str()));
-    ledTSStatus->SetState(b.TSLamp);
+    SetAlarmLEDState(ledTSStatus, b.TSLamp);
     QLabel* labels2[3] = {labTimeGate, labFormat, labBitrate};
     for (int i = 0; i < 3; ++i) labels2[i]->setText(QString::fromLatin1(b.Labels2[i].c_str()));
-    TPageLamp* lamps[5] = {ledNIT, ledSDT, ledPAT, ledPMT, ledCAT};
-    for (int i = 0; i < 5; ++i) lamps[i]->SetState(b.TableLamps[i]);
+    TNMSAlarmLED* lamps[5] = {ledNIT, ledSDT, ledPAT, ledPMT, ledCAT};
+    for (int i = 0; i < 5; ++i) SetAlarmLEDState(lamps[i], b.TableLamps[i]);
     LogMemo->setPlainText(QString::fromLatin1(b.Log.c_str()).replace("\r\n", "\n"));
     LogMemo->setVisible(!b.Log.empty());
     for (TPSISITableTreeForm* v : m_tableViews) {
@@ -1204,8 +1330,8 @@ bool TInputModPropFrame::LoadFromStream(TStream* stream)
     Rates = std::move(b.Rates);
     Services.Roots = std::move(b.Services.Roots);
     for (const TRateNode& r : Rates) {
-        const int i = Graph->NewGraph(static_cast<int16_t>(r.PID), GraphPoints, r.Colour, 3);
-        if (TRAGGraph* g = Graph->GraphAt(i)) g->SetVisible(r.Check == csChecked);
+        Graph->NewGraph(static_cast<int16_t>(r.PID), GraphPoints, r.Colour, 3);
+        if (TRAGGraph* g = Graph->GraphOfKey(static_cast<int16_t>(r.PID))) g->SetVisible(r.Check == csChecked);
     }
     m_serviceModel->EndReset();
     m_rateModel->EndReset();

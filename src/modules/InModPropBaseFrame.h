@@ -11,6 +11,7 @@
 #include "TVServiceList.h"
 
 #include <QAbstractItemModel>
+#include <QPoint>
 
 #include <memory>
 
@@ -19,6 +20,7 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -26,6 +28,8 @@ class QSpinBox;
 class QToolButton;
 class QTreeView;
 class TQProgressBar;
+class TBalloonHint;
+class TNMSAlarmLED;
 class TRAG;
 class TTSDataRateGetter;
 class TInputModPropFrame;
@@ -100,8 +104,8 @@ public:
     QLabel *labPacketsSoll = nullptr, *labPacketsLost = nullptr, *labLostPercent = nullptr;
     QLabel *labPackets = nullptr, *labStart = nullptr, *labStop = nullptr, *labBytes = nullptr;
     QLabel *labTimeGate = nullptr, *labFormat = nullptr, *labBitrate = nullptr;
-    TPageLamp *ledTSStatus = nullptr, *ledNIT = nullptr, *ledSDT = nullptr, *ledPAT = nullptr, *ledPMT = nullptr,
-              *ledCAT = nullptr;
+    TNMSAlarmLED *ledTSStatus = nullptr, *ledNIT = nullptr, *ledSDT = nullptr, *ledPAT = nullptr,
+                 *ledPMT = nullptr, *ledCAT = nullptr;
     QPlainTextEdit* LogMemo = nullptr;
     QTreeView* vtDataRates = nullptr;
     QGroupBox* gbServices = nullptr;
@@ -118,6 +122,9 @@ public:
     QLabel* imgDataRate = nullptr;
     QToolButton* sbPlay = nullptr;
     QComboBox *cbGraphMode = nullptr, *cbGraphStyle = nullptr;
+    QComboBox* cbBackColor = nullptr; // the graph's background; item data the colour (0x00BBGGRR)
+    TBalloonHint* BalloonHint1 = nullptr;
+    QMenu* pmDataRates = nullptr; // "Alle PIDs wählen", "Keine PIDs wählen"
     QCheckBox *cbShowMaxLine = nullptr, *cbShowGrid = nullptr;
     QFrame* pnlTVMain = nullptr;
 
@@ -191,6 +198,10 @@ public:
     TServiceTreeModel* ServiceModel() const { return m_serviceModel; }
     TRateTreeModel* RateModel() const { return m_rateModel; }
     void RateHeaderClick(int column);
+    void miCheckAllPIDsClick() { CheckAllPIDs(true); }
+    void miUncheckAllPIDsClick() { CheckAllPIDs(false); }
+    // The mouse over the graph (image coordinates): the hint of the PID whose colour is under it.
+    void imgDataRateMouseMove(const QPoint& pos);
     int SortColumn() const { return m_sortColumn; }
 
     static int EstimateSampleSizeMB(const std::string& fileName)
@@ -206,6 +217,8 @@ protected:
     void UpdateLoadDisplay();
     void ShowDetail(const QModelIndex& current);
     void SortRates();
+    void CheckAllPIDs(bool checked);
+    void PlaceLiveControls();
 
 private:
     TServiceTreeModel* m_serviceModel = nullptr;
@@ -218,6 +231,7 @@ private:
     bool m_replaying = false;
     bool m_streamingStarted = false;
     int m_sortColumn = 0;
+    int64_t m_lastHintColour = -1; // the graph colour the last hint was for (-1: none yet)
     bool m_sortAscending = true;
     int32_t m_analysedDatagrams = 0;
     int32_t m_analysedElapsed = 0;

@@ -11,6 +11,7 @@
 #include "Extended80.h"
 #include "RemapperData.h"
 #include "Remux_Utils.h"
+#include "TreeStream.h"
 
 #include <cstdint>
 #include <functional>
@@ -167,18 +168,13 @@ struct TInputPageBlock {
 bool WriteInputPageBlock(TStream* stream, const TInputPageBlock& block, TTableSet& tables, TRateTree& rates,
                          const TServiceTree& services);
 // Reads a whole block into `block` (fresh tables and trees); false on a short or inconsistent block.
+// A family whose decoded sub-tables would not come back from their own stored form (packets that claim
+// another PID than their page, say) makes the block inconsistent: it would be lost at the next save.
 bool ReadInputPageBlock(TStream* stream, TInputPageBlock& block);
+// What a family holds in its stored form: the pages of its sub-tables that carry packets, in order. An
+// empty sub-table (a page whose packets decoded into nothing) holds nothing and is not part of it.
+std::string StoredContent(const TSITable& family);
 
-// Tree streams (the tree control's binary layout): a node is {id 1, size}{id 2 base}{id 4 user}children.
-namespace TreeStream {
-struct TNodeIO {
-    uint8_t Check = 0;
-    std::string User;
-    std::vector<TNodeIO> Children;
-};
-bool Write(TStream* stream, const std::vector<TNodeIO>& roots);
-bool Read(TStream* stream, std::vector<TNodeIO>& roots);
-} // namespace TreeStream
 
 } // namespace InputPageCore
 

@@ -42,22 +42,6 @@ std::string FECText(const std::vector<std::string>& table, int index)
 
 // ---------------------------------------------------------------------------------------------------
 
-TPageLamp::TPageLamp(QWidget* parent) : QLabel(parent)
-{
-    setFixedSize(16, 16);
-    SetState(-1);
-}
-
-void TPageLamp::SetState(int state)
-{
-    m_state = state;
-    const char* colour = state == 1 ? "#20c020" : state == 6 ? "#e02020" : state == 7 ? "#f0b000" : "#a0a0a0";
-    setStyleSheet(QString("background:%1;border:1px solid #404040;border-radius:8px;").arg(colour));
-    setProperty("lampState", state);
-}
-
-// ---------------------------------------------------------------------------------------------------
-
 std::function<int(const QString&, TMsgDlgType, TMsgDlgButtons)> TCommonModPropFrame::MessageHook;
 
 TCommonModPropFrame::TCommonModPropFrame(TQZRemux* remux, const std::string& moduleType, int kind, int slotIndex,

@@ -21,18 +21,6 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 
-// Alarm lamp of a page or tile: -1 no state (grey), 1 nominal (green), 6 major (red), 7 minor (amber).
-// A plain stand-in until the parameter-control lamp is available.
-class TPageLamp : public QLabel {
-public:
-    explicit TPageLamp(QWidget* parent = nullptr);
-    int State() const { return m_state; }
-    void SetState(int state);
-
-private:
-    int m_state = -1;
-};
-
 // The eleven message texts of the page base (German defaults until a page loads them).
 namespace ModPropTexts {
 extern QString strsConfirmReset, strsConfirmFactoryReset, strsNoInputSignal, strsLayerStatusGenError,

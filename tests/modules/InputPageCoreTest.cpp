@@ -422,4 +422,65 @@ TEST(InputPageBlock, RoundTripsByteForByteAndRefusesEveryTruncation)
     }
 }
 
+// Two damaged copies of a block: the SDT's packets carrying another PID than their page (the sub-table
+// decodes, but would be stored under that PID and not taken up again: refused whole), and a CRC error in
+// the SDT of another stream (that sub-table decodes into nothing: accepted without it, and from then on
+// kept byte for byte).
+TEST(InputPageBlock, DamagedFamiliesAreRefusedOrDroppedButNeverLostLater)
+{
+    Tree t;
+    TInputPageBlock b;
+    TRateTree rates;
+    BuildDataRateTree(t.A.Tables, t.A.Sample.PIDStats, "DVB-S", 0, 1, {}, rates, t.Services, {});
+    TMemoryStream out;
+    ASSERT_TRUE(WriteInputPageBlock(&out, b, t.A.Tables, rates, t.Services));
+    const std::string bytes = out.Data();
+    auto read = [](const std::string& data, TInputPageBlock& into) {
+        into.ModuleType = "DVB-S";
+        TMemoryStream in(data);
+        return ReadInputPageBlock(&in, into) && in.Remaining() == 0;
+    };
+    auto write = [](TInputPageBlock& from) {
+        TMemoryStream o;
+        EXPECT_TRUE(WriteInputPageBlock(&o, from, *from.Tables, from.Rates, from.Services));
+        return o.Data();
+    };
+
+    // The SDT packets on PID 0x003A.
+    std::string movedPID = bytes;
+    int moved = 0;
+    for (size_t i = 0; i + 3 <= movedPID.size(); ++i)
+        if (movedPID[i] == '\x47' && (movedPID[i + 1] & 0x1F) == 0 && movedPID[i + 2] == '\x11') {
+            movedPID[i + 2] = '\x3A';
+            ++moved;
+        }
+    ASSERT_GT(moved, 0);
+    TInputPageBlock refused;
+    EXPECT_FALSE(read(movedPID, refused));
+
+    // A CRC error in the other stream's SDT section.
+    const std::string otherSDT("\x47\x40\x11", 3);
+    size_t at = std::string::npos;
+    for (size_t i = bytes.find(otherSDT); i != std::string::npos; i = bytes.find(otherSDT, i + 1))
+        if (i + 8 < bytes.size() && bytes[i + 5] == '\x46') at = i;
+    ASSERT_NE(at, std::string::npos);
+    std::string badCRC = bytes;
+    const size_t sectionEnd = at + 7 + (((uint8_t(badCRC[at + 6]) & 0x0F) << 8) | uint8_t(badCRC[at + 7]));
+    badCRC[sectionEnd] = static_cast<char>(badCRC[sectionEnd] ^ 0x01);
+    TInputPageBlock first;
+    ASSERT_TRUE(read(badCRC, first));
+    const std::string once = write(first);
+    TInputPageBlock second;
+    ASSERT_TRUE(read(once, second));
+    EXPECT_EQ(StoredContent(second.Tables->SDT), StoredContent(first.Tables->SDT));
+    EXPECT_EQ(StoredContent(second.Tables->SDT), StoredContent(t.A.Tables.SDT).substr(0, StoredContent(second.Tables->SDT).size()));
+    EXPECT_LT(StoredContent(second.Tables->SDT).size(), StoredContent(t.A.Tables.SDT).size());
+    EXPECT_EQ(StoredContent(second.Tables->PMT), StoredContent(t.A.Tables.PMT));
+    EXPECT_EQ(second.Services.Roots.size(), t.Services.Roots.size());
+    const std::string twice = write(second);
+    TInputPageBlock third;
+    ASSERT_TRUE(read(twice, third));
+    EXPECT_EQ(write(third), twice);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "InModPropBaseFrame.h"
 #include "ModuleTiles.h"
 
+#include "BalloonHint.h"
 #include "CoreHooks.h"
 #include "DataRateGetter.h"
 #include "DelphiFormat.h"
@@ -14,16 +15,23 @@
 #include "DVB_Utils.h"
 #include "FieldNodeModel.h"
 #include "InputFixture.h"
+#include "InputPageFixture.h"
 #include "Layer_UDPIPBase.h"
 #include "Remux.h"
 #include "SampleGetter.h"
 #include "QProgBar.h"
 #include "QtCoreHooks.h"
+#include "RAG.h"
+#include "RAGGraph.h"
 #include "Stream.h"
 #include "TestSupport.h"
+#include "VAV_Controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QMenu>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -98,6 +106,14 @@ TEST(ModuleTiles, LampsLabelsAndLayoutOfSingleAndDualTiles)
     EXPECT_EQ(d->labTS2->text(), "TS 2:");
     EXPECT_EQ(d->ledFE2Status->x(), 40);
     EXPECT_TRUE(d->FE2Panel->isVisibleTo(d));
+    // No caption runs under its lamp, and none is cut.
+    for (auto* t : {s, d})
+        for (auto [lab, led] : {std::pair{t->labFE1, t->ledFE1Status}, {t->labTS1, t->ledTS1Status},
+                                {t->labFE2, t->ledFE2Status}, {t->labTS2, t->ledTS2Status}}) {
+            SCOPED_TRACE(lab->text().toStdString());
+            EXPECT_LT(lab->geometry().right(), led->x());
+            EXPECT_GE(lab->width(), QFontMetrics(lab->font()).horizontalAdvance(lab->text()));
+        }
     // The pages' events drive the lamps; channel 2 on a single tile only the hidden lamp.
     auto* page = dynamic_cast<TInputModPropFrame*>(d->GetPropFrame(2));
     page->OnTSStatus(7, 2);
@@ -110,89 +126,7 @@ TEST(ModuleTiles, LampsLabelsAndLayoutOfSingleAndDualTiles)
 
 // ---- Against the emulator
 
-struct PageFixture : ::testing::Test {
-    void SetUp() override
-    {
-        CoreHooks::ResetHooks();
-        // Rate reports come from the rate thread through the GUI thread, as in the program.
-        CoreHooks::Hooks().RunOnGuiThreadAndWait = RunOnQtGuiThreadAndWait;
-        CoreHooks::Hooks().ProcessMessages = [] { QCoreApplication::processEvents(); };
-        dir = qztest::MakeTempDir();
-        TTSSampleGetter::DefaultBindAddress = "127.0.0.1";
-        TTSDataRateGetter::DefaultBindAddress = "127.0.0.1";
-        std::string error;
-        ASSERT_TRUE(emu.Start("127.0.0.2", 0, &error)) << error;
-        emu.Modify([](TEmulatedDevice& d) { d.Model = 6481; });
-        modules.AttachTo(emu);
-        modules.ClearModules();
-        auto mod = [](const char* type, uint8_t status) {
-            TEmulatedModule m;
-            m.Type = type;
-            m.SoftwareWord = 10203;
-            m.HardwareWord = 10000;
-            m.SerialNumber = 123456;
-            m.Status = status;
-            return m;
-        };
-        modules.SetModule(1, 1, mod("DVB-S", 0x30));
-        modules.SetModule(1, 2, mod("DVB-2S", 0x30));
-        modules.SetModule(1, 6, mod("DVB-ASI", 0x30));
-        modules.SetModule(3, 1, mod("QAM", 0x30));
-        modules.SetMatrix({0x00, 0x40, 0x40, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00});
-        AttachStreamer(emu, streamer, [this] { return TQZRemux::DecodeTestOutput(modules.Matrix()); });
-        streamer.SetRate(20e6);
-        ASSERT_TRUE(streamer.SetSourceData(1, fixture));
-        ASSERT_TRUE(streamer.SetSourceData(6, fixture));
-        RegisterStandInTiles(views);
-        RegisterModuleTiles(views);
-        model = std::make_unique<TQZRemux>(dir + "/derozer.dat", &views);
-        model->Transport->SetHost(emu.Address());
-        model->Transport->SetPort(emu.Port());
-        model->Transport->SetTimeout(500);
-        model->Transport->SetRetry(1);
-        model->WaitStepMs = 1;
-        model->OnMessage = [this](const std::string& t) { status.push_back(t); };
-        TCommonModPropFrame::MessageHook = [this](const QString& m, TMsgDlgType, TMsgDlgButtons) {
-            messages.push_back(m.toStdString());
-            return answer;
-        };
-        ASSERT_TRUE(model->Connect(true));
-        ASSERT_TRUE(model->Modules[0]);
-    }
-    void TearDown() override
-    {
-        TCommonModPropFrame::MessageHook = nullptr;
-        TInputModPropFrame::OpenFileHook = nullptr;
-        model.reset();
-        streamer.Stop();
-        emu.Stop();
-        TTSSampleGetter::DefaultBindAddress = "0.0.0.0";
-        TTSDataRateGetter::DefaultBindAddress = "0.0.0.0";
-        CoreHooks::ResetHooks();
-        std::filesystem::remove_all(dir);
-    }
-    TInputModPropFrame* Page(int slot, int channel = 1)
-    {
-        auto* p = dynamic_cast<TInputModPropFrame*>(model->Modules[static_cast<size_t>(slot)]->GetPropFrame(channel));
-        if (p) p->SampleFolder = dir + "/Streams";
-        return p;
-    }
-    bool Tick(TInputModPropFrame* p, int row, bool on)
-    {
-        auto* m = p->ServiceModel();
-        return m->setData(m->index(row, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-    }
-
-    std::string dir;
-    DeviceEmulator emu;
-    EmulatorModules modules;
-    EmulatorStreamer streamer;
-    TDeviceViewFactory views;
-    std::unique_ptr<TQZRemux> model;
-    std::vector<std::string> status, messages;
-    int answer = mbCancel;
-    const std::string fixture = inputfx::BuildFixtureTS(60);
-};
+using inputfx::PageFixture;
 
 TEST_F(PageFixture, ReadsTheModuleAndReportsATimeoutInTheStatusLine)
 {
@@ -220,14 +154,14 @@ TEST_F(PageFixture, TSLadenEndToEndWithTheFixture)
 {
     TInputModPropFrame* p = Page(0);
     p->ssTSSize->setValue(1);
-    p->btnGetSampleClick();
+    p->btnGetSample->click(); // through the operator's button
     ASSERT_TRUE(messages.empty()) << messages.front();
     EXPECT_EQ(p->labPacketsSoll->text(), "735");
     EXPECT_EQ(p->labPacketsLost->text(), "0");
     EXPECT_EQ(p->labLostPercent->text(), "(0,00 %)");
     EXPECT_EQ(p->labFormat->text(), "188 Bytes/Packet");
     EXPECT_NEAR(p->labBitrate->property("tag").toDouble(), 20e6, 20e6 * 0.01);
-    for (TPageLamp* l : {p->ledTSStatus, p->ledNIT, p->ledSDT, p->ledPAT, p->ledPMT, p->ledCAT})
+    for (TNMSAlarmLED* l : {p->ledTSStatus, p->ledNIT, p->ledSDT, p->ledPAT, p->ledPMT, p->ledCAT})
         EXPECT_EQ(l->State(), 1) << l->objectName().toStdString();
     EXPECT_EQ(p->TSStatus, 1);
     auto* tile = static_cast<TInputModFrame*>(dynamic_cast<TCommonModFrame*>(model->Modules[0].get()));
@@ -369,6 +303,34 @@ TEST_F(PageFixture, NoInputSignalAndDebugFileLoads)
     EXPECT_EQ(p->TSStatus, 6);
 }
 
+TEST_F(PageFixture, ACaptureWithoutDatagramsKeepsTheLastSampleFileAndAFailedWriteIsReported)
+{
+    TInputModPropFrame* p = Page(0);
+    p->ssTSSize->setValue(1);
+    p->btnGetSampleClick();
+    ASSERT_EQ(p->TSStatus, 1);
+    const std::string tss = p->SampleFolder + "/" + p->SampleFileName;
+    const auto size = std::filesystem::file_size(tss);
+
+    // The device never starts streaming: nothing comes, the last sample file stays as it was.
+    emu.AddFault(TEmulatorFault::Dropped(-1, RemuxProtocol::cmdStartStream));
+    p->btnGetSampleClick();
+    emu.ClearFaults();
+    EXPECT_EQ(p->TSStatus, 6);
+    ASSERT_TRUE(std::filesystem::exists(tss));
+    EXPECT_EQ(std::filesystem::file_size(tss), size);
+
+    // A folder that cannot be made (a file stands in its place): the failure is reported.
+    const std::string blocked = dir + "/blocked";
+    { std::ofstream(blocked) << "x"; }
+    p->SampleFolder = blocked + "/Streams";
+    status.clear();
+    p->btnGetSampleClick();
+    EXPECT_EQ(p->TSStatus, 1); // the analysis itself is fine
+    ASSERT_FALSE(status.empty());
+    EXPECT_NE(status.back().find("Sample-Datei nicht geschrieben"), std::string::npos) << status.back();
+}
+
 TEST_F(PageFixture, ASILoopSlotRefusesAndRegistersNothing)
 {
     // Multiplexer output through the ASI loop of slot 6.
@@ -396,6 +358,11 @@ TEST_F(PageFixture, LiveRatesAndStop)
     ASSERT_EQ(p->TSStatus, 1);
     EXPECT_GE(p->LiveBufferCount(), 64);
     EXPECT_LE(p->LiveBufferCount(), 65536);
+    // The analysed run decides the buffer, not the size box (600 MB would mean ~1 M datagrams each).
+    const int perBuffer = p->LiveBufferCount();
+    p->ssTSSize->setValue(600);
+    EXPECT_EQ(p->LiveBufferCount(), perBuffer);
+    p->ssTSSize->setValue(1);
     p->BFPageControl->setCurrentWidget(p->tsLive);
     p->sbPlayClick();
     ASSERT_TRUE(p->Measuring());
@@ -421,19 +388,75 @@ TEST_F(PageFixture, LiveRatesAndStop)
     EXPECT_TRUE(p->Measuring());
     p->BFPageControl->setCurrentWidget(p->tsLive);
     emu.ClearRequests();
+    ASSERT_EQ(emu.State().OutputRunning, 1);
     p->BFPageControl->setCurrentWidget(p->tsServices);
     EXPECT_FALSE(p->Measuring());
     EXPECT_FALSE(model->StreamingOn);
-    EXPECT_GE(emu.RequestCount(), 1u);
+    EXPECT_EQ(StopCommands(), 1);
+    EXPECT_EQ(emu.State().OutputRunning, 0);
 
     // A sample-file replay runs inside the click (showing "STOP") and ends with the file.
     p->DebugFileName = p->SampleFolder + "/" + p->SampleFileName;
     p->BFPageControl->setCurrentWidget(p->tsLive);
     emu.ClearRequests();
+    // Meanwhile the device counts as busy: reconnect, configuration load and address change wait.
+    std::vector<std::pair<bool, std::string>> busy; // each change with the button's glyph then
+    CoreHooks::Hooks().BusyChanged = [&](bool on) { busy.push_back({on, p->sbPlay->text().toStdString()}); };
     p->sbPlayClick();
+    CoreHooks::Hooks().BusyChanged = nullptr;
+    EXPECT_EQ(busy, (std::vector<std::pair<bool, std::string>>{{true, "STOP"}, {false, "STOP"}}));
+    EXPECT_FALSE(CoreHooks::IsDeviceBusy());
     EXPECT_FALSE(p->Measuring());
     EXPECT_EQ(emu.RequestCount(), 0u); // the device is not asked
     EXPECT_EQ(p->sbPlay->text(), "PLAY");
+}
+
+TEST_F(PageFixture, TheDevicesStreamingEndsWhenAPageGoesOrAStartGetsNoReply)
+{
+    TInputModPropFrame* p = Page(0);
+    p->ssTSSize->setValue(1);
+    p->btnGetSampleClick();
+    ASSERT_EQ(p->TSStatus, 1);
+    p->BFPageControl->setCurrentWidget(p->tsLive);
+
+    // The device starts streaming but its answer never comes: nothing runs and the device is stopped.
+    emu.AddFault(TEmulatorFault::Silent(-1, RemuxProtocol::cmdStartStream));
+    emu.ClearRequests();
+    p->sbPlayClick();
+    emu.ClearFaults();
+    EXPECT_FALSE(p->Measuring());
+    EXPECT_EQ(p->sbPlay->text(), "PLAY");
+    EXPECT_GE(StopCommands(), 1);
+    EXPECT_EQ(emu.State().OutputRunning, 0);
+
+    // A page freed while it measures (reconnect, configuration load) switches the streaming off.
+    p->sbPlayClick();
+    ASSERT_TRUE(p->Measuring());
+    ASSERT_EQ(emu.State().OutputRunning, 1);
+    emu.ClearRequests();
+    model->ClearModules();
+    EXPECT_EQ(StopCommands(), 1);
+    EXPECT_EQ(emu.State().OutputRunning, 0);
+    EXPECT_FALSE(model->StreamingOn);
+
+    // So the next capture after the modules are read again is not refused as busy.
+    ASSERT_TRUE(model->Connect(true));
+    TInputModPropFrame* again = Page(0);
+    ASSERT_TRUE(again);
+    again->ssTSSize->setValue(1);
+    messages.clear();
+    again->btnGetSampleClick();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(again->TSStatus, 1);
+
+    // The program ending while a page measures (the model goes with its tiles) stops the streaming too.
+    again->BFPageControl->setCurrentWidget(again->tsLive);
+    again->sbPlayClick();
+    ASSERT_TRUE(again->Measuring());
+    emu.ClearRequests();
+    model.reset();
+    EXPECT_EQ(StopCommands(), 1);
+    EXPECT_EQ(emu.State().OutputRunning, 0);
 }
 
 TEST_F(PageFixture, PageBlockRoundTripsIntoANewPageAndRefusesTruncations)
@@ -457,6 +480,14 @@ TEST_F(PageFixture, PageBlockRoundTripsIntoANewPageAndRefusesTruncations)
     EXPECT_EQ(fresh.ledPAT->State(), 1);
     EXPECT_EQ(fresh.Services.Roots.size(), 4u);
     EXPECT_EQ(fresh.Services.Roots[0]->Check, csChecked);
+    // Each graph line is shown exactly when its rate node is ticked; the maximum line stays shown.
+    int ticked = 0;
+    for (const TRateNode& r : fresh.Rates) {
+        EXPECT_EQ(fresh.Graph->GraphOfKey(static_cast<int16_t>(r.PID))->GetVisible(), r.Check == csChecked) << r.PID;
+        ticked += r.Check == csChecked ? 1 : 0;
+    }
+    EXPECT_GT(ticked, 0);
+    EXPECT_TRUE(fresh.Graph->MaxGraph()->GetVisible());
     TMemoryStream again;
     ASSERT_TRUE(fresh.SaveToStream(&again));
     EXPECT_EQ(again.Data(), bytes);
@@ -649,6 +680,74 @@ TEST(InputPageOffline, LiveReportsReplaceTheLastOneAndTheLoadLine)
     p.ShowSelectedRate(0, 0, 100.0);
     EXPECT_EQ(p.ProgDataRate->caption(), "46%");
     EXPECT_EQ(p.labDataRate->text(), "100,00 kBit/s");
+}
+
+TEST(InputPageOffline, DetailCaptionsGraphControlsMenuAndHint)
+{
+    TGenericInputPropFrame p(nullptr, "DVB-S", 1, 0, 1, false, false);
+    // The detail tree: "Name", "Wert", "Info"; the length is not shown.
+    QAbstractItemModel* dm = p.vtDetailInfo->model();
+    EXPECT_EQ(dm->headerData(0, Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(dm->headerData(2, Qt::Horizontal).toString(), "Wert");
+    EXPECT_EQ(dm->headerData(3, Qt::Horizontal).toString(), "Info");
+    EXPECT_TRUE(p.vtDetailInfo->isColumnHidden(1));
+
+    // Three PIDs of an analysed sample, all lines hidden at first.
+    p.Sample.PIDStats = {{0x100, 100, 3000.0}, {0x101, 200, 6000.0}, {0x102, 50, 1500.0}};
+    p.BuildDataRateTree();
+    ASSERT_EQ(p.Rates.size(), 3u);
+    auto visible = [&] {
+        int n = 0;
+        for (const TRateNode& r : p.Rates) n += p.Graph->GraphOfKey(static_cast<int16_t>(r.PID))->GetVisible() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(visible(), 0);
+    EXPECT_TRUE(p.Graph->MaxGraph()->GetVisible());
+    // The rate tree's menu: every PID ticked and its line shown, then none.
+    QStringList items;
+    for (QAction* a : p.pmDataRates->actions()) items << a->text();
+    EXPECT_EQ(items, (QStringList{"Alle PIDs wählen", "Keine PIDs wählen"}));
+    p.pmDataRates->actions()[0]->trigger();
+    EXPECT_EQ(visible(), 3);
+    for (const TRateNode& r : p.Rates) EXPECT_EQ(r.Check, csChecked);
+    p.pmDataRates->actions()[1]->trigger();
+    EXPECT_EQ(visible(), 0);
+    for (const TRateNode& r : p.Rates) EXPECT_EQ(r.Check, csUnchecked);
+    p.miCheckAllPIDsClick();
+
+    // The background colour box: white at first; another colour repaints the graph's background.
+    EXPECT_EQ(p.cbBackColor->currentText(), "White");
+    EXPECT_EQ(p.Graph->GetBackgroundColor(), 0xFFFFFFu);
+    p.cbBackColor->setCurrentIndex(p.cbBackColor->findText("Cream"));
+    EXPECT_EQ(p.Graph->GetBackgroundColor(), 0xF0FBFFu);
+    EXPECT_EQ(QColor(p.imgDataRate->pixmap().toImage().pixel(2, 2)), QColor(0xFF, 0xFB, 0xF0));
+
+    // The hint: the mouse over a PID's colour shows its hint once; another colour the other PID's.
+    for (int i = 0; i < 10; ++i) p.UpdateLiveRates({{0x100, 10, 3000.0 + i}, {0x101, 20, 6000.0}, {0x102, 5, 1500.0}});
+    auto pointOf = [&](TColor c) {
+        const QImage& img = p.Graph->GetPicture();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb px = img.pixel(x, y);
+                if ((TColor(qRed(px)) | TColor(qGreen(px)) << 8 | TColor(qBlue(px)) << 16) == c) return QPoint(x, y);
+            }
+        return QPoint(-1, -1);
+    };
+    const QPoint a = pointOf(p.Rates[1].Colour), b = pointOf(p.Rates[0].Colour);
+    ASSERT_GE(a.x(), 0);
+    ASSERT_GE(b.x(), 0);
+    p.imgDataRateMouseMove(a);
+    ASSERT_TRUE(p.BalloonHint1->Shown());
+    EXPECT_EQ(p.BalloonHint1->Header(), "Unreferenced PID\r\nPID 0x0101");
+    EXPECT_EQ(p.BalloonHint1->Text(), "Min:   6000,00 kBit/s\r\nMax:  6000,00 kBit/s");
+    p.BalloonHint1->CancelHint();
+    p.imgDataRateMouseMove(a + QPoint(0, 0));
+    EXPECT_FALSE(p.BalloonHint1->Shown()); // the same colour again: nothing new
+    p.imgDataRateMouseMove(b);
+    ASSERT_TRUE(p.BalloonHint1->Shown());
+    EXPECT_EQ(p.BalloonHint1->Header(), "Unreferenced PID\r\nPID 0x0100");
+    EXPECT_EQ(p.BalloonHint1->Text(), "Min:   3000,00 kBit/s\r\nMax:  3009,00 kBit/s");
+    p.BalloonHint1->CancelHint();
 }
 
 } // namespace

@@ -89,6 +89,9 @@ TEST_F(Tree, RowsFollowTheRemapperAndArriveHidden)
     EXPECT_EQ(std::count(generator.begin(), generator.end(), "add 16"), 1);
     r.RemoveModuleEntries("DVB-S", 0, 1);
     EXPECT_EQ(model.rowCount(), 0);
+    // Nothing left to remove (an input page forgetting an analysis it never had): no heading comes.
+    r.RemoveModuleEntries("DVB-S", 0, 1);
+    EXPECT_EQ(model.rowCount(), 0);
 }
 
 TEST_F(Tree, RoutingTheECMOfAOneStreamServiceDoesNotAddItTwice)
