@@ -450,6 +450,7 @@ bool TQZBaseRemux::CaptureSample(int testOutput, TTSSample& sample)
     TCaptureDevice device;
     device.HasTransport = [this] { return Transport != nullptr; };
     device.Port = [this] { return Transport->Port; };
+    device.Host = [this] { return GetHost(); };
     device.SetTestOutput = [this](int selection) { SetTestOutput(selection); };
     device.StartStream = [this](int port) { return StartStreamToHost(port); };
     device.StopStream = [this] { return StopStream(); };

@@ -3,6 +3,7 @@
 #include "CoreHooks.h"
 #include "ProcessPriority.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
 
@@ -178,6 +179,14 @@ bool TTSSampleGetter::Capture()
 
 // ---- The capture sequence
 
+std::string ListenAddressFor(const std::string& deviceHost, const std::string& defaultAddress)
+{
+    if (defaultAddress != "0.0.0.0") return defaultAddress;
+    in_addr a {};
+    if (::inet_pton(AF_INET, deviceHost.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127) return "127.0.0.1";
+    return defaultAddress;
+}
+
 bool CaptureSampleFrom(const TCaptureDevice& device, int testOutput, TTSSample& sample)
 {
     if (!device.HasTransport || !device.HasTransport()) return false;
@@ -186,6 +195,7 @@ bool CaptureSampleFrom(const TCaptureDevice& device, int testOutput, TTSSample& 
     const int port = device.Port ? device.Port() : TTSSampleGetter::DefaultPort;
     {
         TTSSampleGetter getter;
+        if (device.Host) getter.SetBindAddress(ListenAddressFor(device.Host(), TTSSampleGetter::DefaultBindAddress));
         getter.SetPort(port);
         getter.SetSize(sample.GetBufferCount());
         getter.SetProgress(sample.OnProgress);

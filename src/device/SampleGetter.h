@@ -123,6 +123,7 @@ private:
 struct TCaptureDevice {
     std::function<bool()> HasTransport;
     std::function<int()> Port; // the transport's port
+    std::function<std::string()> Host; // the device's address (unset: the listener's default)
     std::function<void(int testOutput)> SetTestOutput;
     std::function<bool(int port)> StartStream;
     std::function<bool()> StopStream;
@@ -130,6 +131,12 @@ struct TCaptureDevice {
     // after it.
     std::function<void(bool waiting)> Waiting;
 };
+
+// The local address a listener for the datagrams of the device at `deviceHost` binds: the given
+// default, except that a device on this computer's loopback network (127.x.x.x) streams to 127.0.0.1,
+// where the listener binds instead of the wildcard: the wildcard would collide with the device's own
+// socket on the same port.
+std::string ListenAddressFor(const std::string& deviceHost, const std::string& defaultAddress);
 
 // The capture sequence: switches the test output, starts the stream, captures GetBufferCount()
 // datagrams into the sample (only when all came), stops the stream and analyses the sample with PID

@@ -4,6 +4,7 @@
 #include "CoreHooks.h"
 #include "DVB_Utils.h"
 #include "DataRateGetter.h"
+#include "SampleGetter.h"
 #include "DelphiFormat.h"
 #include "QProgBar.h"
 #include "RAG.h"
@@ -1138,6 +1139,7 @@ void TInputModPropFrame::sbPlayClick()
     }
     if (!Remux) return;
     if (!Remux->Connected && !Remux->Connect(false)) return;
+    RateGetter->SetBindAddress(ListenAddressFor(Remux->GetHost(), TTSDataRateGetter::DefaultBindAddress));
     RateGetter->SetPort(Remux->GetPort());
     Remux->SetTestOutput(TargetAddress);
     m_streamingStarted = true; // from here on a stop switches the device's streaming off

@@ -119,3 +119,30 @@ TEST_F(RemuxCapture, NothingElseStartsWhileTheCaptureWaitsAndSampleFilesAnalyseA
     EXPECT_FALSE(Model->CaptureSample(3, none));
     EXPECT_EQ(Emu.RequestCount(), 0u);
 }
+
+// The program keeps the wildcard default; a device on this computer's loopback network holds the
+// same port on its own address, so the listener must bind 127.0.0.1 for the capture to work at all.
+TEST_F(RemuxCapture, ALoopbackDeviceOnTheSamePortIsCapturedWithTheProgramsDefaultAddress)
+{
+    TTSSampleGetter::DefaultBindAddress = "0.0.0.0";
+    TTSSample sample;
+    sample.SetSizeMB(1);
+    ASSERT_TRUE(Model->CaptureSample(3, sample));
+    EXPECT_EQ(sample.Buffers.Count(), 735);
+}
+
+TEST(ListenAddress, LoopbackDevicesAreHeardOnTheLoopbackAddress)
+{
+    struct TCase {
+        const char* Host;
+        const char* Default;
+        const char* Expected;
+    };
+    for (const TCase& c : {TCase {"127.0.0.2", "0.0.0.0", "127.0.0.1"}, TCase {"127.255.1.9", "0.0.0.0", "127.0.0.1"},
+                           TCase {"192.168.1.20", "0.0.0.0", "0.0.0.0"}, TCase {"10.213.0.2", "0.0.0.0", "0.0.0.0"},
+                           TCase {"128.0.0.1", "0.0.0.0", "0.0.0.0"}, TCase {"", "0.0.0.0", "0.0.0.0"},
+                           TCase {"remux", "0.0.0.0", "0.0.0.0"}, TCase {"127.0.0.2", "10.0.0.5", "10.0.0.5"}}) {
+        SCOPED_TRACE(c.Host);
+        EXPECT_EQ(ListenAddressFor(c.Host, c.Default), c.Expected);
+    }
+}
