@@ -1,6 +1,7 @@
 #include "QZ_RemapTree.h"
 
 #include "DVB_Utils.h"
+#include "CoreHooks.h"
 #include "DelphiFormat.h"
 #include "NAVO_CoreLib.h"
 #include "RemapperClass.h"
@@ -320,6 +321,11 @@ void TRemapTreeModel::EntryChanged(TPIDFilterData* e)
 
 void TRemapTreeModel::EntryModeChanged(TPIDFilterData* e)
 {
+    // Removing a channel's entries reports no heading when the channel had none.
+    if (!e) {
+        if (OnCheckPIDs) OnCheckPIDs();
+        return;
+    }
     TNode* s = FindServiceNode(e);
     if (s) {
         const QModelIndex row = IndexOfNode(s);
@@ -348,7 +354,7 @@ void TRemapTreeModel::EntryModeChanged(TPIDFilterData* e)
 
 bool TRemapTreeModel::CanEditCell(const QModelIndex& index) const
 {
-    if (!index.isValid()) return false;
+    if (!index.isValid() || CoreHooks::IsDeviceBusy()) return false;
     const TNode* n = NodeOf(index);
     const TPIDFilterData* e = n->Entry;
     const bool service = n->Parent == m_root.get();
