@@ -11,6 +11,7 @@
 #include "Extended80.h"
 #include "RemapperData.h"
 #include "Remux_Utils.h"
+#include "TreeStream.h"
 
 #include <cstdint>
 #include <functional>
@@ -169,16 +170,6 @@ bool WriteInputPageBlock(TStream* stream, const TInputPageBlock& block, TTableSe
 // Reads a whole block into `block` (fresh tables and trees); false on a short or inconsistent block.
 bool ReadInputPageBlock(TStream* stream, TInputPageBlock& block);
 
-// Tree streams (the tree control's binary layout): a node is {id 1, size}{id 2 base}{id 4 user}children.
-namespace TreeStream {
-struct TNodeIO {
-    uint8_t Check = 0;
-    std::string User;
-    std::vector<TNodeIO> Children;
-};
-bool Write(TStream* stream, const std::vector<TNodeIO>& roots);
-bool Read(TStream* stream, std::vector<TNodeIO>& roots);
-} // namespace TreeStream
 
 } // namespace InputPageCore
 

@@ -28,6 +28,7 @@ class TBinHexEdit;
 class TNMSAlarmLED;
 class TNumEdit;
 class TRadioGroup;
+class TTableEditFrame;
 
 namespace QZPropTexts {
 extern QString strsErrCPLD78;      // "Widerspruch: CPLD_7 steht auf ASI-Loop und CPLD_8 auf QAM!"
@@ -100,6 +101,8 @@ public:
     void UpdateTSCounters(int32_t slot, int32_t channel);
     // The table generator's service list (set before the generator exists: nothing is kept).
     TServiceListHooks ServiceHooks;
+    // The output-table generator on "PSI Tabellen" (owned by its tab).
+    TTableEditFrame* TableEdit() const { return m_tableEdit; }
 
     std::function<void(bool streaming, bool iptvFormat)> OnStreamingStateChanged;
     bool ShowFilteredServices = false;
@@ -191,6 +194,7 @@ private:
     std::string m_progDetail; // why the last filter or table step failed before touching the device
 
     TQZRemux* m_remux;
+    TTableEditFrame* m_tableEdit = nullptr;
     TPIDRemapper* m_remapper = nullptr;
     TRemapTreeModel* m_treeModel = nullptr;
     TVTEditDelegate* m_delegate = nullptr;

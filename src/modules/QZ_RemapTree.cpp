@@ -321,11 +321,8 @@ void TRemapTreeModel::EntryChanged(TPIDFilterData* e)
 
 void TRemapTreeModel::EntryModeChanged(TPIDFilterData* e)
 {
-    // Removing a channel's entries reports no heading when the channel had none.
-    if (!e) {
-        if (OnCheckPIDs) OnCheckPIDs();
-        return;
-    }
+    // A channel that had no entries yet reloads its tables: nothing was routed or dropped.
+    if (!e) return;
     TNode* s = FindServiceNode(e);
     if (s) {
         const QModelIndex row = IndexOfNode(s);
