@@ -243,15 +243,11 @@ size_t Count(const std::string& text, const std::string& what)
 
 TEST_F(ProgTab, EndToEndFiltersAndCarousel)
 {
-#if !__has_include("TableEditFrame.h")
-    GTEST_SKIP() << "the table generator is not in this build yet";
-#endif
     const auto t0 = std::chrono::steady_clock::now();
     Prepare();
-    // Delta's video 0x0100 is passed by input 1 too: remapped to 5000.
-    const auto routed2 = form->Remux->Remapper->GetRoutedList(1, 1, true);
-    ASSERT_FALSE(routed2.empty());
+    const auto t1 = std::chrono::steady_clock::now();
     Program();
+    const auto t2 = std::chrono::steady_clock::now();
     EXPECT_TRUE(dialogs.empty()) << Messages().front();
     EXPECT_TRUE(page->btnPrgTables->isEnabled());
     EXPECT_FALSE(CoreHooks::IsDeviceBusy());
@@ -270,13 +266,19 @@ TEST_F(ProgTab, EndToEndFiltersAndCarousel)
     }
 
     // The carousel, read by tshark with CRC checks over two copies of the image.
-    const std::string image = CarouselOf(emu.TableMemory());
+    const std::string memory = emu.TableMemory();
+    const std::string image = CarouselOf(memory);
     ASSERT_FALSE(image.empty());
+    // Timing byte: 200 ms / (3 PMTs + 1) / 2 on the PAT and PMT pages, 0 on SDT, NIT and CAT.
+    EXPECT_EQ(uint8_t(memory[0]), 25);
+    EXPECT_EQ(uint8_t(memory[188]), 25);
+    EXPECT_EQ(uint8_t(memory[16 * 188]), 0);
     ASSERT_EQ(image.size() % (16 * 188), 0u);
     const int S = int(image.size() / (16 * 188));
     EXPECT_EQ(emu.TableMemoryBlocks(), TQZRemux::CarouselBlocksInAll(TQZRemux::CarouselBlockCount(image.size())));
-    std::printf("[ wall time ] end to end %.0f ms, %d pages per pass\n",
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(), S);
+    const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::printf("[ wall time ] end to end %.0f ms (session %.0f ms, programming %.0f ms), %d pages per pass\n",
+                ms(std::chrono::steady_clock::now() - t0), ms(t1 - t0), ms(t2 - t1), S);
     std::string out;
     if (!qztest::RunProgram({"tshark", "-v"}, out)) GTEST_SKIP() << "tshark is not installed";
     const std::string file = dir + "/carousel.ts";
@@ -288,19 +290,38 @@ TEST_F(ProgTab, EndToEndFiltersAndCarousel)
     ASSERT_TRUE(qztest::RunProgram({"tshark", "-r", file, "-o", "mpeg_sect.verify_crc:TRUE", "-V"}, out));
     EXPECT_EQ(out.find("Incorrect"), std::string::npos);
     EXPECT_EQ(out.find("Malformed"), std::string::npos);
-    EXPECT_EQ(out.find("CC Drop"), std::string::npos);
-    EXPECT_EQ(out.find("missed"), std::string::npos);
+    EXPECT_EQ(out.find("missing TS frames"), std::string::npos); // continuity over the seam too
     EXPECT_EQ(Count(out, "[CRC 32 Status: Good]"), size_t(2 * 16 * S)) << out.substr(0, 4000);
-    // PAT: the ticked services and the NIT link, nothing else.
-    std::string fields;
-    ASSERT_TRUE(qztest::RunProgram({"tshark", "-r", file, "-Y", "mpeg_pat", "-T", "fields", "-e", "mpeg_pat.prog_num",
-                                    "-e", "mpeg_pat.prog_map_pid", "-e", "mpeg_pat.network_pid"},
-                                   fields));
-    EXPECT_NE(fields.find("0x0011"), std::string::npos) << fields;
-    EXPECT_NE(out.find("NAVO Network"), std::string::npos);
-    for (const char* name : {"Alpha", "Beta", "Delta"}) EXPECT_NE(out.find(name), std::string::npos) << name;
-    for (const char* name : {"Gamma", "Epsilon"}) EXPECT_EQ(out.find(name), std::string::npos) << name;
-    EXPECT_NE(out.find("PCR PID: 0x1388"), std::string::npos);
+    // Per table, the lines tshark shows once per copy of its section.
+    const std::vector<std::pair<std::string, size_t>> lines = {
+        {"Table ID: Program Association Table (PAT) (0x00)", 2 * 16 * 4},
+        {"Program 0x0000 -> PID 0x0010", 2 * 16 * 4},
+        {"Program 0x0011 -> PID 0x0400", 2 * 16 * 4},
+        {"Program 0x0012 -> PID 0x0410", 2 * 16 * 4},
+        {"Program 0x0021 -> PID 0x0500", 2 * 16 * 4},
+        {"Program 0x", 2 * 16 * 4 * 4}, // nothing else in the PAT: Gamma and Epsilon stay out
+        {"Table ID: Program Map Table (PMT) (0x02)", 2 * 16 * 4 * 3},
+        {"PCR PID: 0x0100", 2 * 16 * 4},
+        {"PCR PID: 0x0200", 2 * 16 * 4},
+        {"PCR PID: 0x1388", 2 * 16 * 4},
+        {"Stream PID=0x0100", 2 * 16 * 4},
+        {"Stream PID=0x0101", 2 * 16 * 4},
+        {"Stream PID=0x0200", 2 * 16 * 4},
+        {"Stream PID=0x0201", 2 * 16 * 4},
+        {"Stream PID=0x1388", 2 * 16 * 4},
+        {"Stream PID=0x0102", 2 * 16 * 4},
+        {"Stream PID=", 2 * 16 * 4 * 6},
+        {"Table ID: Service Description Table (SDT), current network (0x42)", 2 * 16},
+        {"Service Name: Alpha", 2 * 16},
+        {"Service Name: Beta", 2 * 16},
+        {"Service Name: Delta", 2 * 16},
+        {"Service Name: ", 2 * 16 * 3},
+        {"Table ID: Network Information Table (NIT), current network (0x40)", 2 * 16},
+        {"Network Name: NAVO Network", 2 * 16},
+        {"Table ID: Conditional Access (CA) (0x01)", 2 * 16},
+    };
+    for (const auto& [line, n] : lines) EXPECT_EQ(Count(out, line), n) << line;
+    EXPECT_EQ(S, 4 * (1 + 3) + 3);
 }
 
 const char* const kErrFilter = "Programmierung der PID-Filter fehlgeschlagen!";
