@@ -8,6 +8,7 @@
 #include "../modules/InputFixture.h"
 #include "CarouselPages.h"
 #include "CoreHooks.h"
+#include "DelphiFormat.h"
 #include "EmulatorStreamer.h"
 #include "InModPropBaseFrame.h"
 #include "ModuleTiles.h"
@@ -16,6 +17,7 @@
 #include "QZ_PropFrame.h"
 #include "QtCoreHooks.h"
 #include "RadioGroup.h"
+#include "Layer_UDPIPBase.h"
 #include "RemapperClass.h"
 #include "SampleGetter.h"
 #include "DataRateGetter.h"
@@ -43,22 +45,35 @@ struct TSvc {
 
 // A stream of our own: PAT, one PMT per service (the video carries the PCR), SDT with the names, CAT,
 // and payload on every elementary PID.
-std::string FixtureTS(const std::vector<TSvc>& services, uint16_t tsid)
+std::string FixtureTS(const std::vector<TSvc>& services, uint16_t tsid, int rounds = 40)
 {
     Bytes pat;
     for (const TSvc& s : services)
         Append(pat, {uint8_t(s.Sid >> 8), uint8_t(s.Sid), uint8_t(0xE0 | (s.Pmt >> 8)), uint8_t(s.Pmt)});
-    Bytes sdt{0x00, 0x01, 0xFF};
-    for (const TSvc& s : services) {
-        const Bytes d = ServiceDesc(1, "Fixture", s.Name);
-        Append(sdt, {uint8_t(s.Sid >> 8), uint8_t(s.Sid), 0xFC, uint8_t(0x80 | (d.size() >> 8)), uint8_t(d.size())});
-        Append(sdt, d);
+    // The SDT in sections of at most 30 services.
+    std::vector<Bytes> sdts;
+    for (size_t from = 0; from < services.size(); from += 30) {
+        Bytes body{0x00, 0x01, 0xFF};
+        for (size_t i = from; i < std::min(services.size(), from + 30); ++i) {
+            const TSvc& s = services[i];
+            const Bytes d = ServiceDesc(1, "Fixture", s.Name);
+            Append(body, {uint8_t(s.Sid >> 8), uint8_t(s.Sid), 0xFC, uint8_t(0x80 | (d.size() >> 8)), uint8_t(d.size())});
+            Append(body, d);
+        }
+        sdts.push_back(Section(0x42, tsid, body));
+    }
+    for (size_t n = 0; n < sdts.size(); ++n) {
+        Bytes& x = sdts[n];
+        x[6] = uint8_t(n);
+        x[7] = uint8_t(sdts.size() - 1);
+        const uint32_t crc = Crc32Mpeg2(x, static_cast<int>(x.size()) - 5, 0xFFFFFFFF);
+        for (int i = 0; i < 4; ++i) x[x.size() - 4 + size_t(i)] = uint8_t(crc >> (8 * (3 - i)));
     }
     Stream st;
-    for (int r = 0; r < 40; ++r) {
+    for (int r = 0; r < rounds; ++r) {
         st.AddSection(0x0000, Section(0x00, tsid, pat));
         st.AddSection(0x0001, Section(0x01, 0xFFFF, {}));
-        st.AddSection(0x0011, Section(0x42, tsid, sdt));
+        for (const Bytes& x : sdts) st.AddSection(0x0011, x);
         for (const TSvc& s : services) {
             const Bytes pmt{uint8_t(0xE0 | (s.Video >> 8)), uint8_t(s.Video), 0xF0, 0x00,
                             0x02, uint8_t(0xE0 | (s.Video >> 8)), uint8_t(s.Video), 0xF0, 0x00,
@@ -185,12 +200,13 @@ struct ProgTab : mwtest::MainFixture {
         p->btnGetSampleClick();
         ASSERT_FALSE(p->Services.Roots.empty()) << slot; // analysed (the fixtures carry no NIT)
     }
-    void Tick(int slot, const QString& name)
+    void Tick(int slot, const QString& name, bool on = true)
     {
         auto* m = Input(slot)->ServiceModel();
         for (int row = 0; row < m->rowCount(); ++row)
             if (m->data(m->index(row, 0), Qt::DisplayRole).toString().startsWith(name)) {
-                ASSERT_TRUE(m->setData(m->index(row, 0), Qt::Checked, Qt::CheckStateRole)) << name.toStdString();
+                ASSERT_TRUE(m->setData(m->index(row, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole))
+                    << name.toStdString();
                 return;
             }
         FAIL() << "no service " << name.toStdString();
@@ -388,6 +404,100 @@ TEST_P(FilterFailure, ShowsTheFilterMessage)
     EXPECT_TRUE(page->btnPrgTables->isEnabled());
 }
 INSTANTIATE_TEST_SUITE_P(Cases, FilterFailure, ::testing::Range<size_t>(0, 3));
+
+// Failures of the carousel, alone or with the filters: the texts, and never a block after a lost one.
+struct TableFailureCase {
+    const char* Name;
+    std::vector<TEmulatorFault> Faults;
+    std::string Message;
+    size_t CarouselBlocksSent; // data blocks to the table memory in all
+};
+
+const std::vector<TableFailureCase>& TableFailureCases()
+{
+    using RemuxProtocol::cmdDataBlock;
+    using RemuxProtocol::tgtTableMemory;
+    static const std::vector<TableFailureCase> cases = {
+        {"silent from the 3rd carousel block", {TEmulatorFault::Silent(-1, cmdDataBlock).After(2, tgtTableMemory)},
+         kErrTables, 3},
+        {"one lost carousel reply", {TEmulatorFault::Silent(1, cmdDataBlock).After(5, tgtTableMemory)}, kErrTables, 6},
+        {"table 4 and the carousel silent",
+         {TEmulatorFault::Silent(-1, cmdDataBlock).After(0, 4), TEmulatorFault::Silent(-1, cmdDataBlock).After(2, tgtTableMemory)},
+         kErrBoth, 3},
+    };
+    return cases;
+}
+
+struct TableFailure : ProgTab, ::testing::WithParamInterface<size_t> {};
+
+TEST_P(TableFailure, ShowsItsTextAndStopsAtTheFailedBlock)
+{
+    const TableFailureCase& c = TableFailureCases()[GetParam()];
+    SCOPED_TRACE(c.Name);
+    Prepare();
+    for (const TEmulatorFault& f : c.Faults) emu.AddFault(f);
+    Program();
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.Message});
+    EXPECT_EQ(Sent(RemuxProtocol::cmdDataBlock, RemuxProtocol::tgtTableMemory), c.CarouselBlocksSent);
+    // The closing reset is still sent and the transport's settings are back.
+    EXPECT_EQ(Sent(RemuxProtocol::cmdReset), 4u);
+    EXPECT_EQ(form->Remux->Transport->GetTimeout(), 300);
+    EXPECT_FALSE(CoreHooks::IsDeviceBusy());
+}
+INSTANTIATE_TEST_SUITE_P(Cases, TableFailure, ::testing::Range<size_t>(0, 3));
+
+TEST_F(ProgTab, TablesTheGeneratorCannotBuildFailWithoutUpload)
+{
+    Start();
+    SetMatrix();
+    page->BFPageControl->setCurrentIndex(TQZPropFrame::tabProgramming);
+    page->rgProgOptions->SetItemIndex(1); // "PSI/SI Tabellen": no filters, nothing routed
+    dialogs.clear();
+    emu.ClearRequests();
+    Program();
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(Messages().back(), kErrTables);
+    EXPECT_EQ(Sent(RemuxProtocol::cmdDataBlock), 0u);
+    EXPECT_EQ(Sent(RemuxProtocol::cmdReset), 0u);
+}
+
+// Many services on input 1: a carousel beyond the table memory is refused before any command with its
+// block count; unticking services one by one finds the most that the real tab accepts.
+TEST_F(ProgTab, CarouselBeyondTheTableMemoryIsRefusedBeforeAnyCommand)
+{
+    std::vector<TSvc> many;
+    for (uint16_t k = 0; k < 90; ++k)
+        many.push_back({uint16_t(0x100 + k), uint16_t(0x1000 + k), uint16_t(0x0800 + 2 * k), uint16_t(0x0801 + 2 * k),
+                        DFormat("Service %2.2d", int(k))});
+    Start();
+    ASSERT_TRUE(streamer.SetSourceData(1, FixtureTS(many, 1, 3)));
+    SetMatrix();
+    Load(0);
+    for (const TSvc& s : many) Tick(0, QString::fromStdString(s.Name));
+    page->BFPageControl->setCurrentIndex(TQZPropFrame::tabProgramming);
+    page->rgProgOptions->SetItemIndex(1); // tables only
+    // The table memory never answers its enable, so a carousel that fits fails quickly without detail.
+    emu.AddFault(TEmulatorFault::Silent(-1, RemuxProtocol::cmdEnableOn).After(0, RemuxProtocol::tgtTableMemory));
+    const std::string refused = std::string(kErrTables) + "\nDie PSI/SI-Tabellen belegen ";
+    int services = int(many.size());
+    for (; services > 0; --services) {
+        dialogs.clear();
+        emu.ClearRequests();
+        Program();
+        ASSERT_EQ(dialogs.size(), 1u);
+        const std::string said = Messages().front();
+        if (said.rfind(refused, 0) != 0) {
+            EXPECT_EQ(said, kErrTables);
+            break;
+        }
+        EXPECT_NE(said.find("Blöcke, der Tabellenspeicher fasst nur 1024."), std::string::npos) << said;
+        EXPECT_EQ(emu.RequestCount(), 0u) << services;
+        Tick(0, QString::fromStdString(many[size_t(services - 1)].Name), false);
+    }
+    std::printf("[ carousel ] the tab accepts up to %d services of this fixture\n", services);
+    EXPECT_LT(services, int(many.size()));
+    EXPECT_GT(services, 60);
+}
 
 TEST_F(ProgTab, EITAndTDTSourcesTakePartInOneDownloadOnly)
 {
