@@ -13,6 +13,7 @@
 #include "InModPropBaseFrame.h"
 #include "ModuleTiles.h"
 #include "NumEdit.h"
+#include "ProgrammingWaits.h"
 #include "QZ_Frame.h"
 #include "QZ_PropFrame.h"
 #include "QtCoreHooks.h"
@@ -162,16 +163,8 @@ struct ProgTab : mwtest::MainFixture {
         TIniFile(settings).WriteString("UDPIP", "Host", "127.0.0.22");
         MakeWindow();
         ASSERT_TRUE(form->Remux->Connected);
-        TQZRemux& m = *form->Remux;
-        m.ResetWaitSteps = 2;
-        m.WaitStepMs = 1;
-        m.EraseWaitMs = 2;
-        m.FilterFirstPauseMs = 0;
-        m.FilterSecondPauseMs = 0;
-        m.CarouselSettleMs = 0;
-        m.CarouselBlockPauseMs = 0;
-        m.ProgrammingTimeoutMs = 300;
-        auto* tile = dynamic_cast<TQZFrame*>(m.MainFrame.get());
+        qztest::FastProgrammingWaits(*form->Remux);
+        auto* tile = dynamic_cast<TQZFrame*>(form->Remux->MainFrame.get());
         ASSERT_NE(tile, nullptr);
         page = tile->PropFrame();
         ASSERT_NE(page, nullptr);
