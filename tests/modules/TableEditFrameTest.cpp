@@ -153,6 +153,19 @@ TEST_F(TableEdit, TheECMOfAOneStreamServiceDoesNotListItTwiceAndUntickingRemoves
     EXPECT_EQ(nit.Data().find(std::string("\x00\x10\x01", 3)), std::string::npos); // no service 0x0010 entry
 }
 
+TEST_F(TableEdit, AChannelThatReloadsItsTablesTakesAllItsServicesOffTheList)
+{
+    frame->SetCableDeliveryData(1, 5, 346.0, 6.9);
+    AddService(0x10, 0x100, 0x101, "Eins");
+    AddService(0x11, 0x110, 0x111, "Zwei");
+    AddService(0x12, 0x120, 0x121, "Drei");
+    for (const auto& [sid, video] : {std::pair<uint16_t, uint16_t>{0x10, 0x101}, {0x11, 0x111}, {0x12, 0x121}})
+        Route(sid, video);
+    EXPECT_EQ(OwnServices().size(), 3u);
+    r->RemoveModuleEntries("DVB-S", 0, 1);
+    EXPECT_TRUE(OwnServices().empty());
+}
+
 TEST_F(TableEdit, UpdatesFollowNameAndIDEditsAndClearedOnesRestoreTheInputValues)
 {
     frame->SetCableDeliveryData(1, 5, 346.0, 6.9);
