@@ -445,6 +445,8 @@ void TQZPropFrame::BuildControls()
         l->addLayout(row);
     }
 
+    BuildProgrammingTab(tabs[tabProgramming]);
+
     // ---- IP-TV: ARP repetition time
     {
         auto* l = new QVBoxLayout(tabs[tabIPTV]);

@@ -1,6 +1,7 @@
 #include "QZ_RemapTree.h"
 
 #include "DVB_Utils.h"
+#include "CoreHooks.h"
 #include "DelphiFormat.h"
 #include "NAVO_CoreLib.h"
 #include "RemapperClass.h"
@@ -295,6 +296,9 @@ void TRemapTreeModel::EntryAdded(TPIDFilterData* e)
 
 void TRemapTreeModel::EntryRemoved(TPIDFilterData* e)
 {
+    // A service that leaves the remapper (its channel analyses a new sample) leaves the generator's list
+    // too: otherwise every service of the channel but the last would stay listed, though nothing routes it.
+    if (e->Kind == PIDKind::ServiceHeading && Services.DeleteServiceEntry) Services.DeleteServiceEntry(e);
     if (TNode* n = FindEntryNode(e)) {
         const int row = n->Row();
         beginRemoveRows(IndexOfNode(n->Parent), row, row);
@@ -350,7 +354,7 @@ void TRemapTreeModel::EntryModeChanged(TPIDFilterData* e)
 
 bool TRemapTreeModel::CanEditCell(const QModelIndex& index) const
 {
-    if (!index.isValid()) return false;
+    if (!index.isValid() || CoreHooks::IsDeviceBusy()) return false;
     const TNode* n = NodeOf(index);
     const TPIDFilterData* e = n->Entry;
     const bool service = n->Parent == m_root.get();
