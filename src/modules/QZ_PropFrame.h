@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QComboBox;
@@ -26,6 +27,11 @@ class TBinHexEdit;
 class TNMSAlarmLED;
 class TNumEdit;
 class TRadioGroup;
+class TIPEditEx;
+class TAlignMaskEdit;
+class TMultiEPIDForm;
+class TPIDEntryTestForm;
+class TFilterTestForm;
 
 namespace QZPropTexts {
 extern QString strsErrCPLD78;      // "Widerspruch: CPLD_7 steht auf ASI-Loop und CPLD_8 auf QAM!"
@@ -94,6 +100,26 @@ public:
     // The table generator's service list (set before the generator exists: nothing is kept).
     TServiceListHooks ServiceHooks;
 
+    // ---- IP-TV streaming
+    // Starts streaming when the device does not stream, stops it otherwise; then shows what the device
+    // reports. The input pages call it to stop a stream before a capture.
+    void btnStreamingClick();
+    void ShowStreamingDestination();
+    void ShowStreamingButton(bool streaming);
+    // The device's destination, shown when the query succeeds (the end of every read from the device).
+    void RefreshStreaming();
+    void rgAdressingModeClick();
+    // Change handler of the destination and the two gateway address edits.
+    void ieIPAddrChange();
+
+    // ---- Debug views (made with the page, shown non-modally from the debug tab)
+    void btnEntriesClick();
+    void btnFiltersClick();
+    void btnMultiEPIDClick();
+    TPIDEntryTestForm* EntryView() const { return m_entryView.get(); }
+    TFilterTestForm* FilterView() const { return m_filterView.get(); }
+    TMultiEPIDForm* MultiEPIDView() const { return m_multiEPIDView.get(); }
+
     std::function<void(bool streaming, bool iptvFormat)> OnStreamingStateChanged;
     bool ShowFilteredServices = false;
     bool ShowFilteredPIDs = false;
@@ -117,6 +143,25 @@ public:
     std::array<QLabel*, 8> labMPX{};
     QComboBox* cbASILoop = nullptr;
     QComboBox* cbARPRepTime = nullptr;
+    // IP-TV tab
+    TRadioGroup* rgAdressingMode = nullptr;
+    TNumEdit* nePort = nullptr;
+    TIPEditEx* ieIPAddr = nullptr;
+    TAlignMaskEdit* meMACAddr = nullptr;
+    TRadioGroup* rgPacketFormat = nullptr;
+    TIPEditEx* ieGatewayIPAddr = nullptr;
+    TIPEditEx* ieGatewayMask = nullptr;
+    QCheckBox* cbAlwaysSendTS = nullptr;
+    QPushButton* btnStreaming = nullptr;
+    QLabel* labPort = nullptr;
+    QLabel* labIPAddr = nullptr;
+    QLabel* labMACAddr = nullptr;
+    QLabel* labGatewayIPAddr = nullptr;
+    QLabel* labGatewayMask = nullptr;
+    // Debug tab
+    QPushButton* btnEntries = nullptr;
+    QPushButton* btnFilters = nullptr;
+    QPushButton* btnMultiEPID = nullptr;
     TRadioGroup* rgMuxCtrl = nullptr;
     QCheckBox* cbTestCW = nullptr;
     std::array<TBinHexEdit*, 8> bheCPLD{};
@@ -147,6 +192,8 @@ private:
     int SlotSixIsASI() const;
 
     void ApplyHiddenRows();
+    void BuildIPTVControls(QWidget* tab);
+    void BuildDebugViews(QWidget* tab);
 
     TQZRemux* m_remux;
     TPIDRemapper* m_remapper = nullptr;
@@ -156,4 +203,9 @@ private:
     bool m_debugMode;
     TMarks m_marks;
     QString m_title;
+    int m_showingDestination = 0; // > 0: the device's destination is being shown
+    int m_addressing = 0;         // > 0: the addressing mode fills the address fields
+    std::unique_ptr<TPIDEntryTestForm> m_entryView;
+    std::unique_ptr<TFilterTestForm> m_filterView;
+    std::unique_ptr<TMultiEPIDForm> m_multiEPIDView;
 };

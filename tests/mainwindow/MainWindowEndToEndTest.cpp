@@ -4,6 +4,7 @@
 
 #include "ArrowTest.h"
 #include "NAVO_CoreLib.h"
+#include "QZ_Frame.h"
 #include "Stream.h"
 
 #include <QImage>
@@ -26,6 +27,19 @@ const std::set<std::string> kDemoArrows{"Arrow_1_1",  "Arrow_CI_1",    "Arrow_2_
                                         "Arrow_Outa", "Arrow_QAM_1"};
 
 struct EndToEnd : MainFixture {
+    // The real base-unit tile; the slots keep their stand-ins.
+    void SetUp() override
+    {
+        MainFixture::SetUp();
+        RegisterQZFrame(views);
+    }
+    // The device's lamps report no known state: they look like the lamps of a tile made by a
+    // configuration load (which never asks the device), so the picture before and after a load compares.
+    void StartDemoDevice()
+    {
+        MainFixture::StartDemoDevice();
+        modules.SetStatusLamps(std::string(8, '\xFF'));
+    }
     void ExpectDemoPicture()
     {
         struct Slot {
@@ -208,7 +222,9 @@ TEST_F(EndToEnd, DamagedFilesAreRefusedAndChangeNothing)
     std::string version1 = bytes;
     version1[8] = 1;
     std::string nineByteType = bytes;
-    nineByteType.replace(nineByteType.size() - 7, 7, Str("QAMQAMQAM"));
+    const size_t qam = bytes.rfind(Str("QAM"));
+    ASSERT_NE(qam, std::string::npos);
+    nineByteType.replace(qam, 7, Str("QAMQAMQAM"));
     const std::vector<Case> cases{
         {"wrong magic", Str("QZMY") + bytes.substr(8), noConfig},
         {"magic length 0x7FFFFFFF", std::string("\xFF\xFF\xFF\x7F", 4) + bytes.substr(4), noConfig},
