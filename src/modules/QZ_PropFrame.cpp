@@ -10,6 +10,7 @@
 #include "RemapperDebugForms.h"
 #include "QZ_RemapTree.h"
 #include "RemapperClass.h"
+#include "TableEditFrame.h"
 #include "Remux.h"
 #include "VTEditors.h"
 #include "VAV_Controls.h"
@@ -103,6 +104,17 @@ TQZPropFrame::TQZPropFrame(TQZRemux* remux, const std::string& moduleType, bool 
     : TCommonFrame(autoFloat, false, "TQZPropFrame"), m_remux(remux), m_debugMode(debugMode)
 {
     BuildControls();
+    // The output-table generator on "PSI Tabellen": it checks the PIDs through this page, and its service
+    // list follows the remap tree's routing.
+    m_tableEdit = new TTableEditFrame(this, remux);
+    auto* tables = new QVBoxLayout(BFPageControl->widget(tabTables));
+    tables->setContentsMargins(16, 16, 16, 16);
+    tables->addWidget(m_tableEdit);
+    m_tableEdit->OnCheckPIDs = [this] { return CheckPIDsWithMessage(); };
+    ServiceHooks.FindOwnServiceEntry = [this](TPIDFilterData* e) { return m_tableEdit->FindOwnServiceEntry(e) != nullptr; };
+    ServiceHooks.AddServiceEntry = [this](TPIDFilterData* e) { m_tableEdit->AddServiceEntry(e); };
+    ServiceHooks.DeleteServiceEntry = [this](TPIDFilterData* e) { m_tableEdit->DeleteServiceEntry(e); };
+    ServiceHooks.UpdateServiceEntry = [this](TPIDFilterData* e) { m_tableEdit->UpdateServiceEntry(e); };
     AttachRemapper();
     SetModuleType(moduleType);
     SetOriginalSize();

@@ -32,6 +32,7 @@ class TAlignMaskEdit;
 class TMultiEPIDForm;
 class TPIDEntryTestForm;
 class TFilterTestForm;
+class TTableEditFrame;
 
 namespace QZPropTexts {
 extern QString strsErrCPLD78;      // "Widerspruch: CPLD_7 steht auf ASI-Loop und CPLD_8 auf QAM!"
@@ -99,6 +100,8 @@ public:
     void UpdateTSCounters(int32_t slot, int32_t channel);
     // The table generator's service list (set before the generator exists: nothing is kept).
     TServiceListHooks ServiceHooks;
+    // The output-table generator on "PSI Tabellen" (owned by its tab).
+    TTableEditFrame* TableEdit() const { return m_tableEdit; }
 
     // ---- IP-TV streaming
     // Starts streaming when the device does not stream, stops it otherwise; then shows what the device
@@ -196,6 +199,7 @@ private:
     void BuildDebugViews(QWidget* tab);
 
     TQZRemux* m_remux;
+    TTableEditFrame* m_tableEdit = nullptr;
     TPIDRemapper* m_remapper = nullptr;
     TRemapTreeModel* m_treeModel = nullptr;
     TVTEditDelegate* m_delegate = nullptr;

@@ -320,6 +320,8 @@ void TRemapTreeModel::EntryChanged(TPIDFilterData* e)
 
 void TRemapTreeModel::EntryModeChanged(TPIDFilterData* e)
 {
+    // A channel that had no entries yet reloads its tables: nothing was routed or dropped.
+    if (!e) return;
     TNode* s = FindServiceNode(e);
     if (s) {
         const QModelIndex row = IndexOfNode(s);

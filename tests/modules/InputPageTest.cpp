@@ -12,6 +12,7 @@
 #include "EmulatorModules.h"
 #include "EmulatorStreamer.h"
 #include "InputFixture.h"
+#include "InputPageFixture.h"
 #include "Layer_UDPIPBase.h"
 #include "Remux.h"
 #include "SampleGetter.h"
@@ -107,89 +108,7 @@ TEST(ModuleTiles, LampsLabelsAndLayoutOfSingleAndDualTiles)
 
 // ---- Against the emulator
 
-struct PageFixture : ::testing::Test {
-    void SetUp() override
-    {
-        CoreHooks::ResetHooks();
-        // Rate reports come from the rate thread through the GUI thread, as in the program.
-        CoreHooks::Hooks().RunOnGuiThreadAndWait = RunOnQtGuiThreadAndWait;
-        CoreHooks::Hooks().ProcessMessages = [] { QCoreApplication::processEvents(); };
-        dir = qztest::MakeTempDir();
-        TTSSampleGetter::DefaultBindAddress = "127.0.0.1";
-        TTSDataRateGetter::DefaultBindAddress = "127.0.0.1";
-        std::string error;
-        ASSERT_TRUE(emu.Start("127.0.0.2", 0, &error)) << error;
-        emu.Modify([](TEmulatedDevice& d) { d.Model = 6481; });
-        modules.AttachTo(emu);
-        modules.ClearModules();
-        auto mod = [](const char* type, uint8_t status) {
-            TEmulatedModule m;
-            m.Type = type;
-            m.SoftwareWord = 10203;
-            m.HardwareWord = 10000;
-            m.SerialNumber = 123456;
-            m.Status = status;
-            return m;
-        };
-        modules.SetModule(1, 1, mod("DVB-S", 0x30));
-        modules.SetModule(1, 2, mod("DVB-2S", 0x30));
-        modules.SetModule(1, 6, mod("DVB-ASI", 0x30));
-        modules.SetModule(3, 1, mod("QAM", 0x30));
-        modules.SetMatrix({0x00, 0x40, 0x40, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00});
-        AttachStreamer(emu, streamer, [this] { return TQZRemux::DecodeTestOutput(modules.Matrix()); });
-        streamer.SetRate(20e6);
-        ASSERT_TRUE(streamer.SetSourceData(1, fixture));
-        ASSERT_TRUE(streamer.SetSourceData(6, fixture));
-        RegisterStandInTiles(views);
-        RegisterModuleTiles(views);
-        model = std::make_unique<TQZRemux>(dir + "/derozer.dat", &views);
-        model->Transport->SetHost(emu.Address());
-        model->Transport->SetPort(emu.Port());
-        model->Transport->SetTimeout(500);
-        model->Transport->SetRetry(1);
-        model->WaitStepMs = 1;
-        model->OnMessage = [this](const std::string& t) { status.push_back(t); };
-        TCommonModPropFrame::MessageHook = [this](const QString& m, TMsgDlgType, TMsgDlgButtons) {
-            messages.push_back(m.toStdString());
-            return answer;
-        };
-        ASSERT_TRUE(model->Connect(true));
-        ASSERT_TRUE(model->Modules[0]);
-    }
-    void TearDown() override
-    {
-        TCommonModPropFrame::MessageHook = nullptr;
-        TInputModPropFrame::OpenFileHook = nullptr;
-        model.reset();
-        streamer.Stop();
-        emu.Stop();
-        TTSSampleGetter::DefaultBindAddress = "0.0.0.0";
-        TTSDataRateGetter::DefaultBindAddress = "0.0.0.0";
-        CoreHooks::ResetHooks();
-        std::filesystem::remove_all(dir);
-    }
-    TInputModPropFrame* Page(int slot, int channel = 1)
-    {
-        auto* p = dynamic_cast<TInputModPropFrame*>(model->Modules[static_cast<size_t>(slot)]->GetPropFrame(channel));
-        if (p) p->SampleFolder = dir + "/Streams";
-        return p;
-    }
-    bool Tick(TInputModPropFrame* p, int row, bool on)
-    {
-        auto* m = p->ServiceModel();
-        return m->setData(m->index(row, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-    }
-
-    std::string dir;
-    DeviceEmulator emu;
-    EmulatorModules modules;
-    EmulatorStreamer streamer;
-    TDeviceViewFactory views;
-    std::unique_ptr<TQZRemux> model;
-    std::vector<std::string> status, messages;
-    int answer = mbCancel;
-    const std::string fixture = inputfx::BuildFixtureTS(60);
-};
+using inputfx::PageFixture;
 
 TEST_F(PageFixture, ReadsTheModuleAndReportsATimeoutInTheStatusLine)
 {

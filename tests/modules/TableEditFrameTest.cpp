@@ -1,0 +1,420 @@
+// The output-table generator frame on the base unit's page: the service list of the device's own cable
+// entry following the remap tree's routing, the version options, the automatic cable entries, the
+// frame's configuration block (round trip, empty block, damaged blocks refused with nothing changed)
+// and the tables built from the remap tree.
+#include "BinHexEdit.h"
+#include "InputPageFixture.h"
+#include "Layer_UDPIPBase.h"
+#include "NumEdit.h"
+#include "PSI_SITableTree.h"
+#include "QZ_PropFrame.h"
+#include "RemapperClass.h"
+#include "Remux.h"
+#include "Stream.h"
+#include "TableEditFrame.h"
+#include "lcComp.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TableEdit : ::testing::Test {
+    std::unique_ptr<TQZRemux> remux;
+    std::unique_ptr<TQZPropFrame> page;
+    TTableEditFrame* frame = nullptr;
+    TPIDRemapper* r = nullptr;
+    std::vector<std::string> messages;
+
+    void SetUp() override
+    {
+        SetMessageDialogHook([this](const TlcMessageDialogInfo& info) {
+            messages.push_back(info.Message);
+            return static_cast<int>(mrCancel);
+        });
+        remux = std::make_unique<TQZRemux>();
+        remux->Transport->SetHost("127.0.0.21");
+        page = std::make_unique<TQZPropFrame>(remux.get(), "QZ-2", false);
+        frame = page->TableEdit();
+        ASSERT_NE(frame, nullptr);
+        r = remux->Remapper.get();
+        r->SetAutoRemap(false);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        remux.reset();
+        SetMessageDialogHook(nullptr);
+    }
+    // A service of slot 0 channel 1: PMT, one video stream (its PCR) and optionally an ECM.
+    void AddService(uint16_t sid, uint16_t pmt, uint16_t video, const char* name, uint16_t ecm = 0)
+    {
+        TPIDData d("DVB-S", 0, 1);
+        d.Kind = PIDKind::Stream;
+        d.ServiceID = sid;
+        d.PMTPID = pmt;
+        d.PCRPID = video;
+        d.ESPID = video;
+        d.StreamType = 2;
+        d.ServiceName = name;
+        d.ServiceNameW = QString(name).toStdU16String();
+        d.ServiceType = 1;
+        r->AddServiceEntry(d);
+        if (ecm) {
+            d.Kind = PIDKind::ECM;
+            d.ESPID = ecm;
+            r->AddServiceEntry(d);
+        }
+    }
+    void Route(uint16_t sid, uint16_t pid, uint8_t kind = PIDKind::Stream)
+    {
+        r->RoutePID("DVB-S", 0, 1, sid, pid, kind);
+    }
+    void Unroute(uint16_t sid, uint16_t pid, uint8_t kind = PIDKind::Stream)
+    {
+        r->UnroutePID("DVB-S", 0, 1, sid, pid, kind);
+    }
+    std::vector<std::string> OwnServices() const
+    {
+        std::vector<std::string> out;
+        if (const TCableDescrData* own = frame->FindOwnDescriptor(1))
+            for (const auto& s : own->Services)
+                out.push_back(s->Name + "/" + std::to_string(s->ServiceId));
+        return out;
+    }
+    std::string Block() const
+    {
+        TMemoryStream s;
+        EXPECT_TRUE(frame->SaveToStream(&s));
+        return s.Data();
+    }
+    QModelIndex ServiceRow(uint16_t sid) const
+    {
+        TRemapTreeModel* m = page->TreeModel();
+        for (int i = 0; i < m->rowCount(); ++i)
+            if (m->EntryOf(m->index(i, 0))->ServiceID == sid) return m->index(i, 0);
+        return {};
+    }
+    QModelIndex ChildRow(uint16_t sid, uint8_t kind, int column) const
+    {
+        TRemapTreeModel* m = page->TreeModel();
+        const QModelIndex s = ServiceRow(sid);
+        for (int i = 0; i < m->rowCount(s); ++i)
+            if (m->EntryOf(m->index(i, 0, s))->Kind == kind) return m->index(i, column, s);
+        return {};
+    }
+};
+
+TEST_F(TableEdit, HooksDoNothingWithoutAutomaticEntryOne)
+{
+    AddService(0x10, 0x100, 0x101, "Eins");
+    AddService(0x11, 0x110, 0x111, "Zwei");
+    Route(0x10, 0x101);
+    EXPECT_TRUE(frame->CableDescriptors.empty());
+    // Channel 2 of the device and a foreign entry with index 1 are no automatic entry 1.
+    frame->SetCableDeliveryData(2, 3, 346.0, 6.9);
+    auto foreign = std::make_unique<TCableDescrData>();
+    foreign->DeviceHost = "10.1.1.1";
+    foreign->OwnerIndex = 1;
+    frame->CableDescriptors.push_back(std::move(foreign));
+    Route(0x11, 0x111);
+    EXPECT_EQ(frame->FindOwnDescriptor(1), nullptr);
+    for (const auto& e : frame->CableDescriptors) EXPECT_TRUE(e->Services.empty());
+    Unroute(0x11, 0x111);
+    Unroute(0x10, 0x101);
+
+    frame->SetCableDeliveryData(1, 5, 354.0, 6.9);
+    Route(0x11, 0x111);
+    EXPECT_EQ(OwnServices(), std::vector<std::string>{"Zwei/17"});
+    const TServiceData& s = *frame->FindOwnDescriptor(1)->Services[0];
+    EXPECT_EQ(s.AutoAdded, 1);
+    EXPECT_EQ(s.DeviceHost, "127.0.0.21");
+    EXPECT_EQ(s.ReceivedName, "Zwei");
+    EXPECT_EQ(s.ReceivedServiceId, 0x11);
+    EXPECT_EQ(s.ServiceType, 1);
+    EXPECT_EQ(s.ChListId, -1);
+}
+
+TEST_F(TableEdit, TheECMOfAOneStreamServiceDoesNotListItTwiceAndUntickingRemovesIt)
+{
+    frame->SetCableDeliveryData(1, 5, 346.0, 6.9);
+    AddService(0x10, 0x100, 0x101, "Eins", 0x1F0);
+    Route(0x10, 0x101);
+    Route(0x10, 0x1F0, PIDKind::ECM);
+    EXPECT_EQ(OwnServices(), std::vector<std::string>{"Eins/16"});
+    // A direct second add for a listed service adds nothing either.
+    frame->AddServiceEntry(page->TreeModel()->EntryOf(ServiceRow(0x10)));
+    EXPECT_EQ(OwnServices().size(), 1u);
+    Unroute(0x10, 0x1F0, PIDKind::ECM);
+    Unroute(0x10, 0x101);
+    EXPECT_TRUE(OwnServices().empty());
+
+    // The NIT built afterwards lists no service of the device's entry.
+    frame->cbAddSLDs->setChecked(true);
+    frame->MakeTables();
+    ASSERT_GT(frame->Tables().NIT.GetTableCount(), 0);
+    TMemoryStream nit;
+    ASSERT_TRUE(frame->Tables().NIT.SaveToStream(&nit));
+    EXPECT_EQ(nit.Data().find(std::string("\x00\x10\x01", 3)), std::string::npos); // no service 0x0010 entry
+}
+
+TEST_F(TableEdit, UpdatesFollowNameAndIDEditsAndClearedOnesRestoreTheInputValues)
+{
+    frame->SetCableDeliveryData(1, 5, 346.0, 6.9);
+    AddService(0x10, 0x100, 0x101, "Eins");
+    Route(0x10, 0x101);
+    TRemapTreeModel* m = page->TreeModel();
+    const QModelIndex name = ServiceRow(0x10).siblingAtColumn(TRemapTreeModel::colRemapped);
+    const QModelIndex sid = ChildRow(0x10, PIDKind::ServiceId, TRemapTreeModel::colRemapped);
+    ASSERT_TRUE(sid.isValid());
+    const struct {
+        QModelIndex Cell;
+        const char* Text;
+        const char* Listed;
+    } steps[] = {
+        {name, "Neu;Anbieter", "Neu/16"},
+        {sid, "0x0200", "Neu/512"},
+        {name, "", "Eins/512"},
+        {sid, "", "Eins/16"},
+    };
+    for (const auto& s : steps) {
+        ASSERT_TRUE(m->NewText(s.Cell, s.Text)) << s.Text;
+        EXPECT_EQ(OwnServices(), std::vector<std::string>{s.Listed}) << s.Text;
+    }
+    EXPECT_EQ(frame->FindOwnDescriptor(1)->Services[0]->NameW, u"Eins");
+}
+
+TEST_F(TableEdit, VersionOptionAndTheVersionTheBuildersUse)
+{
+    frame->SetCableDeliveryData(1, 5, 346.0, 6.9);
+    const auto nitVersion = [this] {
+        frame->MakeTables();
+        const TBasicTable* t = frame->Tables().NIT.GetTable(0);
+        return t && t->GetSection(0) ? int(t->GetSection(0)->version_number) : -1;
+    };
+    EXPECT_TRUE(frame->cbSameVersionNo->isChecked());
+    EXPECT_EQ(frame->neVerNr->AsInteger(), 1);
+    EXPECT_EQ(nitVersion(), 1);
+    frame->neVerNr->SetAsInteger(9);
+    EXPECT_EQ(nitVersion(), 9);
+
+    // Unchecking: the common number becomes 0, the per-table numbers stay and count.
+    frame->cbSameVersionNo->setChecked(false);
+    frame->cbSameVersionNoClick();
+    EXPECT_EQ(frame->neVerNr->AsInteger(), 0);
+    EXPECT_FALSE(frame->neVerNr->isEnabled());
+    EXPECT_TRUE(frame->neNITVerNr->isEnabled());
+    frame->neNITVerNr->SetAsInteger(4);
+    frame->nePATVerNr->SetAsInteger(31);
+    EXPECT_EQ(nitVersion(), 4);
+    frame->cbSameVersionNo->setChecked(true);
+    frame->cbSameVersionNoClick();
+    frame->cbSameVersionNo->setChecked(false);
+    frame->cbSameVersionNoClick();
+    // Checking set every per-table number to 0.
+    for (TNumEdit* e : {frame->neNITVerNr, frame->neSDTVerNr, frame->nePATVerNr, frame->nePMTVerNr, frame->neCATVerNr})
+        EXPECT_EQ(e->AsInteger(), 0) << e->objectName().toStdString();
+    EXPECT_EQ(nitVersion(), 0);
+}
+
+TEST_F(TableEdit, CableDeliveryDataCreatesUpdatesAndANewAddressLeavesAManualEntry)
+{
+    frame->bheTSID->SetAsInteger(0x0401);
+    frame->bheNetID->SetAsInteger(0x0085);
+    frame->SetCableDeliveryData(1, 3, 346.0, 6.9);
+    ASSERT_EQ(frame->CableDescriptors.size(), 1u);
+    TCableDescrData* e = frame->CableDescriptors[0].get();
+    EXPECT_EQ(e->DeviceHost, "127.0.0.21");
+    EXPECT_EQ(e->OwnerIndex, 1);
+    EXPECT_EQ(e->TransportStreamId, 0x0401);
+    EXPECT_EQ(e->NetworkId, 0x0085);
+    EXPECT_EQ(e->FECOuter, 2);
+    EXPECT_EQ(e->FECInner, 3);
+    EXPECT_EQ(e->Modulation, 3);
+    EXPECT_DOUBLE_EQ(e->Frequency.ToDouble(), 346.0);
+
+    frame->SetCableDeliveryData(1, 5, 354.0, 6.875);
+    ASSERT_EQ(frame->CableDescriptors.size(), 1u);
+    EXPECT_EQ(e->Modulation, 5);
+    EXPECT_DOUBLE_EQ(e->SymbolRate.ToDouble(), 6.875);
+
+    // Another device address: the earlier entry is a manual one now, the next report adds a new one.
+    remux->Transport->SetHost("127.0.0.22");
+    EXPECT_EQ(frame->FindOwnDescriptor(1), nullptr);
+    EXPECT_EQ(frame->FindDescriptor("127.0.0.21", 1), e);
+    frame->SetCableDeliveryData(1, 4, 362.0, 6.9);
+    ASSERT_EQ(frame->CableDescriptors.size(), 2u);
+    EXPECT_EQ(frame->FindOwnDescriptor(1), frame->CableDescriptors[1].get());
+    EXPECT_EQ(frame->CableGridRows().size(), 2u);
+    EXPECT_EQ(frame->vtCableDescr->model()->rowCount(), 2);
+    EXPECT_EQ(frame->vtCableDescr->currentIndex().row(), 0);
+    EXPECT_EQ(frame->ShownDescriptor(), e);
+}
+
+// A frame with settings away from the defaults, two cable entries with a routed service, a channel
+// list and built tables.
+void Populate(TableEdit& t)
+{
+    TTableEditFrame* f = t.frame;
+    f->edtNetworkName->setText("Netz Süd");
+    f->bheNetID->SetAsInteger(0x0085);
+    f->bheTSID->SetAsInteger(0x0401);
+    f->cbAddSLDs->setChecked(true);
+    f->cbAddNitLink->setChecked(false);
+    f->SetCableDeliveryData(1, 5, 346.0, 6.9);
+    f->SetCableDeliveryData(2, 3, 354.0, 6.875);
+    t.AddService(0x10, 0x100, 0x101, "Eins");
+    t.Route(0x10, 0x101);
+    auto l = std::make_unique<TChListData>();
+    l->ListId = 4;
+    l->Name = "Liste";
+    f->ChannelLists.push_back(std::move(l));
+    f->rbUseNorDigV2->setChecked(true);
+    f->rbUseNorDigClick();
+    f->MakeTables();
+}
+
+TEST_F(TableEdit, BlockRoundTripsIntoAnotherPageByteForByte)
+{
+    Populate(*this);
+    const std::string bytes = Block();
+    TQZPropFrame other(remux.get(), "QZ-2", false);
+    TTableEditFrame* g = other.TableEdit();
+    TMemoryStream in(bytes);
+    ASSERT_TRUE(g->LoadFromStream(&in));
+    EXPECT_EQ(in.Position(), in.Size());
+    EXPECT_EQ(g->edtNetworkName->text(), "Netz Süd");
+    EXPECT_EQ(g->bheTSID->AsInteger(), 0x0401);
+    EXPECT_FALSE(g->cbAddNitLink->isChecked());
+    EXPECT_TRUE(g->rbUseNorDigV2->isChecked());
+    EXPECT_FALSE(g->vtServices->isColumnHidden(4));
+    ASSERT_EQ(g->CableDescriptors.size(), 2u);
+    EXPECT_EQ(g->CableDescriptors[0]->Services.size(), 1u);
+    EXPECT_EQ(g->CableGridRows().size(), 2u);
+    EXPECT_EQ(g->ShownDescriptor(), g->CableGridRows()[0]);
+    EXPECT_EQ(g->ChannelLists.size(), 1u);
+    EXPECT_EQ(g->Tables().NIT.GetTableCount(), frame->Tables().NIT.GetTableCount());
+    EXPECT_GT(g->TableView(0)->Model()->rowCount(), 0); // the loaded NIT is shown
+    TMemoryStream again;
+    ASSERT_TRUE(g->SaveToStream(&again));
+    EXPECT_EQ(again.Data(), bytes);
+}
+
+TEST_F(TableEdit, EmptyBlockLeavesBothGridsEmpty)
+{
+    const std::string empty = Block();
+    Populate(*this);
+    TMemoryStream in(empty);
+    ASSERT_TRUE(frame->LoadFromStream(&in));
+    EXPECT_TRUE(frame->CableDescriptors.empty());
+    EXPECT_TRUE(frame->ChannelLists.empty());
+    EXPECT_EQ(frame->vtCableDescr->model()->rowCount(), 0);
+    EXPECT_EQ(frame->vtServices->model()->rowCount(), 0);
+    EXPECT_EQ(frame->ShownDescriptor(), nullptr);
+    EXPECT_EQ(frame->edtNetworkName->text(), "NAVO Network");
+    EXPECT_EQ(Block(), empty);
+}
+
+TEST_F(TableEdit, DamagedBlocksAreRefusedAndChangeNothing)
+{
+    Populate(*this);
+    const std::string before = Block();
+    std::string other;
+    {
+        TQZPropFrame page2(remux.get(), "QZ-2", false);
+        page2.TableEdit()->SetCableDeliveryData(1, 1, 114.0, 6.9);
+        TMemoryStream s;
+        ASSERT_TRUE(page2.TableEdit()->SaveToStream(&s));
+        other = s.Data();
+    }
+    std::string badVersion = other;
+    badVersion[4 + 12 + 9] = 40; // the common version
+    std::vector<std::string> damaged{badVersion};
+    for (size_t n = 0; n < other.size(); n += 7) damaged.push_back(other.substr(0, n));
+    for (const std::string& d : damaged) {
+        TMemoryStream in(d);
+        ASSERT_FALSE(frame->LoadFromStream(&in)) << d.size();
+    }
+    EXPECT_FALSE(frame->LoadFromStream(nullptr));
+    EXPECT_EQ(Block(), before);
+    EXPECT_EQ(frame->CableGridRows().size(), 2u);
+}
+
+TEST_F(TableEdit, MakeTablesBuildsAndShowsTheFamiliesOfTheRoutedServices)
+{
+    frame->bheTSID->SetAsInteger(0x0401);
+    frame->SetCableDeliveryData(1, 5, 346.0, 6.9);
+    AddService(0x10, 0x100, 0x101, "Eins");
+    Route(0x10, 0x101);
+    // No input page analysed the service: no PAT section and no PMT, the NIT is built and shown.
+    EXPECT_TRUE(frame->MakeTables());
+    EXPECT_EQ(frame->Tables().PAT.Table(0)->GetSectionCount(), 0);
+    EXPECT_EQ(frame->Tables().PMT.GetTableCount(), 0);
+    EXPECT_EQ(frame->Tables().NIT.Table(0)->GetSectionCount(), 1);
+    EXPECT_GT(frame->TableView(0)->Model()->rowCount(), 0);
+
+    // A PID conflict: the page's check reports it and no builder runs.
+    frame->Tables().NIT.Clear();
+    frame->OnCheckPIDs = [] { return 1; };
+    EXPECT_FALSE(frame->MakeTables());
+    EXPECT_EQ(frame->Tables().NIT.GetTable(0)->GetSectionCount(), 0);
+}
+
+} // namespace
+
+// ---- Through the input pages of a connected device
+
+namespace {
+
+using inputfx::PageFixture;
+
+TEST_F(PageFixture, TableEditBuildsAndShowsTheFiveFamiliesOfTheTickedServices)
+{
+    TQZPropFrame qz(model.get(), "QZ-2", false);
+    TTableEditFrame* f = qz.TableEdit();
+    f->bheTSID->SetAsInteger(0x0401);
+    f->bheNetID->SetAsInteger(0x0085);
+    f->SetCableDeliveryData(1, 5, 346.0, 6.9);
+    TInputModPropFrame* p = Page(0);
+    ASSERT_TRUE(p);
+    p->ssTSSize->setValue(1);
+    p->btnGetSampleClick();
+    ASSERT_EQ(p->TSStatus, 1);
+    ASSERT_TRUE(Tick(p, 0, true));
+    ASSERT_TRUE(Tick(p, 1, true));
+    const TCableDescrData* own = f->FindOwnDescriptor(1);
+    ASSERT_NE(own, nullptr);
+    std::vector<std::string> listed;
+    for (const auto& s : own->Services) listed.push_back(s->Name);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Eins", "Zwei"}));
+
+    messages.clear();
+    f->btnMakeTables->click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(f->MakeTables());
+    TOutputTables& t = f->Tables();
+    const auto* pat = t.PAT.Table(0)->Section(0);
+    ASSERT_NE(pat, nullptr);
+    std::vector<int> programs;
+    for (const auto& e : pat->Entries) programs.push_back(e->program_number);
+    EXPECT_EQ(programs, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(t.PMT.GetTableCount(), 2);
+    const auto* sdt = t.SDT.Table(0)->Section(0);
+    ASSERT_NE(sdt, nullptr);
+    EXPECT_EQ(sdt->Entries.size(), 2u);
+    EXPECT_EQ(t.NIT.Table(0)->GetSectionCount(), 1);
+    EXPECT_EQ(t.CAT.Table(0)->GetSectionCount(), 1);
+    for (int family = 0; family < 5; ++family)
+        EXPECT_GT(f->TableView(family)->Model()->rowCount(), 0) << family;
+}
+
+} // namespace
