@@ -217,7 +217,11 @@ void TQZFrame::UpdateDeviceInfo()
     SetVariant(VariantOfModel(Remux->Model, ModuleType));
     edtSerNr->setText(Remux->Serial == -1 ? QString() : QString::number(Remux->Serial));
     edtSWVer->setText(QString::fromStdString(Remux->Firmware));
-    if (TQZPropFrame* page = PropFrame()) page->AttachRemapper();
+    if (TQZPropFrame* page = PropFrame()) {
+        page->AttachRemapper();
+        // A configuration load: the model has taken over what the file brought.
+        if (Remux && !Remux->LoadingRemapper) page->FinishPendingLoad();
+    }
 }
 
 void TQZFrame::SetVariant(const std::string& variant)

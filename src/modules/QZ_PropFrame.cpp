@@ -8,6 +8,9 @@
 #include "IPEditEx.h"
 #include "NAVO_Network.h"
 #include "RemapperDebugForms.h"
+#include "NAVO_CoreLibGui.h"
+#include "Stream.h"
+#include "TableEditBlock.h"
 #include "QZ_RemapTree.h"
 #include "RemapperClass.h"
 #include "TableEditFrame.h"
@@ -35,6 +38,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 
 namespace QZPropTexts {
@@ -747,9 +751,6 @@ bool TQZPropFrame::WriteToDevice()
     return true;
 }
 
-bool TQZPropFrame::LoadFromStream(TStream*) { return true; }
-
-bool TQZPropFrame::SaveToStream(TStream*) { return true; }
 
 bool TQZPropFrame::eventFilter(QObject* watched, QEvent* event)
 {
@@ -1075,4 +1076,171 @@ void TQZPropFrame::btnMultiEPIDClick()
 {
     m_multiEPIDView->show();
     m_multiEPIDView->raise();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Configuration block
+
+namespace {
+
+QString Text8(const std::string& bytes) { return QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size())); }
+std::string Bytes8(const QString& text) { return text.toLatin1().toStdString(); }
+
+// The controls of the "Programmierung" tab, found by name (absent ones keep the loaded values).
+const char* const kNumberNames[6] = {"nePATTime", "neNITRate", "neSDTRate", "nePATRate", "nePMTRate", "neCATRate"};
+const char* const kTickNames[7] = {"cbNIT", "cbSDT", "cbPAT", "cbPMT", "cbCAT", "cbClockSignal", "cbNullPackets"};
+
+std::vector<std::string> ComboItems(const QComboBox* c)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < c->count(); ++i) out.push_back(Bytes8(c->itemText(i)));
+    return out;
+}
+
+} // namespace
+
+void TQZPropFrame::CollectBlock(TQZPageBlock& b)
+{
+    // The generator's block as the generator writes it.
+    if (m_tableEdit) {
+        TMemoryStream t;
+        TTableEditBlock tables;
+        if (m_tableEdit->SaveToStream(&t)) {
+            t.SetPosition(0);
+            if (ReadTableEditBlock(&t, tables)) b.Tables = std::move(tables);
+        }
+    }
+    b.SWVersion = Bytes8(labSWVer->text());
+    b.HWVersion = Bytes8(labHWVer->text());
+    b.Serial = Bytes8(labSerNr->text());
+    b.PCRCorrection = rgPCRCorrection->ItemIndex();
+    b.PacketItem = rgNCO->ItemIndex();
+    b.OutputRate = static_cast<int32_t>(std::nearbyint(neNCOFreq->Value()));
+    b.OverflowLED = ledTSOverflow->State();
+    b.PIDErrors = Bytes8(labPIDErrors->text());
+    auto sources = [this](const char* tick, const char* list, bool& take, std::vector<std::string>& items,
+                          int32_t& item) {
+        if (auto* t = findChild<QCheckBox*>(tick)) take = t->isChecked();
+        if (auto* c = findChild<QComboBox*>(list)) {
+            items = ComboItems(c);
+            item = c->currentIndex();
+        }
+    };
+    sources("cbIncludeEIT", "cbEITModule", b.TakeEIT, b.EITSources, b.EITItem);
+    sources("cbIncludeTDTTOT", "cbTDTTOTModule", b.TakeTDT, b.TDTSources, b.TDTItem);
+    for (size_t i = 0; i < 6; ++i)
+        if (auto* e = findChild<TNumEdit*>(kNumberNames[i])) b.Numbers[i] = static_cast<int32_t>(std::nearbyint(e->Value()));
+    if (auto* r = findChild<TRadioGroup*>("rgProgOptions")) b.ProgOption = r->ItemIndex();
+    for (size_t i = 0; i < 7; ++i)
+        if (auto* c = findChild<QCheckBox*>(kTickNames[i])) b.Ticks[i] = c->isChecked();
+    b.ARPTime = cbARPRepTime->currentIndex();
+    b.Tree.clear();
+    if (m_treeModel && m_remapper)
+        for (const TRemapTreeModel::TOrderRow& r : m_treeModel->Order()) {
+            TQZPageBlock::TRow row{m_remapper->IndexOf(r.Entry), {}};
+            for (TPIDFilterData* c : r.Children) row.Children.push_back(m_remapper->IndexOf(c));
+            b.Tree.push_back(std::move(row));
+        }
+    b.SortColumn = m_treeModel ? m_treeModel->SortColumn() : -1;
+    b.SortDirection = m_treeModel && m_treeModel->SortOrder() == Qt::DescendingOrder ? 1 : 0;
+}
+
+bool TQZPropFrame::SaveToStream(TStream* stream)
+{
+    if (!stream) return false;
+    CollectBlock(m_block);
+    return WriteQZPageBlock(stream, m_block);
+}
+
+bool TQZPropFrame::FitsControls(const TQZPageBlock& b) const
+{
+    if (auto* r = findChild<TRadioGroup*>("rgProgOptions"); r && b.ProgOption >= r->Items().size()) return false;
+    return true;
+}
+
+bool TQZPropFrame::ApplyBlock(TQZPageBlock& b)
+{
+    // The generator first: the only part that could still refuse (it checks its block once more).
+    if (m_tableEdit) {
+        TMemoryStream t;
+        if (!WriteTableEditBlock(&t, b.Tables)) return false;
+        t.SetPosition(0);
+        if (!m_tableEdit->LoadFromStream(&t)) return false;
+    }
+    labSWVer->setText(Text8(b.SWVersion));
+    labHWVer->setText(Text8(b.HWVersion));
+    labSerNr->setText(Text8(b.Serial));
+    rgPCRCorrection->SetItemIndex(b.PCRCorrection);
+    rgNCO->SetItemIndex(b.PacketItem);
+    neNCOFreq->SetValue(b.OutputRate);
+    UpdateNetRate();
+    SetAlarmLEDState(ledTSOverflow, b.OverflowLED);
+    labPIDErrors->setText(Text8(b.PIDErrors));
+    auto sources = [this](const char* tick, const char* list, bool take, const std::vector<std::string>& items,
+                          int32_t item) {
+        if (auto* t = findChild<QCheckBox*>(tick)) t->setChecked(take);
+        if (auto* c = findChild<QComboBox*>(list)) {
+            c->clear();
+            for (const std::string& i : items) c->addItem(Text8(i));
+            c->setCurrentIndex(item);
+        }
+    };
+    sources("cbIncludeEIT", "cbEITModule", b.TakeEIT, b.EITSources, b.EITItem);
+    sources("cbIncludeTDTTOT", "cbTDTTOTModule", b.TakeTDT, b.TDTSources, b.TDTItem);
+    for (size_t i = 0; i < 6; ++i)
+        if (auto* e = findChild<TNumEdit*>(kNumberNames[i])) {
+            // A count beyond the edit's limits is taken at the nearest limit.
+            double v = b.Numbers[i];
+            if (e->MaxValue() > e->MinValue()) v = std::clamp(v, e->MinValue(), e->MaxValue());
+            e->SetValue(v);
+        }
+    if (auto* r = findChild<TRadioGroup*>("rgProgOptions")) r->SetItemIndex(b.ProgOption);
+    for (size_t i = 0; i < 7; ++i)
+        if (auto* c = findChild<QCheckBox*>(kTickNames[i])) c->setChecked(b.Ticks[i]);
+    cbARPRepTime->setCurrentIndex(b.ARPTime);
+    return true;
+}
+
+bool TQZPropFrame::LoadFromStream(TStream* stream)
+{
+    if (!stream || !m_remux) return false;
+    // During a configuration load the model has read its new remapper but not yet taken it over.
+    const TPIDRemapper* target = m_remux->LoadingRemapper ? m_remux->LoadingRemapper : m_remux->Remapper.get();
+    const TPIDRemapper none;
+    const int64_t start = stream->Position();
+    TQZPageBlock b;
+    if (!ReadQZPageBlock(stream, target ? *target : none, b) || !FitsControls(b) || !ApplyBlock(b)) {
+        stream->SetPosition(start);
+        return false;
+    }
+    m_block = std::move(b);
+    m_loadPending = true;
+    if (!m_remux->LoadingRemapper) FinishPendingLoad();
+    return true;
+}
+
+void TQZPropFrame::FinishPendingLoad()
+{
+    if (!m_loadPending || !m_remux) return;
+    m_loadPending = false;
+    AttachRemapper();
+    ShowStreamingDestination();
+    if (m_treeModel && m_remapper) {
+        std::vector<TRemapTreeModel::TOrderRow> order;
+        auto entry = [this](int32_t i) { return i >= 0 && i < m_remapper->Count() ? m_remapper->Entry(i) : nullptr; };
+        for (const TQZPageBlock::TRow& r : m_block.Tree) {
+            TRemapTreeModel::TOrderRow row{entry(r.Entry), {}};
+            for (int32_t c : r.Children) row.Children.push_back(entry(c));
+            order.push_back(std::move(row));
+        }
+        m_treeModel->RestoreOrder(order, m_block.SortColumn,
+                                  m_block.SortDirection ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    for (int32_t slot = 0; slot < TQZRemux::InputSlots; ++slot)
+        for (int32_t ch = 1; ch <= 2; ++ch) UpdateTSCounters(slot, ch);
+    CheckPIDs();
+    ShowMuxControl();
+    ShowSwitches();
+    ResetMarks();
+    ResetChangedControls(this);
 }

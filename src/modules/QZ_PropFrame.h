@@ -4,6 +4,7 @@
 // the debug tab. It reads and writes the device through the model: output settings by the model's own
 // commands, versions, serial number, switch bytes and status by module command blocks of the base unit.
 #include "ModBaseFrame.h"
+#include "QZPageBlock.h"
 #include "QZ_RemapTree.h"
 
 #include <QString>
@@ -115,6 +116,12 @@ public:
     // Change handler of the destination and the two gateway address edits.
     void ieIPAddrChange();
 
+    // ---- Configuration block
+    // A configuration load's tiles read their blocks before the model takes over what the load brings:
+    // the steps that show the model's state (streaming destination, tree order, counters, PID check,
+    // matrix, changed marks) then wait for this call, made by the tile once the model has its new state.
+    void FinishPendingLoad();
+
     // ---- Debug views (made with the page, shown non-modally from the debug tab)
     void btnEntriesClick();
     void btnFiltersClick();
@@ -196,6 +203,9 @@ private:
 
     void ApplyHiddenRows();
     void BuildIPTVControls(QWidget* tab);
+    void CollectBlock(TQZPageBlock& block);
+    bool FitsControls(const TQZPageBlock& block) const;
+    bool ApplyBlock(TQZPageBlock& block);
     void BuildDebugViews(QWidget* tab);
 
     TQZRemux* m_remux;
@@ -207,6 +217,8 @@ private:
     bool m_debugMode;
     TMarks m_marks;
     QString m_title;
+    TQZPageBlock m_block;      // the last block read or written
+    bool m_loadPending = false; // a block was read; the model-dependent steps are still to come
     int m_showingDestination = 0; // > 0: the device's destination is being shown
     int m_addressing = 0;         // > 0: the addressing mode fills the address fields
     std::unique_ptr<TPIDEntryTestForm> m_entryView;

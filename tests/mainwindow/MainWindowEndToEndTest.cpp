@@ -4,6 +4,7 @@
 
 #include "ArrowTest.h"
 #include "NAVO_CoreLib.h"
+#include "QZPageBlock.h"
 #include "QZ_Frame.h"
 #include "Stream.h"
 
@@ -109,7 +110,17 @@ TEST_F(EndToEnd, ConnectSaveStopLoadSaveAgain)
     std::string types;
     for (const char* t : {"QZ-2", "DVB-S2", "DVB-2S", "DVB-C", "", "DVB-ASI", "", "QZ_CI", "", "", "", "QAM"})
         types += Str(t);
-    EXPECT_EQ(rest.substr(19 + 9 + 10), types); // the stand-in tiles carry no page blocks
+    ASSERT_GE(rest.size(), 19 + 9 + 10 + types.size());
+    EXPECT_EQ(rest.substr(19 + 9 + 10, types.size()), types);
+    // Then the base unit's page block, read whole to the end (the slots' stand-ins carry none).
+    TMemoryStream pageBytes(rest.substr(19 + 9 + 10 + types.size()));
+    TQZPageBlock page;
+    ASSERT_TRUE(ReadQZPageBlock(&pageBytes, *form->Remux->Remapper, page));
+    EXPECT_EQ(pageBytes.Remaining(), 0);
+    EXPECT_EQ(page.OutputRate, 40000000);
+    EXPECT_EQ(page.PacketItem, 0);
+    EXPECT_EQ(page.PCRCorrection, 1);
+    EXPECT_TRUE(page.Tree.empty());
     EXPECT_EQ(PanelText(2), ""); // saving does not name the file
 
     const QImage before = form->ClientPanel->grab().toImage();

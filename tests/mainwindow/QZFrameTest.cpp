@@ -13,7 +13,11 @@
 #include "NAVO_Network.h"
 #include "RemapperDebugForms.h"
 #include "RemuxProtocol.h"
+#include "Stream.h"
+#include "QZPageBlock.h"
+#include "RemapperClass.h"
 
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 
 #include <QComboBox>
@@ -492,7 +496,8 @@ TEST_F(QZTile, DebugButtonsOpenTheThreeViews)
         for (auto* m : c.View->findChildren<QPlainTextEdit*>()) {
             EXPECT_TRUE(m->isReadOnly());
             EXPECT_EQ(m->lineWrapMode(), QPlainTextEdit::NoWrap);
-            EXPECT_TRUE(QFontInfo(m->font()).fixedPitch());
+            const QFontMetrics fm(m->font()); // fixed pitch: every character as wide as any other
+            EXPECT_EQ(fm.horizontalAdvance('i'), fm.horizontalAdvance('W'));
         }
         c.View->hide();
     }
@@ -509,4 +514,142 @@ TEST_F(QZTile, DebugButtonsOpenTheThreeViews)
         EXPECT_TRUE(page->FilterView()->BankMemo[b]->toPlainText().startsWith(
             QString("Transportstream #%1:").arg(2 * b + 1)))
             << b;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Configuration block of the page
+
+namespace {
+
+TPIDData StreamRecord(uint16_t sid, uint16_t pid, const char* name)
+{
+    TPIDData r("DVB-S2", 0, 1);
+    r.Kind = PIDKind::Stream;
+    r.ServiceID = sid;
+    r.ServiceName = name;
+    r.PMTPID = static_cast<uint16_t>(0x20 + sid);
+    r.PCRPID = pid;
+    r.PCRShareCount = 1;
+    r.ESPID = pid;
+    r.ESShareCount = 1;
+    r.StreamType = 2;
+    return r;
+}
+
+std::string PageBytes(TQZPropFrame* page)
+{
+    TMemoryStream s;
+    EXPECT_TRUE(page->SaveToStream(&s));
+    return s.Data();
+}
+
+} // namespace
+
+struct QZPageBlockFixture : QZTile {
+    // Two services of slot 1, "Zwei" routed; the tree shows "Zwei" first, then "Eins".
+    void Fill()
+    {
+        TPIDRemapper& r = *form->Remux->Remapper;
+        r.AddServiceEntry(StreamRecord(1, 0x100, "Eins"));
+        r.AddServiceEntry(StreamRecord(1, 0x101, "Eins"));
+        r.AddServiceEntry(StreamRecord(2, 0x200, "Zwei"));
+        r.RoutePID("DVB-S2", 0, 1, 2, 0x200, PIDKind::Stream);
+        page->SetShowFilteredServicesFlag(true);
+        page->TreeModel()->HeaderClick(TRemapTreeModel::colName); // sorted by name ...
+        page->TreeModel()->HeaderClick(TRemapTreeModel::colName); // ... descending
+        page->rgNCO->SetItemIndex(1);
+        page->neNCOFreq->SetValue(38000000);
+        page->rgPCRCorrection->SetItemIndex(0);
+        page->cbARPRepTime->setCurrentIndex(5);
+        page->labSerNr->setText("00004711");
+    }
+    std::vector<std::string> TopNames() const
+    {
+        std::vector<std::string> out;
+        for (const auto& row : page->TreeModel()->Order()) out.push_back(row.Entry->ServiceName);
+        return out;
+    }
+};
+
+TEST_F(QZPageBlockFixture, RoundTripRestoresTheControlsTheTreeAndItsSort)
+{
+    Connect();
+    Fill();
+    ASSERT_EQ(TopNames(), (std::vector<std::string>{"Zwei", "Eins"}));
+    const std::string bytes = PageBytes(page);
+
+    // Everything changed, then the block loaded again: as saved, byte for byte.
+    page->rgNCO->SetItemIndex(0);
+    page->neNCOFreq->SetValue(8000);
+    page->cbARPRepTime->setCurrentIndex(0);
+    page->labSerNr->setText("1");
+    page->TreeModel()->HeaderClick(TRemapTreeModel::colType); // sorting off
+    page->TreeModel()->RestoreOrder({{page->TreeModel()->Order()[1].Entry, {}}}, -1, Qt::AscendingOrder);
+    ASSERT_EQ(TopNames(), (std::vector<std::string>{"Eins", "Zwei"}));
+    TMemoryStream in(bytes);
+    ASSERT_TRUE(page->LoadFromStream(&in));
+    EXPECT_EQ(in.Remaining(), 0);
+    EXPECT_EQ(page->rgNCO->ItemIndex(), 1);
+    EXPECT_EQ(page->neNCOFreq->Value(), 38000000);
+    EXPECT_EQ(page->cbARPRepTime->currentIndex(), 5);
+    EXPECT_EQ(page->labSerNr->text(), "00004711");
+    EXPECT_EQ(TopNames(), (std::vector<std::string>{"Zwei", "Eins"}));
+    EXPECT_EQ(page->TreeModel()->SortColumn(), TRemapTreeModel::colName);
+    EXPECT_EQ(page->TreeModel()->SortOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(PageBytes(page), bytes);
+    // Loaded values are no changes of the operator's: writing sends nothing.
+    const size_t before = emu.RequestCount();
+    ASSERT_TRUE(page->WriteToDevice());
+    EXPECT_EQ(emu.RequestCount(), before);
+}
+
+TEST_F(QZPageBlockFixture, EveryCutIsRefusedAndThePageStaysAsItWas)
+{
+    Connect();
+    Fill();
+    const std::string bytes = PageBytes(page);
+    page->labSerNr->setText("unchanged");
+    page->cbARPRepTime->setCurrentIndex(2);
+    const std::string now = PageBytes(page);
+    for (size_t n = 0; n < bytes.size(); n += (n < 200 ? 1 : 7)) {
+        TMemoryStream in(bytes.substr(0, n));
+        ASSERT_FALSE(page->LoadFromStream(&in)) << n;
+        ASSERT_EQ(in.Position(), 0) << n;
+    }
+    EXPECT_EQ(PageBytes(page), now);
+    EXPECT_FALSE(page->LoadFromStream(nullptr));
+    EXPECT_FALSE(page->SaveToStream(nullptr));
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(QZPageBlockFixture, LoadingRecomputesThePIDCheckAndShowsTheDeviceState)
+{
+    Connect();
+    Fill();
+    TMemoryStream out;
+    ASSERT_TRUE(page->SaveToStream(&out));
+    TMemoryStream in(out.Data());
+    TQZPageBlock block;
+    ASSERT_TRUE(ReadQZPageBlock(&in, *form->Remux->Remapper, block));
+    block.PIDErrors = "99"; // the count of the saving run
+    block.SortColumn = -1;
+    TMemoryStream edited;
+    ASSERT_TRUE(WriteQZPageBlock(&edited, block));
+    edited.SetPosition(0);
+    // The model's state that the load shows: a destination streaming IP-TV and a matrix.
+    form->Remux->OutputRunning = 1;
+    form->Remux->PacketFormat = 0x10;
+    form->Remux->DestIP = "127.0.0.23";
+    form->Remux->DestPort = 5004;
+    form->Remux->AddressingMode = 2;
+    form->Remux->Matrix = {0x05, 0x40, 0x80, 0xC0, 0x00, 0x80, 0x40, 0x00, 0x04};
+    ASSERT_TRUE(page->LoadFromStream(&edited));
+    EXPECT_EQ(page->labPIDErrors->text(), "0");
+    EXPECT_EQ(page->ieIPAddr->Text(), "127.0.0.23");
+    EXPECT_EQ(page->btnStreaming->text(), "IP-TV ausschalten");
+    EXPECT_TRUE(tile->imgIPStream->isVisibleTo(tile));
+    EXPECT_EQ(page->rgMuxCtrl->ItemIndex(), 2);
+    EXPECT_EQ(page->cbMPX[1]->currentIndex(), 2);
+    EXPECT_EQ(page->TreeModel()->SortColumn(), -1);
+    EXPECT_EQ(TopNames(), (std::vector<std::string>{"Zwei", "Eins"})); // the saved order without sorting
 }
