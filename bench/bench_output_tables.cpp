@@ -1,10 +1,12 @@
 // The output tables of 200 services from four inputs: MakeTables, then every section serialised and
-// cut into transport packets (one continuity counter per PID), as programming does before it builds
-// the carousel. Target: under 20 ms per run.
+// cut into transport packets (one continuity counter per PID); and MakeTables with the 16-pass carousel
+// of table pages that programming uploads. Target: under 20 ms per run.
 #include "DVB_DescMPEG.h"
 #include "DVB_DescNetwork.h"
+#include "CarouselPages.h"
 #include "DVB_Utils.h"
 #include "OutputTables.h"
+#include "Remux.h"
 
 #include <benchmark/benchmark.h>
 
@@ -183,22 +185,23 @@ void BM_MakeTablesAndPackets(benchmark::State& state)
 }
 BENCHMARK(BM_MakeTablesAndPackets)->Unit(benchmark::kMillisecond);
 
-// Table pages per carousel pass with the fixed repetition counts (PAT 4, PMT 4, SDT, NIT, CAT 1 each).
-int PagesPerPass(const TOutputTables& out)
+void BM_MakeTablesAndCarousel(benchmark::State& state)
 {
-    const auto pages = [](const TBasicTable* t, int sections) {
-        int n = 0;
-        for (int s = 0; s < sections && s < t->GetSectionCount(); ++s) {
-            TDynByteArray b;
-            if (t->GetSection(s)->GetData(b)) n += static_cast<int>((b.size() + 183) / 184);
+    TRig rig;
+    TCarousel carousel;
+    for (auto _ : state) {
+        if (!rig.Out.MakeTables()) {
+            state.SkipWithError("MakeTables failed");
+            break;
         }
-        return n;
-    };
-    int S = 4 * pages(out.PAT.GetTable(0), 1) + pages(out.SDT.GetTable(0), 64) + pages(out.NIT.GetTable(0), 64) +
-            pages(out.CAT.GetTable(0), 1);
-    for (int i = 0; i < out.PMT.GetTableCount(); ++i) S += 4 * pages(out.PMT.GetTable(i), 1);
-    return S;
+        carousel = BuildCarousel(rig.Out, {});
+        benchmark::DoNotOptimize(carousel.Image.data());
+    }
+    state.counters["services"] = static_cast<double>(rig.Out.PMT.GetTableCount());
+    state.counters["pages_per_pass"] = carousel.PagesPerPass;
+    state.counters["blocks"] = TQZRemux::CarouselBlockCount(carousel.Image.size());
 }
+BENCHMARK(BM_MakeTablesAndCarousel)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -209,8 +212,8 @@ int main(int argc, char** argv)
     for (int n = 1; n <= 200; ++n) {
         TRig rig(1, n);
         if (!rig.Out.MakeTables()) break;
-        const long bytes = 16L * 188 * PagesPerPass(rig.Out);
-        if (bytes > 1024L * 1024) break;
+        // The carousel as the programming tab builds it with its defaults.
+        if (TQZRemux::CarouselBlockCount(BuildCarousel(rig.Out, {}).Image.size()) > TQZRemux::TableMemoryBlocks) break;
         most = n;
     }
     std::printf("carousel fits the table memory up to %d services of this fixture\n", most);

@@ -3,6 +3,7 @@
 #include "DVB_DescMPEG.h"
 #include "DVB_DescNetwork.h"
 #include "DVB_Utils.h"
+#include "CoreHooks.h"
 #include "DelphiFormat.h"
 #include "NAVO_CoreLib.h"
 #include "Remux.h"
@@ -503,6 +504,8 @@ bool TServiceSelector::IsASILoopSlot() const
 
 bool TServiceSelector::Checking(TCheckState newState)
 {
+    // The routed lists stay as they are while a device sequence (the programming run) uses them.
+    if (CoreHooks::IsDeviceBusy()) return false;
     bool allowed = true;
     if (IsASILoopSlot() && newState != csUnchecked) {
         if (OnError) OnError(TextLoop);

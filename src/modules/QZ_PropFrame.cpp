@@ -460,6 +460,8 @@ void TQZPropFrame::BuildControls()
         l->addLayout(row);
     }
 
+    BuildProgrammingTab(tabs[tabProgramming]);
+
     // ---- IP-TV: streaming destination and the ARP repetition time
     BuildIPTVControls(tabs[tabIPTV]);
 
@@ -1236,6 +1238,19 @@ void TQZPropFrame::FinishPendingLoad()
         m_treeModel->RestoreOrder(order, m_block.SortColumn,
                                   m_block.SortDirection ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
+    // The source lists again from the model's channels, which carry slot and channel with each item;
+    // when they differ from the saved texts the saved texts stay (without a source to program from).
+    auto relink = [this](QComboBox* list, const std::vector<std::string>& items, int32_t item) {
+        if (!list) return;
+        FillSourceList(list, true);
+        if (ComboItems(list) != items) {
+            list->clear();
+            for (const std::string& i : items) list->addItem(Text8(i));
+        }
+        list->setCurrentIndex(item);
+    };
+    relink(cbEITModule, m_block.EITSources, m_block.EITItem);
+    relink(cbTDTTOTModule, m_block.TDTSources, m_block.TDTItem);
     for (int32_t slot = 0; slot < TQZRemux::InputSlots; ++slot)
         for (int32_t ch = 1; ch <= 2; ++ch) UpdateTSCounters(slot, ch);
     CheckPIDs();

@@ -17,6 +17,8 @@
 
 class QComboBox;
 class QLabel;
+class QProgressBar;
+class TSITable;
 class QCheckBox;
 class QGroupBox;
 class QTreeView;
@@ -39,6 +41,11 @@ namespace QZPropTexts {
 extern QString strsErrCPLD78;      // "Widerspruch: CPLD_7 steht auf ASI-Loop und CPLD_8 auf QAM!"
 extern QString strsLoopNotAllowed; // "ASI-Loop kann nur gewählt werden, ..."
 extern QString strsPIDErr;         // "Fehler in den PIDs! Programmierung der Filter nicht möglich!"
+extern QString strsERRProgramming; // filters and tables failed
+extern QString strsERRProgFilter;
+extern QString strsERRProgTables;
+extern QString strsNoEITSource;    // "EIT übernehmen" ticked without a source
+extern QString strsNoTDTSource;
 } // namespace QZPropTexts
 
 // Selector bits 7..6 of a switch byte and the combo item of an input (both directions).
@@ -184,6 +191,36 @@ public:
     QPushButton* btnWrite = nullptr;
     QCheckBox* cbSaveAll = nullptr;
 
+    // ---- Programmierung: PID filters and the PSI/SI carousel (QZ_PropFrameProg.cpp)
+    void btnPrgTablesClick();
+    bool ProgramFilters();
+    bool ProgramTables();
+    static bool HasSection(const TSITable* table, int subTable, int section);
+    void ShowProgress(int32_t position, int32_t maximum);
+    void rgProgOptionsClick();
+    void cbIncludeEITClick();
+    void cbIncludeTDTTOTClick();
+    TNumEdit* nePATTime = nullptr;
+    TNumEdit* nePATRate = nullptr;
+    TNumEdit* nePMTRate = nullptr;
+    TNumEdit* neSDTRate = nullptr;
+    TNumEdit* neNITRate = nullptr;
+    TNumEdit* neCATRate = nullptr;
+    TRadioGroup* rgProgOptions = nullptr;
+    QCheckBox* cbNIT = nullptr;
+    QCheckBox* cbSDT = nullptr;
+    QCheckBox* cbPAT = nullptr;
+    QCheckBox* cbPMT = nullptr;
+    QCheckBox* cbCAT = nullptr;
+    QCheckBox* cbClockSignal = nullptr;
+    QCheckBox* cbNullPackets = nullptr;
+    QCheckBox* cbIncludeEIT = nullptr;
+    QComboBox* cbEITModule = nullptr;
+    QCheckBox* cbIncludeTDTTOT = nullptr;
+    QComboBox* cbTDTTOTModule = nullptr;
+    QPushButton* btnPrgTables = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -207,6 +244,11 @@ private:
     bool FitsControls(const TQZPageBlock& block) const;
     bool ApplyBlock(TQZPageBlock& block);
     void BuildDebugViews(QWidget* tab);
+    void BuildProgrammingTab(QWidget* tab);
+    // The chosen source of a list (slot index and channel kept with its item); false without one.
+    static bool ChosenSource(const QComboBox* list, int& slotIndex, int& channel);
+    void FillSourceList(QComboBox* list, bool ticked);
+    std::string m_progDetail; // why the last filter or table step failed before touching the device
 
     TQZRemux* m_remux;
     TTableEditFrame* m_tableEdit = nullptr;

@@ -1,6 +1,7 @@
 #include "QZ_RemapTree.h"
 
 #include "DVB_Utils.h"
+#include "CoreHooks.h"
 #include "DelphiFormat.h"
 #include "NAVO_CoreLib.h"
 #include "RemapperClass.h"
@@ -350,7 +351,7 @@ void TRemapTreeModel::EntryModeChanged(TPIDFilterData* e)
 
 bool TRemapTreeModel::CanEditCell(const QModelIndex& index) const
 {
-    if (!index.isValid()) return false;
+    if (!index.isValid() || CoreHooks::IsDeviceBusy()) return false;
     const TNode* n = NodeOf(index);
     const TPIDFilterData* e = n->Entry;
     const bool service = n->Parent == m_root.get();
