@@ -174,7 +174,8 @@ TQZFrame::TQZFrame(TQZRemux* remux, bool autoFloat, bool debugMode)
     }
     imgIPStream = new TStreamBadge(MXPortPanel);
     imgIPStream->setObjectName("imgIPStream");
-    imgIPStream->setGeometry(kWidth - 40, 6, 28, 20);
+    // Right of the last port's label (which ends at 870).
+    imgIPStream->setGeometry(kWidth - 25, 6, 23, 20);
     imgIPStream->hide();
     layout->addWidget(MXPortPanel);
 

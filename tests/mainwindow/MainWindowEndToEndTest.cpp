@@ -6,9 +6,12 @@
 #include "NAVO_CoreLib.h"
 #include "QZPageBlock.h"
 #include "QZ_Frame.h"
+#include "QZ_PropFrame.h"
+#include "RemapperClass.h"
 #include "Stream.h"
 
 #include <QImage>
+#include <QLabel>
 #include <cstring>
 
 namespace {
@@ -377,3 +380,83 @@ TEST_F(EndToEnd, FreeingTheWindowWithDockedAndFloatingTilesIsClean)
 }
 
 } // namespace
+
+namespace {
+
+TPIDData StreamOf(uint16_t sid, uint16_t pid, const char* name)
+{
+    TPIDData r("DVB-S2", 0, 1);
+    r.Kind = PIDKind::Stream;
+    r.ServiceID = sid;
+    r.ServiceName = name;
+    r.PMTPID = static_cast<uint16_t>(0x20 + sid);
+    r.PCRPID = pid;
+    r.PCRShareCount = 1;
+    r.ESPID = pid;
+    r.ESShareCount = 1;
+    return r;
+}
+
+std::vector<std::string> TopNames(TQZPropFrame* page)
+{
+    std::vector<std::string> out;
+    for (const auto& row : page->TreeModel()->Order()) out.push_back(row.Entry->ServiceName);
+    return out;
+}
+
+} // namespace
+
+TEST_F(EndToEnd, TheRemapTreeComesBackFromTheFileInItsOrderAndADamagedPageBlockRefusesTheFile)
+{
+    StartDemoDevice();
+    WriteSettings(true);
+    MakeWindow();
+    ASSERT_TRUE(form->Remux->Connected);
+    TPIDRemapper& r = *form->Remux->Remapper;
+    r.AddServiceEntry(StreamOf(1, 0x100, "Eins"));
+    r.AddServiceEntry(StreamOf(2, 0x200, "Zwei"));
+    r.AddServiceEntry(StreamOf(2, 0x201, "Zwei"));
+    r.RoutePID("DVB-S2", 0, 1, 2, 0x200, PIDKind::Stream);
+    auto* tile = dynamic_cast<TQZFrame*>(form->Remux->MainFrame.get());
+    ASSERT_NE(tile, nullptr);
+    TQZPropFrame* page = tile->PropFrame();
+    page->SetShowFilteredServicesFlag(true);
+    page->TreeModel()->HeaderClick(TRemapTreeModel::colName);
+    page->TreeModel()->HeaderClick(TRemapTreeModel::colName); // by name, descending
+    ASSERT_EQ(TopNames(page), (std::vector<std::string>{"Zwei", "Eins"}));
+    const int rows = page->TreeModel()->rowCount(page->TreeModel()->index(0, 0));
+
+    const QString file = QString::fromStdString(dir) + "/Data/tree.bvt";
+    mwtest::AnswerFileDialog(file);
+    ASSERT_TRUE(form->aSaveExecute());
+    const std::string bytes = qztest::ReadFileBytes(file.toStdString());
+    mwtest::AnswerFileDialog(file);
+    form->aLoadExecute();
+    ASSERT_TRUE(dialogs.empty()) << Messages().front();
+
+    // A new tile and page over the file's remapper: rows, order and sort as saved.
+    tile = dynamic_cast<TQZFrame*>(form->Remux->MainFrame.get());
+    ASSERT_NE(tile, nullptr);
+    page = tile->PropFrame();
+    EXPECT_NE(form->Remux->Remapper.get(), &r);
+    EXPECT_EQ(TopNames(page), (std::vector<std::string>{"Zwei", "Eins"}));
+    EXPECT_EQ(page->TreeModel()->rowCount(page->TreeModel()->index(0, 0)), rows);
+    EXPECT_EQ(page->TreeModel()->SortColumn(), TRemapTreeModel::colName);
+    EXPECT_EQ(page->TreeModel()->SortOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(page->labPIDErrors->text(), "0");
+    const QString again = QString::fromStdString(dir) + "/Data/tree-again.bvt";
+    mwtest::AnswerFileDialog(again);
+    ASSERT_TRUE(form->aSaveExecute());
+    EXPECT_EQ(qztest::ReadFileBytes(again.toStdString()), bytes);
+
+    // The page block cut inside its sort column: the whole file is refused, the picture stays.
+    const QString bad = QString::fromStdString(dir) + "/Data/tree-bad.bvt";
+    ASSERT_TRUE(WriteFileAtomic(bad.toStdString(), bytes.substr(0, bytes.size() - 3)));
+    ICommonModFrame* before = form->Remux->MainFrame.get();
+    mwtest::AnswerFileDialog(bad);
+    form->aLoadExecute();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].Message, "Die gewählte Datei ist keine DE-Rozer Konfigurationsdatei!");
+    EXPECT_EQ(form->Remux->MainFrame.get(), before);
+    EXPECT_EQ(form->ConfigFileName, file.toStdString());
+}
