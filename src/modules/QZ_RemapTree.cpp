@@ -296,6 +296,9 @@ void TRemapTreeModel::EntryAdded(TPIDFilterData* e)
 
 void TRemapTreeModel::EntryRemoved(TPIDFilterData* e)
 {
+    // A service that leaves the remapper (its channel analyses a new sample) leaves the generator's list
+    // too: otherwise every service of the channel but the last would stay listed, though nothing routes it.
+    if (e->Kind == PIDKind::ServiceHeading && Services.DeleteServiceEntry) Services.DeleteServiceEntry(e);
     if (TNode* n = FindEntryNode(e)) {
         const int row = n->Row();
         beginRemoveRows(IndexOfNode(n->Parent), row, row);

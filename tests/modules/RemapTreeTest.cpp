@@ -2,6 +2,7 @@
 // the remapped column with their refusals, the service list of the table generator, sorting by "#".
 #include "QZ_RemapTree.h"
 
+#include "RemapServiceFixture.h"
 #include "RemapperClass.h"
 
 #include <gtest/gtest.h>
@@ -40,21 +41,7 @@ struct Tree : ::testing::Test {
     // A service of slot 0 channel 1 with PMT, PCR, one video stream and one ECM.
     void AddService(uint16_t sid, uint16_t pmt, uint16_t video, const char* name, uint16_t ecm = 0)
     {
-        TPIDData d("DVB-S", 0, 1);
-        d.Kind = PIDKind::Stream;
-        d.ServiceID = sid;
-        d.PMTPID = pmt;
-        d.PCRPID = video;
-        d.ESPID = video;
-        d.StreamType = 2;
-        d.ServiceName = name;
-        d.ServiceType = 1;
-        r.AddServiceEntry(d);
-        if (ecm) {
-            d.Kind = PIDKind::ECM;
-            d.ESPID = ecm;
-            r.AddServiceEntry(d);
-        }
+        AddRemapService(r, sid, pmt, video, name, ecm);
     }
     QModelIndex Row(uint16_t sid) const
     {

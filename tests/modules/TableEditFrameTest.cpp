@@ -8,6 +8,7 @@
 #include "NumEdit.h"
 #include "PSI_SITableTree.h"
 #include "QZ_PropFrame.h"
+#include "RemapServiceFixture.h"
 #include "RemapperClass.h"
 #include "Remux.h"
 #include "Stream.h"
@@ -58,22 +59,7 @@ struct TableEdit : ::testing::Test {
     // A service of slot 0 channel 1: PMT, one video stream (its PCR) and optionally an ECM.
     void AddService(uint16_t sid, uint16_t pmt, uint16_t video, const char* name, uint16_t ecm = 0)
     {
-        TPIDData d("DVB-S", 0, 1);
-        d.Kind = PIDKind::Stream;
-        d.ServiceID = sid;
-        d.PMTPID = pmt;
-        d.PCRPID = video;
-        d.ESPID = video;
-        d.StreamType = 2;
-        d.ServiceName = name;
-        d.ServiceNameW = QString(name).toStdU16String();
-        d.ServiceType = 1;
-        r->AddServiceEntry(d);
-        if (ecm) {
-            d.Kind = PIDKind::ECM;
-            d.ESPID = ecm;
-            r->AddServiceEntry(d);
-        }
+        AddRemapService(*r, sid, pmt, video, name, ecm);
     }
     void Route(uint16_t sid, uint16_t pid, uint8_t kind = PIDKind::Stream)
     {
@@ -165,6 +151,19 @@ TEST_F(TableEdit, TheECMOfAOneStreamServiceDoesNotListItTwiceAndUntickingRemoves
     TMemoryStream nit;
     ASSERT_TRUE(frame->Tables().NIT.SaveToStream(&nit));
     EXPECT_EQ(nit.Data().find(std::string("\x00\x10\x01", 3)), std::string::npos); // no service 0x0010 entry
+}
+
+TEST_F(TableEdit, AChannelThatReloadsItsTablesTakesAllItsServicesOffTheList)
+{
+    frame->SetCableDeliveryData(1, 5, 346.0, 6.9);
+    AddService(0x10, 0x100, 0x101, "Eins");
+    AddService(0x11, 0x110, 0x111, "Zwei");
+    AddService(0x12, 0x120, 0x121, "Drei");
+    for (const auto& [sid, video] : {std::pair<uint16_t, uint16_t>{0x10, 0x101}, {0x11, 0x111}, {0x12, 0x121}})
+        Route(sid, video);
+    EXPECT_EQ(OwnServices().size(), 3u);
+    r->RemoveModuleEntries("DVB-S", 0, 1);
+    EXPECT_TRUE(OwnServices().empty());
 }
 
 TEST_F(TableEdit, UpdatesFollowNameAndIDEditsAndClearedOnesRestoreTheInputValues)
@@ -415,6 +414,40 @@ TEST_F(PageFixture, TableEditBuildsAndShowsTheFiveFamiliesOfTheTickedServices)
     EXPECT_EQ(t.CAT.Table(0)->GetSectionCount(), 1);
     for (int family = 0; family < 5; ++family)
         EXPECT_GT(f->TableView(family)->Model()->rowCount(), 0) << family;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TableEdit, APIDConflictStopsEveryBuilderWithThePagesMessage)
+{
+    frame->SetCableDeliveryData(1, 5, 346.0, 6.9);
+    AddService(0x10, 0x100, 0x101, "Eins");
+    Route(0x10, 0x101);
+    ASSERT_TRUE(frame->MakeTables());
+    const std::string built = Block();
+    // The same video PID passed from another module channel.
+    TPIDData d("DVB-S", 1, 1);
+    d.Kind = PIDKind::Stream;
+    d.ServiceID = 0x20;
+    d.PMTPID = 0x200;
+    d.PCRPID = d.ESPID = 0x101;
+    d.StreamType = 2;
+    d.ServiceName = "Fremd";
+    r->AddServiceEntry(d);
+    r->RoutePID("DVB-S", 1, 1, 0x20, 0x101, PIDKind::Stream);
+    ASSERT_GT(page->CheckPIDs(), 0);
+    messages.clear();
+    EXPECT_FALSE(frame->MakeTables());
+    ASSERT_FALSE(messages.empty());
+    for (const std::string& m : messages) EXPECT_EQ(m, "Fehler in den PIDs! Programmierung der Filter nicht möglich!");
+    // The second service joined the list, the families stayed as they were built.
+    TMemoryStream s;
+    ASSERT_TRUE(frame->SaveToStream(&s));
+    EXPECT_NE(s.Data().find(std::string("\x47\x40\x10", 3)), std::string::npos);
+    EXPECT_EQ(s.Data().substr(s.Data().find(std::string("\x47\x40\x10", 3))),
+              built.substr(built.find(std::string("\x47\x40\x10", 3))));
 }
 
 } // namespace
