@@ -10,11 +10,8 @@
 #include "RadioGroup.h"
 #include "RemapperClass.h"
 #include "Remux.h"
-#include "lcQtLang.h"
-#if __has_include("TableEditFrame.h")
 #include "TableEditFrame.h"
-#define QZ_HAVE_TABLE_EDIT 1
-#endif
+#include "lcQtLang.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -250,14 +247,9 @@ bool TQZPropFrame::ProgramTables()
 {
     m_progDetail.clear();
     ProgressBar1->setValue(0);
-#ifdef QZ_HAVE_TABLE_EDIT
     TTableEditFrame* generator = TableEdit();
     if (!m_remux || !generator) return false;
     const TOutputTables& tables = generator->Tables();
-#else
-    if (!m_remux) return false;
-    const TOutputTables tables;
-#endif
     TCarouselOptions o;
     o.NIT = cbNIT->isChecked();
     o.SDT = cbSDT->isChecked();
@@ -314,12 +306,9 @@ void TQZPropFrame::btnPrgTablesClick()
         }
         if (tables) {
             m_progDetail.clear();
-#ifdef QZ_HAVE_TABLE_EDIT
+            // A generator that could not build its tables (it said why) fails the tables' step.
             TTableEditFrame* generator = TableEdit();
             tablesOk = generator && generator->MakeTables() && ProgramTables();
-#else
-            tablesOk = false;
-#endif
             tableDetail = m_progDetail;
         }
     }

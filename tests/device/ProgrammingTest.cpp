@@ -3,6 +3,7 @@
 // the emulated device keeps of both (including lost requests and replies).
 #include "DeviceTestSupport.h"
 #include "DeviceTestUtil.h"
+#include "ProgrammingWaits.h"
 #include "RemapperTestRig.h"
 
 #include <gtest/gtest.h>
@@ -37,19 +38,6 @@ std::string Carousel(int pages)
     return d;
 }
 
-// Shortens every wait of the programming runs.
-void FastWaits(TQZRemux& m)
-{
-    m.ResetWaitSteps = 2;
-    m.WaitStepMs = 1;
-    m.EraseWaitMs = 2;
-    m.FilterFirstPauseMs = 0;
-    m.FilterSecondPauseMs = 0;
-    m.CarouselSettleMs = 0;
-    m.CarouselBlockPauseMs = 0;
-    m.ProgrammingTimeoutMs = 300;
-}
-
 // Routes streams of one service of a module channel; remap[i] != 0 remaps the i-th stream.
 void RouteService(TPIDRemapper& r, int slot, int ch, uint16_t sid, const std::vector<uint16_t>& pids,
                   const std::vector<uint16_t>& remap = {})
@@ -74,7 +62,7 @@ protected:
         Model->Model = 6481;
         Model->Matrix.fill(0x40); // TS 1..4 from channel 2 of slots 4..1, TS 5..8 from channel 1
         Model->Remapper->SetAutoRemap(false);
-        FastWaits(*Model);
+        qztest::FastProgrammingWaits(*Model);
     }
     // Commands (byte 6) and targets (byte 7) of the recorded requests, "05:01 08:01 ...", with runs of
     // carousel blocks folded into "08:05xN".
@@ -436,7 +424,7 @@ TEST(EmulatorProgram, ServesTheProgrammingFlowAsModel6481)
         m.Transport->SetHost("127.0.0.2");
         m.Transport->SetPort(static_cast<uint16_t>(port));
         m.Transport->SetTimeout(1000);
-        FastWaits(m);
+        qztest::FastProgrammingWaits(m);
         EXPECT_TRUE(m.Connect(false));
         m.Model = 6481;
         EXPECT_TRUE(m.DownloadPIDTables(0x50, nullptr));

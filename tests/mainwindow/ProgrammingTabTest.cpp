@@ -8,14 +8,17 @@
 #include "../modules/InputFixture.h"
 #include "CarouselPages.h"
 #include "CoreHooks.h"
+#include "DelphiFormat.h"
 #include "EmulatorStreamer.h"
 #include "InModPropBaseFrame.h"
 #include "ModuleTiles.h"
 #include "NumEdit.h"
+#include "ProgrammingWaits.h"
 #include "QZ_Frame.h"
 #include "QZ_PropFrame.h"
 #include "QtCoreHooks.h"
 #include "RadioGroup.h"
+#include "Layer_UDPIPBase.h"
 #include "RemapperClass.h"
 #include "SampleGetter.h"
 #include "DataRateGetter.h"
@@ -43,22 +46,35 @@ struct TSvc {
 
 // A stream of our own: PAT, one PMT per service (the video carries the PCR), SDT with the names, CAT,
 // and payload on every elementary PID.
-std::string FixtureTS(const std::vector<TSvc>& services, uint16_t tsid)
+std::string FixtureTS(const std::vector<TSvc>& services, uint16_t tsid, int rounds = 40)
 {
     Bytes pat;
     for (const TSvc& s : services)
         Append(pat, {uint8_t(s.Sid >> 8), uint8_t(s.Sid), uint8_t(0xE0 | (s.Pmt >> 8)), uint8_t(s.Pmt)});
-    Bytes sdt{0x00, 0x01, 0xFF};
-    for (const TSvc& s : services) {
-        const Bytes d = ServiceDesc(1, "Fixture", s.Name);
-        Append(sdt, {uint8_t(s.Sid >> 8), uint8_t(s.Sid), 0xFC, uint8_t(0x80 | (d.size() >> 8)), uint8_t(d.size())});
-        Append(sdt, d);
+    // The SDT in sections of at most 30 services.
+    std::vector<Bytes> sdts;
+    for (size_t from = 0; from < services.size(); from += 30) {
+        Bytes body{0x00, 0x01, 0xFF};
+        for (size_t i = from; i < std::min(services.size(), from + 30); ++i) {
+            const TSvc& s = services[i];
+            const Bytes d = ServiceDesc(1, "Fixture", s.Name);
+            Append(body, {uint8_t(s.Sid >> 8), uint8_t(s.Sid), 0xFC, uint8_t(0x80 | (d.size() >> 8)), uint8_t(d.size())});
+            Append(body, d);
+        }
+        sdts.push_back(Section(0x42, tsid, body));
+    }
+    for (size_t n = 0; n < sdts.size(); ++n) {
+        Bytes& x = sdts[n];
+        x[6] = uint8_t(n);
+        x[7] = uint8_t(sdts.size() - 1);
+        const uint32_t crc = Crc32Mpeg2(x, static_cast<int>(x.size()) - 5, 0xFFFFFFFF);
+        for (int i = 0; i < 4; ++i) x[x.size() - 4 + size_t(i)] = uint8_t(crc >> (8 * (3 - i)));
     }
     Stream st;
-    for (int r = 0; r < 40; ++r) {
+    for (int r = 0; r < rounds; ++r) {
         st.AddSection(0x0000, Section(0x00, tsid, pat));
         st.AddSection(0x0001, Section(0x01, 0xFFFF, {}));
-        st.AddSection(0x0011, Section(0x42, tsid, sdt));
+        for (const Bytes& x : sdts) st.AddSection(0x0011, x);
         for (const TSvc& s : services) {
             const Bytes pmt{uint8_t(0xE0 | (s.Video >> 8)), uint8_t(s.Video), 0xF0, 0x00,
                             0x02, uint8_t(0xE0 | (s.Video >> 8)), uint8_t(s.Video), 0xF0, 0x00,
@@ -147,16 +163,8 @@ struct ProgTab : mwtest::MainFixture {
         TIniFile(settings).WriteString("UDPIP", "Host", "127.0.0.22");
         MakeWindow();
         ASSERT_TRUE(form->Remux->Connected);
-        TQZRemux& m = *form->Remux;
-        m.ResetWaitSteps = 2;
-        m.WaitStepMs = 1;
-        m.EraseWaitMs = 2;
-        m.FilterFirstPauseMs = 0;
-        m.FilterSecondPauseMs = 0;
-        m.CarouselSettleMs = 0;
-        m.CarouselBlockPauseMs = 0;
-        m.ProgrammingTimeoutMs = 300;
-        auto* tile = dynamic_cast<TQZFrame*>(m.MainFrame.get());
+        qztest::FastProgrammingWaits(*form->Remux);
+        auto* tile = dynamic_cast<TQZFrame*>(form->Remux->MainFrame.get());
         ASSERT_NE(tile, nullptr);
         page = tile->PropFrame();
         ASSERT_NE(page, nullptr);
@@ -185,12 +193,13 @@ struct ProgTab : mwtest::MainFixture {
         p->btnGetSampleClick();
         ASSERT_FALSE(p->Services.Roots.empty()) << slot; // analysed (the fixtures carry no NIT)
     }
-    void Tick(int slot, const QString& name)
+    void Tick(int slot, const QString& name, bool on = true)
     {
         auto* m = Input(slot)->ServiceModel();
         for (int row = 0; row < m->rowCount(); ++row)
             if (m->data(m->index(row, 0), Qt::DisplayRole).toString().startsWith(name)) {
-                ASSERT_TRUE(m->setData(m->index(row, 0), Qt::Checked, Qt::CheckStateRole)) << name.toStdString();
+                ASSERT_TRUE(m->setData(m->index(row, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole))
+                    << name.toStdString();
                 return;
             }
         FAIL() << "no service " << name.toStdString();
@@ -243,15 +252,11 @@ size_t Count(const std::string& text, const std::string& what)
 
 TEST_F(ProgTab, EndToEndFiltersAndCarousel)
 {
-#if !__has_include("TableEditFrame.h")
-    GTEST_SKIP() << "the table generator is not in this build yet";
-#endif
     const auto t0 = std::chrono::steady_clock::now();
     Prepare();
-    // Delta's video 0x0100 is passed by input 1 too: remapped to 5000.
-    const auto routed2 = form->Remux->Remapper->GetRoutedList(1, 1, true);
-    ASSERT_FALSE(routed2.empty());
+    const auto t1 = std::chrono::steady_clock::now();
     Program();
+    const auto t2 = std::chrono::steady_clock::now();
     EXPECT_TRUE(dialogs.empty()) << Messages().front();
     EXPECT_TRUE(page->btnPrgTables->isEnabled());
     EXPECT_FALSE(CoreHooks::IsDeviceBusy());
@@ -270,13 +275,19 @@ TEST_F(ProgTab, EndToEndFiltersAndCarousel)
     }
 
     // The carousel, read by tshark with CRC checks over two copies of the image.
-    const std::string image = CarouselOf(emu.TableMemory());
+    const std::string memory = emu.TableMemory();
+    const std::string image = CarouselOf(memory);
     ASSERT_FALSE(image.empty());
+    // Timing byte: 200 ms / (3 PMTs + 1) / 2 on the PAT and PMT pages, 0 on SDT, NIT and CAT.
+    EXPECT_EQ(uint8_t(memory[0]), 25);
+    EXPECT_EQ(uint8_t(memory[188]), 25);
+    EXPECT_EQ(uint8_t(memory[16 * 188]), 0);
     ASSERT_EQ(image.size() % (16 * 188), 0u);
     const int S = int(image.size() / (16 * 188));
     EXPECT_EQ(emu.TableMemoryBlocks(), TQZRemux::CarouselBlocksInAll(TQZRemux::CarouselBlockCount(image.size())));
-    std::printf("[ wall time ] end to end %.0f ms, %d pages per pass\n",
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(), S);
+    const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::printf("[ wall time ] end to end %.0f ms (session %.0f ms, programming %.0f ms), %d pages per pass\n",
+                ms(std::chrono::steady_clock::now() - t0), ms(t1 - t0), ms(t2 - t1), S);
     std::string out;
     if (!qztest::RunProgram({"tshark", "-v"}, out)) GTEST_SKIP() << "tshark is not installed";
     const std::string file = dir + "/carousel.ts";
@@ -288,19 +299,38 @@ TEST_F(ProgTab, EndToEndFiltersAndCarousel)
     ASSERT_TRUE(qztest::RunProgram({"tshark", "-r", file, "-o", "mpeg_sect.verify_crc:TRUE", "-V"}, out));
     EXPECT_EQ(out.find("Incorrect"), std::string::npos);
     EXPECT_EQ(out.find("Malformed"), std::string::npos);
-    EXPECT_EQ(out.find("CC Drop"), std::string::npos);
-    EXPECT_EQ(out.find("missed"), std::string::npos);
+    EXPECT_EQ(out.find("missing TS frames"), std::string::npos); // continuity over the seam too
     EXPECT_EQ(Count(out, "[CRC 32 Status: Good]"), size_t(2 * 16 * S)) << out.substr(0, 4000);
-    // PAT: the ticked services and the NIT link, nothing else.
-    std::string fields;
-    ASSERT_TRUE(qztest::RunProgram({"tshark", "-r", file, "-Y", "mpeg_pat", "-T", "fields", "-e", "mpeg_pat.prog_num",
-                                    "-e", "mpeg_pat.prog_map_pid", "-e", "mpeg_pat.network_pid"},
-                                   fields));
-    EXPECT_NE(fields.find("0x0011"), std::string::npos) << fields;
-    EXPECT_NE(out.find("NAVO Network"), std::string::npos);
-    for (const char* name : {"Alpha", "Beta", "Delta"}) EXPECT_NE(out.find(name), std::string::npos) << name;
-    for (const char* name : {"Gamma", "Epsilon"}) EXPECT_EQ(out.find(name), std::string::npos) << name;
-    EXPECT_NE(out.find("PCR PID: 0x1388"), std::string::npos);
+    // Per table, the lines tshark shows once per copy of its section.
+    const std::vector<std::pair<std::string, size_t>> lines = {
+        {"Table ID: Program Association Table (PAT) (0x00)", 2 * 16 * 4},
+        {"Program 0x0000 -> PID 0x0010", 2 * 16 * 4},
+        {"Program 0x0011 -> PID 0x0400", 2 * 16 * 4},
+        {"Program 0x0012 -> PID 0x0410", 2 * 16 * 4},
+        {"Program 0x0021 -> PID 0x0500", 2 * 16 * 4},
+        {"Program 0x", 2 * 16 * 4 * 4}, // nothing else in the PAT: Gamma and Epsilon stay out
+        {"Table ID: Program Map Table (PMT) (0x02)", 2 * 16 * 4 * 3},
+        {"PCR PID: 0x0100", 2 * 16 * 4},
+        {"PCR PID: 0x0200", 2 * 16 * 4},
+        {"PCR PID: 0x1388", 2 * 16 * 4},
+        {"Stream PID=0x0100", 2 * 16 * 4},
+        {"Stream PID=0x0101", 2 * 16 * 4},
+        {"Stream PID=0x0200", 2 * 16 * 4},
+        {"Stream PID=0x0201", 2 * 16 * 4},
+        {"Stream PID=0x1388", 2 * 16 * 4},
+        {"Stream PID=0x0102", 2 * 16 * 4},
+        {"Stream PID=", 2 * 16 * 4 * 6},
+        {"Table ID: Service Description Table (SDT), current network (0x42)", 2 * 16},
+        {"Service Name: Alpha", 2 * 16},
+        {"Service Name: Beta", 2 * 16},
+        {"Service Name: Delta", 2 * 16},
+        {"Service Name: ", 2 * 16 * 3},
+        {"Table ID: Network Information Table (NIT), current network (0x40)", 2 * 16},
+        {"Network Name: NAVO Network", 2 * 16},
+        {"Table ID: Conditional Access (CA) (0x01)", 2 * 16},
+    };
+    for (const auto& [line, n] : lines) EXPECT_EQ(Count(out, line), n) << line;
+    EXPECT_EQ(S, 4 * (1 + 3) + 3);
 }
 
 const char* const kErrFilter = "Programmierung der PID-Filter fehlgeschlagen!";
@@ -367,6 +397,100 @@ TEST_P(FilterFailure, ShowsTheFilterMessage)
     EXPECT_TRUE(page->btnPrgTables->isEnabled());
 }
 INSTANTIATE_TEST_SUITE_P(Cases, FilterFailure, ::testing::Range<size_t>(0, 3));
+
+// Failures of the carousel, alone or with the filters: the texts, and never a block after a lost one.
+struct TableFailureCase {
+    const char* Name;
+    std::vector<TEmulatorFault> Faults;
+    std::string Message;
+    size_t CarouselBlocksSent; // data blocks to the table memory in all
+};
+
+const std::vector<TableFailureCase>& TableFailureCases()
+{
+    using RemuxProtocol::cmdDataBlock;
+    using RemuxProtocol::tgtTableMemory;
+    static const std::vector<TableFailureCase> cases = {
+        {"silent from the 3rd carousel block", {TEmulatorFault::Silent(-1, cmdDataBlock).After(2, tgtTableMemory)},
+         kErrTables, 3},
+        {"one lost carousel reply", {TEmulatorFault::Silent(1, cmdDataBlock).After(5, tgtTableMemory)}, kErrTables, 6},
+        {"table 4 and the carousel silent",
+         {TEmulatorFault::Silent(-1, cmdDataBlock).After(0, 4), TEmulatorFault::Silent(-1, cmdDataBlock).After(2, tgtTableMemory)},
+         kErrBoth, 3},
+    };
+    return cases;
+}
+
+struct TableFailure : ProgTab, ::testing::WithParamInterface<size_t> {};
+
+TEST_P(TableFailure, ShowsItsTextAndStopsAtTheFailedBlock)
+{
+    const TableFailureCase& c = TableFailureCases()[GetParam()];
+    SCOPED_TRACE(c.Name);
+    Prepare();
+    for (const TEmulatorFault& f : c.Faults) emu.AddFault(f);
+    Program();
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.Message});
+    EXPECT_EQ(Sent(RemuxProtocol::cmdDataBlock, RemuxProtocol::tgtTableMemory), c.CarouselBlocksSent);
+    // The closing reset is still sent and the transport's settings are back.
+    EXPECT_EQ(Sent(RemuxProtocol::cmdReset), 4u);
+    EXPECT_EQ(form->Remux->Transport->GetTimeout(), 300);
+    EXPECT_FALSE(CoreHooks::IsDeviceBusy());
+}
+INSTANTIATE_TEST_SUITE_P(Cases, TableFailure, ::testing::Range<size_t>(0, 3));
+
+TEST_F(ProgTab, TablesTheGeneratorCannotBuildFailWithoutUpload)
+{
+    Start();
+    SetMatrix();
+    page->BFPageControl->setCurrentIndex(TQZPropFrame::tabProgramming);
+    page->rgProgOptions->SetItemIndex(1); // "PSI/SI Tabellen": no filters, nothing routed
+    dialogs.clear();
+    emu.ClearRequests();
+    Program();
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(Messages().back(), kErrTables);
+    EXPECT_EQ(Sent(RemuxProtocol::cmdDataBlock), 0u);
+    EXPECT_EQ(Sent(RemuxProtocol::cmdReset), 0u);
+}
+
+// Many services on input 1: a carousel beyond the table memory is refused before any command with its
+// block count; unticking services one by one finds the most that the real tab accepts.
+TEST_F(ProgTab, CarouselBeyondTheTableMemoryIsRefusedBeforeAnyCommand)
+{
+    std::vector<TSvc> many;
+    for (uint16_t k = 0; k < 90; ++k)
+        many.push_back({uint16_t(0x100 + k), uint16_t(0x1000 + k), uint16_t(0x0800 + 2 * k), uint16_t(0x0801 + 2 * k),
+                        DFormat("Service %2.2d", int(k))});
+    Start();
+    ASSERT_TRUE(streamer.SetSourceData(1, FixtureTS(many, 1, 3)));
+    SetMatrix();
+    Load(0);
+    for (const TSvc& s : many) Tick(0, QString::fromStdString(s.Name));
+    page->BFPageControl->setCurrentIndex(TQZPropFrame::tabProgramming);
+    page->rgProgOptions->SetItemIndex(1); // tables only
+    // The table memory never answers its enable, so a carousel that fits fails quickly without detail.
+    emu.AddFault(TEmulatorFault::Silent(-1, RemuxProtocol::cmdEnableOn).After(0, RemuxProtocol::tgtTableMemory));
+    const std::string refused = std::string(kErrTables) + "\nDie PSI/SI-Tabellen belegen ";
+    int services = int(many.size());
+    for (; services > 0; --services) {
+        dialogs.clear();
+        emu.ClearRequests();
+        Program();
+        ASSERT_EQ(dialogs.size(), 1u);
+        const std::string said = Messages().front();
+        if (said.rfind(refused, 0) != 0) {
+            EXPECT_EQ(said, kErrTables);
+            break;
+        }
+        EXPECT_NE(said.find("Blöcke, der Tabellenspeicher fasst nur 1024."), std::string::npos) << said;
+        EXPECT_EQ(emu.RequestCount(), 0u) << services;
+        Tick(0, QString::fromStdString(many[size_t(services - 1)].Name), false);
+    }
+    std::printf("[ carousel ] the tab accepts up to %d services of this fixture\n", services);
+    EXPECT_LT(services, int(many.size()));
+    EXPECT_GT(services, 60);
+}
 
 TEST_F(ProgTab, EITAndTDTSourcesTakePartInOneDownloadOnly)
 {
