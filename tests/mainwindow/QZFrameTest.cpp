@@ -653,3 +653,33 @@ TEST_F(QZPageBlockFixture, LoadingRecomputesThePIDCheckAndShowsTheDeviceState)
     EXPECT_EQ(page->TreeModel()->SortColumn(), -1);
     EXPECT_EQ(TopNames(), (std::vector<std::string>{"Zwei", "Eins"})); // the saved order without sorting
 }
+
+TEST_F(QZPageBlockFixture, LoadedCountsAreTakenAtTheEditsLimitsAndAnOptionPastTheItemsIsRefused)
+{
+    Connect();
+    TMemoryStream out;
+    ASSERT_TRUE(page->SaveToStream(&out));
+    TMemoryStream in(out.Data());
+    TQZPageBlock block;
+    ASSERT_TRUE(ReadQZPageBlock(&in, *form->Remux->Remapper, block));
+    TNumEdit* edits[6] = {page->nePATTime, page->neNITRate, page->neSDTRate,
+                          page->nePATRate, page->nePMTRate, page->neCATRate};
+    block.Numbers = {1000000, -5, 1000000, -5, 1000000, 0};
+    TMemoryStream big;
+    ASSERT_TRUE(WriteQZPageBlock(&big, block));
+    big.SetPosition(0);
+    ASSERT_TRUE(page->LoadFromStream(&big));
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const double want = block.Numbers[i] > 0 ? edits[i]->MaxValue() : edits[i]->MinValue();
+        EXPECT_EQ(edits[i]->Value(), want);
+    }
+    // Three items: option 3 names none; the page keeps what it shows.
+    const std::string before = PageBytes(page);
+    block.ProgOption = 3;
+    TMemoryStream bad;
+    ASSERT_TRUE(WriteQZPageBlock(&bad, block));
+    bad.SetPosition(0);
+    EXPECT_FALSE(page->LoadFromStream(&bad));
+    EXPECT_EQ(PageBytes(page), before);
+}
