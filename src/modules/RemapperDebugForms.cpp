@@ -154,7 +154,7 @@ TFilterTestForm::TFilterTestForm(QWidget* parent) : QWidget(parent, Qt::Window)
     }
     l->addWidget(BankPages, 1);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    resize(920, 560);
+    resize(1040, 560);
 }
 
 void TFilterTestForm::ShowCentredOn(QWidget* mainWindow)
