@@ -262,6 +262,11 @@ bool TQZRemux::LoadFromStream(TStream* s)
     }
 
     // The new tiles read their blocks before anything of the live picture changes.
+    struct TLoadingRemapper {
+        const TPIDRemapper*& Slot;
+        ~TLoadingRemapper() { Slot = nullptr; }
+    } loading{LoadingRemapper};
+    LoadingRemapper = remapper.get();
     TModFrameArgs args;
     args.Model = this;
     args.FloatingAllowed = true;
@@ -288,6 +293,7 @@ bool TQZRemux::LoadFromStream(TStream* s)
     if (s->Remaining() != 0) return false;
 
     // Everything read: the picture is replaced.
+    LoadingRemapper = nullptr;
     TSequence seq(*this);
     if (!seq) return false;
     Loading = true;

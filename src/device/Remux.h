@@ -113,14 +113,18 @@ public:
     static int CarouselBlocksInAll(int dataBlocks);
     // Carousel block c (0-based) of the data; c beyond the data = a fill block "Load DataX".
     static std::string BuildCarouselBlock(const std::string& data, int c);
+    // Output streams with PID filters (filter banks): 2 (6381), 4 (6481), else 0.
+    int FilterStreams() const { return Model == 6381 ? 2 : Model == 6481 ? 4 : 0; }
+
+    // While the tiles of a configuration load read their blocks: the remapper that the load brings
+    // (taken over only when every block was read); nullptr otherwise.
+    const TPIDRemapper* LoadingRemapper = nullptr;
 
 private:
     // Runs one module command block: "Timeout!" or "not processed" through OnMessage on failure.
     bool RunBlock(class TI2CCommandBlock& block);
     void Message(const std::string& text);
     bool HasFixedRouting() const { return Model >= 5172 && Model <= 5174; }
-    // Output streams with PID filters: 2 (6381), 4 (6481), else 0.
-    int FilterStreams() const { return Model == 6381 ? 2 : Model == 6481 ? 4 : 0; }
     // Connects when not connected; true when connected.
     bool EnsureConnected();
     TExtended80 m_rateSumBytes; // the rate sum as loaded, written back unchanged while it holds

@@ -174,7 +174,8 @@ TQZFrame::TQZFrame(TQZRemux* remux, bool autoFloat, bool debugMode)
     }
     imgIPStream = new TStreamBadge(MXPortPanel);
     imgIPStream->setObjectName("imgIPStream");
-    imgIPStream->setGeometry(kWidth - 40, 6, 28, 20);
+    // Right of the last port's label (which ends at 870).
+    imgIPStream->setGeometry(kWidth - 25, 6, 23, 20);
     imgIPStream->hide();
     layout->addWidget(MXPortPanel);
 
@@ -217,7 +218,11 @@ void TQZFrame::UpdateDeviceInfo()
     SetVariant(VariantOfModel(Remux->Model, ModuleType));
     edtSerNr->setText(Remux->Serial == -1 ? QString() : QString::number(Remux->Serial));
     edtSWVer->setText(QString::fromStdString(Remux->Firmware));
-    if (TQZPropFrame* page = PropFrame()) page->AttachRemapper();
+    if (TQZPropFrame* page = PropFrame()) {
+        page->AttachRemapper();
+        // A configuration load: the model has taken over what the file brought.
+        if (Remux && !Remux->LoadingRemapper) page->FinishPendingLoad();
+    }
 }
 
 void TQZFrame::SetVariant(const std::string& variant)

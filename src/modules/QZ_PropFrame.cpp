@@ -4,6 +4,13 @@
 #include "ModuleCmds.h"
 #include "NumEdit.h"
 #include "RadioGroup.h"
+#include "AlignMaskEdit.h"
+#include "IPEditEx.h"
+#include "NAVO_Network.h"
+#include "RemapperDebugForms.h"
+#include "NAVO_CoreLibGui.h"
+#include "Stream.h"
+#include "TableEditBlock.h"
 #include "QZ_RemapTree.h"
 #include "RemapperClass.h"
 #include "TableEditFrame.h"
@@ -28,7 +35,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QPainter>
+#include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 
 namespace QZPropTexts {
@@ -36,6 +46,8 @@ QString strsErrCPLD78 = "Widerspruch: CPLD_7 steht auf ASI-Loop und CPLD_8 auf Q
 QString strsLoopNotAllowed =
     "ASI-Loop kann nur gewählt werden, wenn auf Steckplatz 6 ein ASI-Modul installiert ist!";
 QString strsPIDErr = "Fehler in den PIDs! Programmierung der Filter nicht möglich!";
+QString strsStreamingOff = "IP-TV ausschalten";
+QString strsStreamingOn = "IP-TV Streaming";
 } // namespace QZPropTexts
 
 namespace {
@@ -325,9 +337,12 @@ void TQZPropFrame::BuildControls()
         neNettoDR->setReadOnly(true);
         for (TNumEdit* e : {neNCOFreq, neNettoDR}) {
             e->SetAufloesung(1e-6);
-            e->SetDecimals(2);
             e->setMaximumWidth(120);
         }
+        // The text holds the value: six decimals keep every bit/s (8000 bit/s stays 8000, not the
+        // 10000 that "0,01" would read back); the net rate is shown only.
+        neNCOFreq->SetDecimals(6);
+        neNettoDR->SetDecimals(2);
         fr->addRow("Datenrate [MBit/s]:", neNCOFreq);
         fr->addRow("Netto Datenrate [MBit/s]:", neNettoDR);
         l->addWidget(gRate);
@@ -447,25 +462,13 @@ void TQZPropFrame::BuildControls()
 
     BuildProgrammingTab(tabs[tabProgramming]);
 
-    // ---- IP-TV: ARP repetition time
-    {
-        auto* l = new QVBoxLayout(tabs[tabIPTV]);
-        auto* g = Group("ARP Repetition Time", tabs[tabIPTV]);
-        auto* lg = new QHBoxLayout(g);
-        cbARPRepTime = new QComboBox;
-        cbARPRepTime->setObjectName("cbARPRepTime");
-        cbARPRepTime->addItem("Aus");
-        for (int n = 1; n < 16; ++n) cbARPRepTime->addItem(QString("%1s").arg(n * 16));
-        cbARPRepTime->setCurrentIndex(-1);
-        lg->addWidget(cbARPRepTime);
-        lg->addStretch(1);
-        l->addWidget(g);
-        l->addStretch(1);
-    }
+    // ---- IP-TV: streaming destination and the ARP repetition time
+    BuildIPTVControls(tabs[tabIPTV]);
 
     // ---- Debug: the matrix bytes
     {
         auto* l = new QVBoxLayout(tabs[tabDebug]);
+        BuildDebugViews(tabs[tabDebug]);
         auto* g = Group("Transportstrom Multiplexer Matrix", tabs[tabDebug]);
         auto* lg = new QHBoxLayout(g);
         auto* left = new QVBoxLayout;
@@ -660,6 +663,7 @@ bool TQZPropFrame::ReadFromDevice()
     cbARPRepTime->setCurrentIndex(arp >= 0 && arp < cbARPRepTime->count() ? arp : -1);
     UpdateNetRate();
     if (result) ResetMarks();
+    RefreshStreaming();
     return result;
 }
 
@@ -749,12 +753,509 @@ bool TQZPropFrame::WriteToDevice()
     return true;
 }
 
-bool TQZPropFrame::LoadFromStream(TStream*) { return true; }
-
-bool TQZPropFrame::SaveToStream(TStream*) { return true; }
 
 bool TQZPropFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == cbASILoop && event->type() == QEvent::FocusIn) cbASILoopEnter();
     return TCommonFrame::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// IP-TV streaming
+
+namespace {
+
+constexpr int kMPXItem = 16;      // "MPX" of the test output group
+constexpr int kMPXSelection = 17; // the multiplexer output as test output selection
+constexpr uint8_t kIPTVFormat = 0x10;
+const QString kZeroMAC = "00-00-00-00-00-00";
+
+// Counts a handler's nesting while it runs.
+class TDepth {
+public:
+    explicit TDepth(int& depth) : m_depth(depth) { ++m_depth; }
+    ~TDepth() { --m_depth; }
+    TDepth(const TDepth&) = delete;
+    TDepth& operator=(const TDepth&) = delete;
+
+private:
+    int& m_depth;
+};
+
+// The streaming button's pictures: a screen with waves (streaming) or a struck-through screen.
+QPixmap StreamPicture(bool on)
+{
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor body = on ? QColor(0x20, 0xA0, 0x40) : QColor(0x80, 0x80, 0x80);
+    p.setPen(QPen(body.darker(150), 1));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(2.5, 4.5, 12, 9), 1.5, 1.5);
+    p.drawRect(QRectF(6.5, 14.5, 4, 2));
+    p.setBrush(Qt::NoBrush);
+    if (on) {
+        p.setPen(QPen(QColor(0x20, 0x60, 0xD0), 1.5));
+        p.drawArc(QRectF(12, 3, 6, 8), -60 * 16, 120 * 16);
+        p.drawArc(QRectF(13, 1, 7, 12), -60 * 16, 120 * 16);
+    } else {
+        p.setPen(QPen(QColor(0xC0, 0x20, 0x20), 2));
+        p.drawLine(QPointF(3, 17), QPointF(17, 3));
+    }
+    return pm;
+}
+
+void SetTextColour(QWidget* w, bool grey)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Text, grey ? QColor(0x808080) : w->style()->standardPalette().color(QPalette::Text));
+    w->setPalette(pal);
+}
+
+QLabel* NamedLabel(const char* name, const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(name);
+    return l;
+}
+
+TIPEditEx* IPEdit(const char* name, const QString& text)
+{
+    auto* e = new TIPEditEx;
+    e->setObjectName(name);
+    e->SetText(text);
+    return e;
+}
+
+} // namespace
+
+void TQZPropFrame::BuildIPTVControls(QWidget* tab)
+{
+    auto* l = new QVBoxLayout(tab);
+    auto* g = Group("IP-TV Streaming", tab);
+    auto* lg = new QVBoxLayout(g);
+    rgAdressingMode = Radio("rgAdressingMode", "UDP/IP Ziel",
+                            {"Eigene Adresse", "Broadcast", "IP-Adresse", "Multicast", QString::fromUtf8("Über Gateway")},
+                            5);
+    lg->addWidget(rgAdressingMode);
+
+    auto* row = new QHBoxLayout;
+    auto* gDest = Group("Ziel Parameter", g);
+    auto* fd = new QFormLayout(gDest);
+    nePort = new TNumEdit;
+    nePort->setObjectName("nePort");
+    nePort->SetDecimals(0);
+    nePort->SetMinValue(0);
+    nePort->SetMaxValue(65535);
+    nePort->SetValue(TQZBaseRemux::DefaultDevicePort);
+    nePort->setMaximumWidth(90);
+    ieIPAddr = IPEdit("ieIPAddr", "0.0.0.0");
+    meMACAddr = new TAlignMaskEdit;
+    meMACAddr->setObjectName("meMACAddr");
+    meMACAddr->SetEditMask("HH-HH-HH-HH-HH-HH;_");
+    meMACAddr->setText(kZeroMAC);
+    labPort = NamedLabel("labPort", "Port:");
+    labIPAddr = NamedLabel("labIPAddr", "IP-Adresse:");
+    labMACAddr = NamedLabel("labMACAddr", "MAC-Adresse:");
+    fd->addRow(labPort, nePort);
+    fd->addRow(labIPAddr, ieIPAddr);
+    fd->addRow(labMACAddr, meMACAddr);
+    row->addWidget(gDest, 1);
+    auto* gGate = Group("Gateway", g);
+    auto* fg = new QFormLayout(gGate);
+    ieGatewayIPAddr = IPEdit("ieGatewayIPAddr", "0.0.0.0");
+    ieGatewayMask = IPEdit("ieGatewayMask", "255.255.255.0");
+    labGatewayIPAddr = NamedLabel("labGatewayIPAddr", "IP-Adresse:");
+    labGatewayMask = NamedLabel("labGatewayMask", "Netzmaske:");
+    fg->addRow(labGatewayIPAddr, ieGatewayIPAddr);
+    fg->addRow(labGatewayMask, ieGatewayMask);
+    row->addWidget(gGate, 1);
+    lg->addLayout(row);
+
+    rgPacketFormat = Radio("rgPacketFormat", "Paket Format",
+                           {QString::fromUtf8("7 x 204 Byte Proprietär"), "7 x 188 Byte IP-TV",
+                            "7 x 188 Byte Transparent", "7 x 204 Byte Transparent"},
+                           4);
+    rgPacketFormat->SetItemIndex(1);
+    rgPacketFormat->setEnabled(false);
+    lg->addWidget(rgPacketFormat);
+
+    auto* bottom = new QHBoxLayout;
+    cbAlwaysSendTS = new QCheckBox("Streaming auch nach Reset");
+    cbAlwaysSendTS->setObjectName("cbAlwaysSendTS");
+    bottom->addWidget(cbAlwaysSendTS);
+    bottom->addStretch(1);
+    btnStreaming = new QPushButton;
+    btnStreaming->setObjectName("btnStreaming");
+    btnStreaming->setIconSize(QSize(20, 20));
+    bottom->addWidget(btnStreaming);
+    lg->addLayout(bottom);
+    l->addWidget(g);
+
+    auto* gArp = Group("ARP Repetition Time", tab);
+    auto* la = new QHBoxLayout(gArp);
+    cbARPRepTime = new QComboBox;
+    cbARPRepTime->setObjectName("cbARPRepTime");
+    cbARPRepTime->addItem("Aus");
+    for (int n = 1; n < 16; ++n) cbARPRepTime->addItem(QString("%1s").arg(n * 16));
+    cbARPRepTime->setCurrentIndex(-1);
+    la->addWidget(cbARPRepTime);
+    la->addStretch(1);
+    l->addWidget(gArp);
+    l->addStretch(1);
+
+    rgAdressingMode->OnClick = [this] { rgAdressingModeClick(); };
+    for (TIPEditEx* e : {ieIPAddr, ieGatewayIPAddr, ieGatewayMask}) e->OnChange = [this] { ieIPAddrChange(); };
+    connect(btnStreaming, &QPushButton::clicked, this, [this] { btnStreamingClick(); });
+    rgAdressingMode->SetItemIndex(0);
+    ShowStreamingButton(false);
+}
+
+void TQZPropFrame::rgAdressingModeClick()
+{
+    const int item = rgAdressingMode->ItemIndex();
+    for (QWidget* w : {static_cast<QWidget*>(labPort), static_cast<QWidget*>(labIPAddr),
+                       static_cast<QWidget*>(labMACAddr), static_cast<QWidget*>(ieIPAddr)})
+        w->setEnabled(true);
+    meMACAddr->setEnabled(false);
+    SetTextColour(ieIPAddr, false);
+    const bool gateway = item == 4;
+    for (QWidget* w : {static_cast<QWidget*>(labGatewayIPAddr), static_cast<QWidget*>(labGatewayMask),
+                       static_cast<QWidget*>(ieGatewayIPAddr), static_cast<QWidget*>(ieGatewayMask)}) {
+        w->setEnabled(gateway);
+        SetTextColour(w, !gateway);
+    }
+    if (item == 0) {
+        labIPAddr->setEnabled(false);
+        ieIPAddr->setEnabled(false);
+        SetTextColour(ieIPAddr, true);
+    }
+    if (item >= 0 && item <= 3) labMACAddr->setEnabled(false);
+    if (m_showingDestination) return; // the device's destination is shown as it stands
+
+    const TDepth guard(m_addressing);
+    switch (item) {
+    case 0: {
+        const std::string own = GetLocalIP(std::string());
+        ieIPAddr->SetText(QString::fromStdString(own));
+        meMACAddr->setText(QString::fromStdString(GetMACOfIP(own, '-')));
+        break;
+    }
+    case 1: {
+        const std::string own = GetLocalIP(std::string());
+        std::array<uint8_t, 4> a{}, m{};
+        ParseIP(own, a);
+        ParseIP(GetSubnetMaskOf(own), m);
+        std::string text;
+        for (size_t i = 0; i < 4; ++i)
+            text += (i ? "." : "") + std::to_string((a[i] & m[i]) | static_cast<uint8_t>(~m[i]));
+        ieIPAddr->SetText(QString::fromStdString(text));
+        meMACAddr->setText("FF-FF-FF-FF-FF-FF");
+        break;
+    }
+    case 3:
+        ieIPAddr->SetText("224.0.0.1");
+        meMACAddr->setText(QString::fromStdString(MulticastMACOfText("224.0.0.1")));
+        break;
+    case 2:
+    case 4:
+        ieIPAddr->SetText("0.0.0.0");
+        meMACAddr->setText(kZeroMAC);
+        break;
+    default: break;
+    }
+}
+
+void TQZPropFrame::ieIPAddrChange()
+{
+    if (m_showingDestination || m_addressing > 0) return;
+    const int item = rgAdressingMode->ItemIndex();
+    const std::string ip = ieIPAddr->Text().toStdString();
+    if (item == 2) {
+        meMACAddr->setText(kZeroMAC);
+        meMACAddr->setText(QString::fromStdString(GetMACOfIP(ip, '-')));
+    } else if (item == 3) {
+        const std::string mac = MulticastMACOfText(ip);
+        if (!mac.empty()) meMACAddr->setText(QString::fromStdString(mac));
+    }
+}
+
+void TQZPropFrame::btnStreamingClick()
+{
+    if (!m_remux) return;
+    TRemuxStatus status;
+    if (m_remux->IsStreaming()) {
+        m_remux->SetStreamDestination(status, 1, 0, kIPTVFormat, 0, "", "", "", "", m_remux->GetPort());
+    } else {
+        const uint8_t command = cbAlwaysSendTS->isChecked() ? 3 : 2;
+        const int item = rgAdressingMode->ItemIndex();
+        uint8_t mode = static_cast<uint8_t>(item < 0 ? 0 : item);
+        uint8_t marker = 0;
+        if (item == 4) {
+            marker = 0xE5;
+            mode = 2;
+        }
+        // The stream carries the multiplexer output.
+        m_remux->SetTestOutput(kMPXSelection);
+        rgTestOut->SetItemIndex(kMPXItem);
+        m_marks.TestOut = kMPXItem;
+        m_remux->SetStreamDestination(status, command, mode, kIPTVFormat, marker,
+                                      ieGatewayMask->Text().toStdString(), ieGatewayIPAddr->Text().toStdString(),
+                                      ieIPAddr->Text().toStdString(), meMACAddr->text().toStdString(),
+                                      static_cast<uint16_t>(nePort->Value()));
+    }
+    m_remux->QueryDestination();
+    ShowStreamingDestination();
+}
+
+void TQZPropFrame::ShowStreamingDestination()
+{
+    if (!m_remux) return;
+    const bool streaming = m_remux->OutputRunning != 0;
+    {
+        const TDepth guard(m_showingDestination);
+        const int mode = m_remux->AddressingMode;
+        rgAdressingMode->SetItemIndex(mode <= 4 ? mode : -1);
+        ieIPAddr->SetText(QString::fromStdString(m_remux->DestIP));
+        meMACAddr->setText(QString::fromStdString(m_remux->DestMAC));
+        nePort->SetValue(m_remux->DestPort);
+        const int format = m_remux->PacketFormat >> 4;
+        rgPacketFormat->SetItemIndex(format <= 3 ? format : -1);
+        cbAlwaysSendTS->setChecked(m_remux->KeepOutputAfterReset != 0);
+    }
+    ShowStreamingButton(streaming);
+    btnStreaming->setEnabled(true);
+    if (OnStreamingStateChanged) OnStreamingStateChanged(streaming, m_remux->PacketFormat == kIPTVFormat);
+}
+
+void TQZPropFrame::ShowStreamingButton(bool streaming)
+{
+    btnStreaming->setText(streaming ? QZPropTexts::strsStreamingOff : QZPropTexts::strsStreamingOn);
+    btnStreaming->setIcon(QIcon(StreamPicture(streaming)));
+    BFPageControl->setTabIcon(tabIPTV, streaming ? QIcon(StreamPicture(true)) : QIcon());
+    cbAlwaysSendTS->setEnabled(!streaming);
+}
+
+void TQZPropFrame::RefreshStreaming()
+{
+    if (m_remux && m_remux->QueryDestination()) ShowStreamingDestination();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Debug views
+
+void TQZPropFrame::BuildDebugViews(QWidget* tab)
+{
+    m_entryView = std::make_unique<TPIDEntryTestForm>();
+    m_filterView = std::make_unique<TFilterTestForm>();
+    m_multiEPIDView = std::make_unique<TMultiEPIDForm>();
+    m_entryView->Remux = m_filterView->Remux = m_multiEPIDView->Remux = m_remux;
+    auto* row = new QHBoxLayout;
+    btnEntries = new QPushButton("Entries");
+    btnEntries->setObjectName("btnEntries");
+    btnFilters = new QPushButton("Filters");
+    btnFilters->setObjectName("btnFilters");
+    btnMultiEPID = new QPushButton("MultiEPID");
+    btnMultiEPID->setObjectName("btnMultiEPID");
+    for (QPushButton* b : {btnEntries, btnFilters, btnMultiEPID}) row->addWidget(b);
+    row->addStretch(1);
+    if (auto* l = qobject_cast<QBoxLayout*>(tab->layout())) l->addLayout(row);
+    connect(btnEntries, &QPushButton::clicked, this, [this] { btnEntriesClick(); });
+    connect(btnFilters, &QPushButton::clicked, this, [this] { btnFiltersClick(); });
+    connect(btnMultiEPID, &QPushButton::clicked, this, [this] { btnMultiEPIDClick(); });
+}
+
+void TQZPropFrame::btnEntriesClick()
+{
+    m_entryView->show();
+    m_entryView->raise();
+}
+
+void TQZPropFrame::btnFiltersClick() { m_filterView->ShowCentredOn(window()); }
+
+void TQZPropFrame::btnMultiEPIDClick()
+{
+    m_multiEPIDView->show();
+    m_multiEPIDView->raise();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Configuration block
+
+namespace {
+
+QString Text8(const std::string& bytes) { return QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size())); }
+std::string Bytes8(const QString& text) { return text.toLatin1().toStdString(); }
+
+// The controls of the "Programmierung" tab, found by name (absent ones keep the loaded values).
+const char* const kNumberNames[6] = {"nePATTime", "neNITRate", "neSDTRate", "nePATRate", "nePMTRate", "neCATRate"};
+const char* const kTickNames[7] = {"cbNIT", "cbSDT", "cbPAT", "cbPMT", "cbCAT", "cbClockSignal", "cbNullPackets"};
+
+std::vector<std::string> ComboItems(const QComboBox* c)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < c->count(); ++i) out.push_back(Bytes8(c->itemText(i)));
+    return out;
+}
+
+} // namespace
+
+void TQZPropFrame::CollectBlock(TQZPageBlock& b)
+{
+    // The generator's block as the generator writes it.
+    if (m_tableEdit) {
+        TMemoryStream t;
+        TTableEditBlock tables;
+        if (m_tableEdit->SaveToStream(&t)) {
+            t.SetPosition(0);
+            if (ReadTableEditBlock(&t, tables)) b.Tables = std::move(tables);
+        }
+    }
+    b.SWVersion = Bytes8(labSWVer->text());
+    b.HWVersion = Bytes8(labHWVer->text());
+    b.Serial = Bytes8(labSerNr->text());
+    b.PCRCorrection = rgPCRCorrection->ItemIndex();
+    b.PacketItem = rgNCO->ItemIndex();
+    b.OutputRate = static_cast<int32_t>(std::nearbyint(neNCOFreq->Value()));
+    b.OverflowLED = ledTSOverflow->State();
+    b.PIDErrors = Bytes8(labPIDErrors->text());
+    auto sources = [this](const char* tick, const char* list, bool& take, std::vector<std::string>& items,
+                          int32_t& item) {
+        if (auto* t = findChild<QCheckBox*>(tick)) take = t->isChecked();
+        if (auto* c = findChild<QComboBox*>(list)) {
+            items = ComboItems(c);
+            item = c->currentIndex();
+        }
+    };
+    sources("cbIncludeEIT", "cbEITModule", b.TakeEIT, b.EITSources, b.EITItem);
+    sources("cbIncludeTDTTOT", "cbTDTTOTModule", b.TakeTDT, b.TDTSources, b.TDTItem);
+    for (size_t i = 0; i < 6; ++i)
+        if (auto* e = findChild<TNumEdit*>(kNumberNames[i])) b.Numbers[i] = static_cast<int32_t>(std::nearbyint(e->Value()));
+    if (auto* r = findChild<TRadioGroup*>("rgProgOptions")) b.ProgOption = r->ItemIndex();
+    for (size_t i = 0; i < 7; ++i)
+        if (auto* c = findChild<QCheckBox*>(kTickNames[i])) b.Ticks[i] = c->isChecked();
+    b.ARPTime = cbARPRepTime->currentIndex();
+    b.Tree.clear();
+    if (m_treeModel && m_remapper)
+        for (const TRemapTreeModel::TOrderRow& r : m_treeModel->Order()) {
+            TQZPageBlock::TRow row{m_remapper->IndexOf(r.Entry), {}};
+            for (TPIDFilterData* c : r.Children) row.Children.push_back(m_remapper->IndexOf(c));
+            b.Tree.push_back(std::move(row));
+        }
+    b.SortColumn = m_treeModel ? m_treeModel->SortColumn() : -1;
+    b.SortDirection = m_treeModel && m_treeModel->SortOrder() == Qt::DescendingOrder ? 1 : 0;
+}
+
+bool TQZPropFrame::SaveToStream(TStream* stream)
+{
+    if (!stream) return false;
+    CollectBlock(m_block);
+    return WriteQZPageBlock(stream, m_block);
+}
+
+bool TQZPropFrame::FitsControls(const TQZPageBlock& b) const
+{
+    if (auto* r = findChild<TRadioGroup*>("rgProgOptions"); r && b.ProgOption >= r->Items().size()) return false;
+    return true;
+}
+
+bool TQZPropFrame::ApplyBlock(TQZPageBlock& b)
+{
+    // The generator first: the only part that could still refuse (it checks its block once more).
+    if (m_tableEdit) {
+        TMemoryStream t;
+        if (!WriteTableEditBlock(&t, b.Tables)) return false;
+        t.SetPosition(0);
+        if (!m_tableEdit->LoadFromStream(&t)) return false;
+    }
+    labSWVer->setText(Text8(b.SWVersion));
+    labHWVer->setText(Text8(b.HWVersion));
+    labSerNr->setText(Text8(b.Serial));
+    rgPCRCorrection->SetItemIndex(b.PCRCorrection);
+    rgNCO->SetItemIndex(b.PacketItem);
+    neNCOFreq->SetValue(b.OutputRate);
+    UpdateNetRate();
+    SetAlarmLEDState(ledTSOverflow, b.OverflowLED);
+    labPIDErrors->setText(Text8(b.PIDErrors));
+    auto sources = [this](const char* tick, const char* list, bool take, const std::vector<std::string>& items,
+                          int32_t item) {
+        if (auto* t = findChild<QCheckBox*>(tick)) t->setChecked(take);
+        if (auto* c = findChild<QComboBox*>(list)) {
+            c->clear();
+            for (const std::string& i : items) c->addItem(Text8(i));
+            c->setCurrentIndex(item);
+        }
+    };
+    sources("cbIncludeEIT", "cbEITModule", b.TakeEIT, b.EITSources, b.EITItem);
+    sources("cbIncludeTDTTOT", "cbTDTTOTModule", b.TakeTDT, b.TDTSources, b.TDTItem);
+    for (size_t i = 0; i < 6; ++i)
+        if (auto* e = findChild<TNumEdit*>(kNumberNames[i])) {
+            // A count beyond the edit's limits is taken at the nearest limit.
+            double v = b.Numbers[i];
+            if (e->MaxValue() > e->MinValue()) v = std::clamp(v, e->MinValue(), e->MaxValue());
+            e->SetValue(v);
+        }
+    if (auto* r = findChild<TRadioGroup*>("rgProgOptions")) r->SetItemIndex(b.ProgOption);
+    for (size_t i = 0; i < 7; ++i)
+        if (auto* c = findChild<QCheckBox*>(kTickNames[i])) c->setChecked(b.Ticks[i]);
+    cbARPRepTime->setCurrentIndex(b.ARPTime);
+    return true;
+}
+
+bool TQZPropFrame::LoadFromStream(TStream* stream)
+{
+    if (!stream || !m_remux) return false;
+    // During a configuration load the model has read its new remapper but not yet taken it over.
+    const TPIDRemapper* target = m_remux->LoadingRemapper ? m_remux->LoadingRemapper : m_remux->Remapper.get();
+    const TPIDRemapper none;
+    const int64_t start = stream->Position();
+    TQZPageBlock b;
+    if (!ReadQZPageBlock(stream, target ? *target : none, b) || !FitsControls(b) || !ApplyBlock(b)) {
+        stream->SetPosition(start);
+        return false;
+    }
+    m_block = std::move(b);
+    m_loadPending = true;
+    if (!m_remux->LoadingRemapper) FinishPendingLoad();
+    return true;
+}
+
+void TQZPropFrame::FinishPendingLoad()
+{
+    if (!m_loadPending || !m_remux) return;
+    m_loadPending = false;
+    AttachRemapper();
+    ShowStreamingDestination();
+    if (m_treeModel && m_remapper) {
+        std::vector<TRemapTreeModel::TOrderRow> order;
+        auto entry = [this](int32_t i) { return i >= 0 && i < m_remapper->Count() ? m_remapper->Entry(i) : nullptr; };
+        for (const TQZPageBlock::TRow& r : m_block.Tree) {
+            TRemapTreeModel::TOrderRow row{entry(r.Entry), {}};
+            for (int32_t c : r.Children) row.Children.push_back(entry(c));
+            order.push_back(std::move(row));
+        }
+        m_treeModel->RestoreOrder(order, m_block.SortColumn,
+                                  m_block.SortDirection ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    // The source lists again from the model's channels, which carry slot and channel with each item;
+    // when they differ from the saved texts the saved texts stay (without a source to program from).
+    auto relink = [this](QComboBox* list, const std::vector<std::string>& items, int32_t item) {
+        if (!list) return;
+        FillSourceList(list, true);
+        if (ComboItems(list) != items) {
+            list->clear();
+            for (const std::string& i : items) list->addItem(Text8(i));
+        }
+        list->setCurrentIndex(item);
+    };
+    relink(cbEITModule, m_block.EITSources, m_block.EITItem);
+    relink(cbTDTTOTModule, m_block.TDTSources, m_block.TDTItem);
+    for (int32_t slot = 0; slot < TQZRemux::InputSlots; ++slot)
+        for (int32_t ch = 1; ch <= 2; ++ch) UpdateTSCounters(slot, ch);
+    CheckPIDs();
+    ShowMuxControl();
+    ShowSwitches();
+    ResetMarks();
+    ResetChangedControls(this);
 }

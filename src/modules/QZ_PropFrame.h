@@ -4,6 +4,7 @@
 // the debug tab. It reads and writes the device through the model: output settings by the model's own
 // commands, versions, serial number, switch bytes and status by module command blocks of the base unit.
 #include "ModBaseFrame.h"
+#include "QZPageBlock.h"
 #include "QZ_RemapTree.h"
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QComboBox;
@@ -28,6 +30,11 @@ class TBinHexEdit;
 class TNMSAlarmLED;
 class TNumEdit;
 class TRadioGroup;
+class TIPEditEx;
+class TAlignMaskEdit;
+class TMultiEPIDForm;
+class TPIDEntryTestForm;
+class TFilterTestForm;
 class TTableEditFrame;
 
 namespace QZPropTexts {
@@ -104,6 +111,32 @@ public:
     // The output-table generator on "PSI Tabellen" (owned by its tab).
     TTableEditFrame* TableEdit() const { return m_tableEdit; }
 
+    // ---- IP-TV streaming
+    // Starts streaming when the device does not stream, stops it otherwise; then shows what the device
+    // reports. The input pages call it to stop a stream before a capture.
+    void btnStreamingClick();
+    void ShowStreamingDestination();
+    void ShowStreamingButton(bool streaming);
+    // The device's destination, shown when the query succeeds (the end of every read from the device).
+    void RefreshStreaming();
+    void rgAdressingModeClick();
+    // Change handler of the destination and the two gateway address edits.
+    void ieIPAddrChange();
+
+    // ---- Configuration block
+    // A configuration load's tiles read their blocks before the model takes over what the load brings:
+    // the steps that show the model's state (streaming destination, tree order, counters, PID check,
+    // matrix, changed marks) then wait for this call, made by the tile once the model has its new state.
+    void FinishPendingLoad();
+
+    // ---- Debug views (made with the page, shown non-modally from the debug tab)
+    void btnEntriesClick();
+    void btnFiltersClick();
+    void btnMultiEPIDClick();
+    TPIDEntryTestForm* EntryView() const { return m_entryView.get(); }
+    TFilterTestForm* FilterView() const { return m_filterView.get(); }
+    TMultiEPIDForm* MultiEPIDView() const { return m_multiEPIDView.get(); }
+
     std::function<void(bool streaming, bool iptvFormat)> OnStreamingStateChanged;
     bool ShowFilteredServices = false;
     bool ShowFilteredPIDs = false;
@@ -127,6 +160,25 @@ public:
     std::array<QLabel*, 8> labMPX{};
     QComboBox* cbASILoop = nullptr;
     QComboBox* cbARPRepTime = nullptr;
+    // IP-TV tab
+    TRadioGroup* rgAdressingMode = nullptr;
+    TNumEdit* nePort = nullptr;
+    TIPEditEx* ieIPAddr = nullptr;
+    TAlignMaskEdit* meMACAddr = nullptr;
+    TRadioGroup* rgPacketFormat = nullptr;
+    TIPEditEx* ieGatewayIPAddr = nullptr;
+    TIPEditEx* ieGatewayMask = nullptr;
+    QCheckBox* cbAlwaysSendTS = nullptr;
+    QPushButton* btnStreaming = nullptr;
+    QLabel* labPort = nullptr;
+    QLabel* labIPAddr = nullptr;
+    QLabel* labMACAddr = nullptr;
+    QLabel* labGatewayIPAddr = nullptr;
+    QLabel* labGatewayMask = nullptr;
+    // Debug tab
+    QPushButton* btnEntries = nullptr;
+    QPushButton* btnFilters = nullptr;
+    QPushButton* btnMultiEPID = nullptr;
     TRadioGroup* rgMuxCtrl = nullptr;
     QCheckBox* cbTestCW = nullptr;
     std::array<TBinHexEdit*, 8> bheCPLD{};
@@ -187,6 +239,11 @@ private:
     int SlotSixIsASI() const;
 
     void ApplyHiddenRows();
+    void BuildIPTVControls(QWidget* tab);
+    void CollectBlock(TQZPageBlock& block);
+    bool FitsControls(const TQZPageBlock& block) const;
+    bool ApplyBlock(TQZPageBlock& block);
+    void BuildDebugViews(QWidget* tab);
     void BuildProgrammingTab(QWidget* tab);
     // The chosen source of a list (slot index and channel kept with its item); false without one.
     static bool ChosenSource(const QComboBox* list, int& slotIndex, int& channel);
@@ -202,4 +259,11 @@ private:
     bool m_debugMode;
     TMarks m_marks;
     QString m_title;
+    TQZPageBlock m_block;      // the last block read or written
+    bool m_loadPending = false; // a block was read; the model-dependent steps are still to come
+    int m_showingDestination = 0; // > 0: the device's destination is being shown
+    int m_addressing = 0;         // > 0: the addressing mode fills the address fields
+    std::unique_ptr<TPIDEntryTestForm> m_entryView;
+    std::unique_ptr<TFilterTestForm> m_filterView;
+    std::unique_ptr<TMultiEPIDForm> m_multiEPIDView;
 };

@@ -522,3 +522,57 @@ QString PIDCheckErrorText(const TPIDCheckError& e)
     }
     return Fmt(*f, {ServiceName(e.B).toStdString(), int64_t(e.B->SlotIndex + 1), int64_t(e.B->Channel)});
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Row order
+
+std::vector<TRemapTreeModel::TOrderRow> TRemapTreeModel::Order() const
+{
+    std::vector<TOrderRow> out;
+    for (const auto& s : m_root->Children) {
+        TOrderRow row{s->Entry, {}};
+        for (const auto& c : s->Children) row.Children.push_back(c->Entry);
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+namespace {
+// Moves the nodes whose entries `wanted` names to the front, in that order; the rest keep theirs.
+template <typename Node, typename Entry>
+void PutFirst(std::vector<std::unique_ptr<Node>>& nodes, const std::vector<Entry*>& wanted)
+{
+    std::vector<std::unique_ptr<Node>> out;
+    for (Entry* e : wanted)
+        for (auto& n : nodes)
+            if (n && n->Entry == e) {
+                out.push_back(std::move(n));
+                break;
+            }
+    for (auto& n : nodes)
+        if (n) out.push_back(std::move(n));
+    nodes = std::move(out);
+}
+} // namespace
+
+void TRemapTreeModel::RestoreOrder(const std::vector<TOrderRow>& order, int sortColumn, Qt::SortOrder sortOrder)
+{
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    std::vector<TNode*> nodes;
+    for (const QModelIndex& i : before) nodes.push_back(NodeOf(i));
+    std::vector<TPIDFilterData*> services;
+    for (const TOrderRow& r : order) services.push_back(r.Entry);
+    PutFirst(m_root->Children, services);
+    for (const TOrderRow& r : order)
+        if (TNode* s = FindEntryNode(r.Entry); s && s->Parent == m_root.get()) PutFirst(s->Children, r.Children);
+    QModelIndexList after;
+    for (size_t k = 0; k < nodes.size(); ++k)
+        after.push_back(IndexOfNode(nodes[k], before[static_cast<int>(k)].column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+    m_sortColumn = sortColumn;
+    m_sortOrder = sortOrder;
+    Sort();
+    if (OnVisibilityChanged) OnVisibilityChanged();
+}

@@ -85,6 +85,16 @@ public:
     int SortColumn() const { return m_sortColumn; }
     Qt::SortOrder SortOrder() const { return m_sortOrder; }
 
+    // ---- Order of the rows (saved with the page): each service row's entry and its PID rows' entries.
+    struct TOrderRow {
+        TPIDFilterData* Entry = nullptr;
+        std::vector<TPIDFilterData*> Children;
+    };
+    std::vector<TOrderRow> Order() const;
+    // Puts the named rows first, in the given order (rows it does not name follow in theirs; names of
+    // rows the tree does not hold are passed over), then sorts by column (-1: no sorting).
+    void RestoreOrder(const std::vector<TOrderRow>& order, int sortColumn, Qt::SortOrder sortOrder);
+
     // ---- PID check: the remapper's conflicts as rows.
     std::vector<TPIDCheckError> CheckConflicts();
 

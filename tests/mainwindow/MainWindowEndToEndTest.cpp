@@ -4,9 +4,14 @@
 
 #include "ArrowTest.h"
 #include "NAVO_CoreLib.h"
+#include "QZPageBlock.h"
+#include "QZ_Frame.h"
+#include "QZ_PropFrame.h"
+#include "RemapperClass.h"
 #include "Stream.h"
 
 #include <QImage>
+#include <QLabel>
 #include <cstring>
 
 namespace {
@@ -26,6 +31,19 @@ const std::set<std::string> kDemoArrows{"Arrow_1_1",  "Arrow_CI_1",    "Arrow_2_
                                         "Arrow_Outa", "Arrow_QAM_1"};
 
 struct EndToEnd : MainFixture {
+    // The real base-unit tile; the slots keep their stand-ins.
+    void SetUp() override
+    {
+        MainFixture::SetUp();
+        RegisterQZFrame(views);
+    }
+    // The device's lamps report no known state: they look like the lamps of a tile made by a
+    // configuration load (which never asks the device), so the picture before and after a load compares.
+    void StartDemoDevice()
+    {
+        MainFixture::StartDemoDevice();
+        modules.SetStatusLamps(std::string(8, '\xFF'));
+    }
     void ExpectDemoPicture()
     {
         struct Slot {
@@ -95,7 +113,17 @@ TEST_F(EndToEnd, ConnectSaveStopLoadSaveAgain)
     std::string types;
     for (const char* t : {"QZ-2", "DVB-S2", "DVB-2S", "DVB-C", "", "DVB-ASI", "", "QZ_CI", "", "", "", "QAM"})
         types += Str(t);
-    EXPECT_EQ(rest.substr(19 + 9 + 10), types); // the stand-in tiles carry no page blocks
+    ASSERT_GE(rest.size(), 19 + 9 + 10 + types.size());
+    EXPECT_EQ(rest.substr(19 + 9 + 10, types.size()), types);
+    // Then the base unit's page block, read whole to the end (the slots' stand-ins carry none).
+    TMemoryStream pageBytes(rest.substr(19 + 9 + 10 + types.size()));
+    TQZPageBlock page;
+    ASSERT_TRUE(ReadQZPageBlock(&pageBytes, *form->Remux->Remapper, page));
+    EXPECT_EQ(pageBytes.Remaining(), 0);
+    EXPECT_EQ(page.OutputRate, 40000000);
+    EXPECT_EQ(page.PacketItem, 0);
+    EXPECT_EQ(page.PCRCorrection, 1);
+    EXPECT_TRUE(page.Tree.empty());
     EXPECT_EQ(PanelText(2), ""); // saving does not name the file
 
     const QImage before = form->ClientPanel->grab().toImage();
@@ -208,7 +236,9 @@ TEST_F(EndToEnd, DamagedFilesAreRefusedAndChangeNothing)
     std::string version1 = bytes;
     version1[8] = 1;
     std::string nineByteType = bytes;
-    nineByteType.replace(nineByteType.size() - 7, 7, Str("QAMQAMQAM"));
+    const size_t qam = bytes.rfind(Str("QAM"));
+    ASSERT_NE(qam, std::string::npos);
+    nineByteType.replace(qam, 7, Str("QAMQAMQAM"));
     const std::vector<Case> cases{
         {"wrong magic", Str("QZMY") + bytes.substr(8), noConfig},
         {"magic length 0x7FFFFFFF", std::string("\xFF\xFF\xFF\x7F", 4) + bytes.substr(4), noConfig},
@@ -350,3 +380,83 @@ TEST_F(EndToEnd, FreeingTheWindowWithDockedAndFloatingTilesIsClean)
 }
 
 } // namespace
+
+namespace {
+
+TPIDData StreamOf(uint16_t sid, uint16_t pid, const char* name)
+{
+    TPIDData r("DVB-S2", 0, 1);
+    r.Kind = PIDKind::Stream;
+    r.ServiceID = sid;
+    r.ServiceName = name;
+    r.PMTPID = static_cast<uint16_t>(0x20 + sid);
+    r.PCRPID = pid;
+    r.PCRShareCount = 1;
+    r.ESPID = pid;
+    r.ESShareCount = 1;
+    return r;
+}
+
+std::vector<std::string> TopNames(TQZPropFrame* page)
+{
+    std::vector<std::string> out;
+    for (const auto& row : page->TreeModel()->Order()) out.push_back(row.Entry->ServiceName);
+    return out;
+}
+
+} // namespace
+
+TEST_F(EndToEnd, TheRemapTreeComesBackFromTheFileInItsOrderAndADamagedPageBlockRefusesTheFile)
+{
+    StartDemoDevice();
+    WriteSettings(true);
+    MakeWindow();
+    ASSERT_TRUE(form->Remux->Connected);
+    TPIDRemapper& r = *form->Remux->Remapper;
+    r.AddServiceEntry(StreamOf(1, 0x100, "Eins"));
+    r.AddServiceEntry(StreamOf(2, 0x200, "Zwei"));
+    r.AddServiceEntry(StreamOf(2, 0x201, "Zwei"));
+    r.RoutePID("DVB-S2", 0, 1, 2, 0x200, PIDKind::Stream);
+    auto* tile = dynamic_cast<TQZFrame*>(form->Remux->MainFrame.get());
+    ASSERT_NE(tile, nullptr);
+    TQZPropFrame* page = tile->PropFrame();
+    page->SetShowFilteredServicesFlag(true);
+    page->TreeModel()->HeaderClick(TRemapTreeModel::colName);
+    page->TreeModel()->HeaderClick(TRemapTreeModel::colName); // by name, descending
+    ASSERT_EQ(TopNames(page), (std::vector<std::string>{"Zwei", "Eins"}));
+    const int rows = page->TreeModel()->rowCount(page->TreeModel()->index(0, 0));
+
+    const QString file = QString::fromStdString(dir) + "/Data/tree.bvt";
+    mwtest::AnswerFileDialog(file);
+    ASSERT_TRUE(form->aSaveExecute());
+    const std::string bytes = qztest::ReadFileBytes(file.toStdString());
+    mwtest::AnswerFileDialog(file);
+    form->aLoadExecute();
+    ASSERT_TRUE(dialogs.empty()) << Messages().front();
+
+    // A new tile and page over the file's remapper: rows, order and sort as saved.
+    tile = dynamic_cast<TQZFrame*>(form->Remux->MainFrame.get());
+    ASSERT_NE(tile, nullptr);
+    page = tile->PropFrame();
+    EXPECT_NE(form->Remux->Remapper.get(), &r);
+    EXPECT_EQ(TopNames(page), (std::vector<std::string>{"Zwei", "Eins"}));
+    EXPECT_EQ(page->TreeModel()->rowCount(page->TreeModel()->index(0, 0)), rows);
+    EXPECT_EQ(page->TreeModel()->SortColumn(), TRemapTreeModel::colName);
+    EXPECT_EQ(page->TreeModel()->SortOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(page->labPIDErrors->text(), "0");
+    const QString again = QString::fromStdString(dir) + "/Data/tree-again.bvt";
+    mwtest::AnswerFileDialog(again);
+    ASSERT_TRUE(form->aSaveExecute());
+    EXPECT_EQ(qztest::ReadFileBytes(again.toStdString()), bytes);
+
+    // The page block cut inside its sort column: the whole file is refused, the picture stays.
+    const QString bad = QString::fromStdString(dir) + "/Data/tree-bad.bvt";
+    ASSERT_TRUE(WriteFileAtomic(bad.toStdString(), bytes.substr(0, bytes.size() - 3)));
+    ICommonModFrame* before = form->Remux->MainFrame.get();
+    mwtest::AnswerFileDialog(bad);
+    form->aLoadExecute();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].Message, "Die gewählte Datei ist keine DE-Rozer Konfigurationsdatei!");
+    EXPECT_EQ(form->Remux->MainFrame.get(), before);
+    EXPECT_EQ(form->ConfigFileName, file.toStdString());
+}

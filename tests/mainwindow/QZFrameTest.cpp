@@ -8,6 +8,17 @@
 #include "QZ_PropFrame.h"
 #include "RadioGroup.h"
 #include "VAV_Controls.h"
+#include "AlignMaskEdit.h"
+#include "IPEditEx.h"
+#include "NAVO_Network.h"
+#include "RemapperDebugForms.h"
+#include "RemuxProtocol.h"
+#include "Stream.h"
+#include "QZPageBlock.h"
+#include "RemapperClass.h"
+
+#include <QFontMetrics>
+#include <QPlainTextEdit>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -260,3 +271,415 @@ TEST_F(QZTile, FailedSettersReportTimeoutAndKeepTheMarks)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// IP-TV streaming
+
+namespace {
+
+// The stream requests (start and stop) the emulator received.
+std::vector<std::string> StreamRequests(const DeviceEmulator& emu)
+{
+    std::vector<std::string> out;
+    for (const std::string& r : emu.RequestData())
+        if (r.size() == RemuxProtocol::kStreamRequestSize && (r[6] == 1 || r[6] == 2 || r[6] == 3)) out.push_back(r);
+    return out;
+}
+
+std::string Hex(const std::string& b)
+{
+    std::string out;
+    char buf[4];
+    for (unsigned char c : b) {
+        std::snprintf(buf, sizeof buf, "%02X", c);
+        out += buf;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(QZTile, StreamingRequestPerAddressingMode)
+{
+    // Every destination is on loopback: the emulated device never streams anywhere else (and has no
+    // streamer attached, so it sends nothing at all).
+    struct Case {
+        int Item;
+        const char* IP;   // typed after the item was chosen ("" keeps what the item filled in)
+        bool Keep;        // "Streaming auch nach Reset"
+        const char* Head; // bytes 6..8: command, mode | format, gateway marker
+        const char* Gateway; // bytes 9..16
+        const char* Dest;    // bytes 17..20
+    };
+    const std::vector<Case> cases = {
+        {0, "", false, "021000", "0000000000000000", "00000000"},
+        {2, "127.0.0.23", false, "021200", "0000000000000000", "7F000017"},
+        {2, "127.0.0.23", true, "031200", "0000000000000000", "7F000017"},
+        {4, "127.0.0.25", true, "0312E5", "FF0000007F000001", "7F000019"},
+    };
+    Connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Item);
+        ASSERT_FALSE(form->Remux->IsStreaming());
+        page->rgAdressingMode->SetItemIndex(c.Item);
+        if (*c.IP) page->ieIPAddr->SetText(c.IP);
+        page->ieGatewayIPAddr->SetText("127.0.0.1");
+        page->ieGatewayMask->SetText("255.0.0.0");
+        page->nePort->SetValue(5004);
+        page->cbAlwaysSendTS->setChecked(c.Keep);
+        page->rgTestOut->SetItemIndex(0);
+        emu.ClearRequests();
+        QTest::mouseClick(page->btnStreaming, Qt::LeftButton);
+        const auto sent = StreamRequests(emu);
+        ASSERT_EQ(sent.size(), 1u);
+        const std::string r = sent[0];
+        EXPECT_EQ(Hex(r.substr(6, 3)), c.Head);
+        EXPECT_EQ(Hex(r.substr(9, 8)), c.Gateway);
+        EXPECT_EQ(Hex(r.substr(17, 4)), c.Dest);
+        EXPECT_EQ(Hex(r.substr(21, 2)), "138C"); // 5004
+        // The stream carries the multiplexer output: "MPX" shown without a changed mark.
+        EXPECT_EQ(TQZRemux::DecodeTestOutput(modules.Matrix()), 17);
+        EXPECT_EQ(page->rgTestOut->ItemIndex(), 16);
+        // What the device reports is shown: streaming, the button to stop it.
+        EXPECT_EQ(page->btnStreaming->text(), "IP-TV ausschalten");
+        EXPECT_FALSE(page->cbAlwaysSendTS->isEnabled());
+        EXPECT_EQ(page->cbAlwaysSendTS->isChecked(), c.Keep);
+        EXPECT_FALSE(page->BFPageControl->tabIcon(TQZPropFrame::tabIPTV).isNull());
+        EXPECT_EQ(page->nePort->Value(), 5004);
+        EXPECT_EQ(page->rgPacketFormat->ItemIndex(), 1);
+        const int before = static_cast<int>(emu.RequestCount());
+        ASSERT_TRUE(page->WriteToDevice()); // the test output is no change of the operator's
+        EXPECT_EQ(static_cast<int>(emu.RequestCount()), before);
+
+        // The second click stops it: command 1 with the device's port.
+        emu.ClearRequests();
+        QTest::mouseClick(page->btnStreaming, Qt::LeftButton);
+        const auto stop = StreamRequests(emu);
+        ASSERT_EQ(stop.size(), 1u);
+        EXPECT_EQ(static_cast<uint8_t>(stop[0][6]), 1);
+        EXPECT_EQ(page->btnStreaming->text(), "IP-TV Streaming");
+        EXPECT_TRUE(page->cbAlwaysSendTS->isEnabled());
+        EXPECT_TRUE(page->BFPageControl->tabIcon(TQZPropFrame::tabIPTV).isNull());
+    }
+    // Multicast to an address that is none (the only kind a test may use): no MAC, nothing is sent.
+    page->rgAdressingMode->SetItemIndex(3);
+    page->ieIPAddr->SetText("127.0.0.24");
+    EXPECT_EQ(page->meMACAddr->text(), "00-00-00-00-00-00");
+    emu.ClearRequests();
+    QTest::mouseClick(page->btnStreaming, Qt::LeftButton);
+    EXPECT_TRUE(StreamRequests(emu).empty());
+    EXPECT_EQ(page->btnStreaming->text(), "IP-TV Streaming");
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(QZTile, AddressingModesFillTheDestination)
+{
+    Connect();
+    const std::string own = GetLocalIP(std::string());
+    std::array<uint8_t, 4> a{}, m{};
+    ParseIP(own, a);
+    ParseIP(GetSubnetMaskOf(own), m);
+    std::string broadcast;
+    for (size_t i = 0; i < 4; ++i) broadcast += (i ? "." : "") + std::to_string((a[i] & m[i]) | (~m[i] & 0xFF));
+    struct Case {
+        int Item;
+        std::string IP, MAC;
+        bool IPEnabled, GatewayEnabled;
+    };
+    const std::vector<Case> cases = {
+        {1, broadcast, "FF-FF-FF-FF-FF-FF", true, false},
+        {2, "0.0.0.0", "00-00-00-00-00-00", true, false},
+        {3, "224.0.0.1", "01-00-5E-00-00-01", true, false},
+        {4, "0.0.0.0", "00-00-00-00-00-00", true, true},
+        {0, own, GetMACOfIP(own, '-'), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Item);
+        page->rgAdressingMode->SetItemIndex(c.Item);
+        EXPECT_EQ(page->ieIPAddr->Text().toStdString(), c.IP);
+        EXPECT_EQ(page->meMACAddr->text().toStdString(), c.MAC);
+        EXPECT_EQ(page->ieIPAddr->isEnabled(), c.IPEnabled);
+        EXPECT_FALSE(page->meMACAddr->isEnabled());
+        EXPECT_EQ(page->ieGatewayIPAddr->isEnabled(), c.GatewayEnabled);
+        EXPECT_EQ(page->ieGatewayMask->isEnabled(), c.GatewayEnabled);
+        EXPECT_EQ(page->labMACAddr->isEnabled(), c.Item == 4);
+    }
+    // A typed multicast address gives its MAC; a typed unicast loopback address has none by ARP.
+    page->rgAdressingMode->SetItemIndex(3);
+    page->ieIPAddr->SetText("239.129.2.3");
+    EXPECT_EQ(page->meMACAddr->text(), "01-00-5E-01-02-03");
+    page->rgAdressingMode->SetItemIndex(2);
+    page->ieIPAddr->SetText("127.0.0.23");
+    EXPECT_EQ(page->meMACAddr->text(), "00-00-00-00-00-00");
+}
+
+TEST_F(QZTile, TilePictureExactlyWhileStreamingIPTV)
+{
+    Connect();
+    // Read from the device: not streaming, no picture.
+    ASSERT_TRUE(page->ReadFromDevice());
+    EXPECT_FALSE(tile->imgIPStream->isVisibleTo(tile));
+    page->rgAdressingMode->SetItemIndex(2);
+    page->ieIPAddr->SetText("127.0.0.23");
+    QTest::mouseClick(page->btnStreaming, Qt::LeftButton);
+    EXPECT_TRUE(tile->imgIPStream->isVisibleTo(tile));
+    // The device streams in another packet format: no picture after the next read.
+    emu.Modify([](TEmulatedDevice& d) { d.PacketFormatX16 = 0x20; });
+    ASSERT_TRUE(page->ReadFromDevice());
+    EXPECT_FALSE(tile->imgIPStream->isVisibleTo(tile));
+    EXPECT_EQ(page->rgPacketFormat->ItemIndex(), 2);
+    emu.Modify([](TEmulatedDevice& d) { d.PacketFormatX16 = 0x10; });
+    ASSERT_TRUE(page->ReadFromDevice());
+    EXPECT_TRUE(tile->imgIPStream->isVisibleTo(tile));
+    EXPECT_EQ(page->ieIPAddr->Text(), "127.0.0.23");
+    // Stopped (by the device, e.g. after a reset): gone with the next read.
+    emu.Modify([](TEmulatedDevice& d) { d.OutputRunning = 0; });
+    ASSERT_TRUE(page->ReadFromDevice());
+    EXPECT_FALSE(tile->imgIPStream->isVisibleTo(tile));
+    EXPECT_EQ(page->btnStreaming->text(), "IP-TV Streaming");
+}
+
+TEST_F(QZTile, RateEditHoldsEveryBitPerSecond)
+{
+    Connect();
+    page->rgNCO->SetItemIndex(1);
+    struct Case {
+        double Set;
+        double Value;
+        const char* Net;
+    };
+    // The edit shows MBit/s; what it holds must come back as set (8000 bit/s once read back as 10000).
+    for (const Case& c : {Case{5000, 8000, "0,01"}, Case{8000, 8000, "0,01"}, Case{60e6, 56000000, "51,61"},
+                          Case{40e6, 40000000, "36,86"}, Case{40000012, 40000008, "36,86"}}) {
+        SCOPED_TRACE(c.Set);
+        page->neNCOFreq->SetValue(c.Set);
+        page->neNCOFreqExit();
+        EXPECT_EQ(page->neNCOFreq->Value(), c.Value);
+        EXPECT_EQ(page->neNettoDR->text(), c.Net);
+    }
+    // Typed as the operator does: 0,005 MBit/s becomes 8000 bit/s and is written so.
+    page->neNCOFreq->setText("0,005000");
+    page->neNCOFreqExit();
+    EXPECT_EQ(page->neNCOFreq->Value(), 8000);
+    ASSERT_TRUE(page->WriteToDevice());
+    EXPECT_EQ(form->Remux->GetOutputRate(), 8000);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Debug views
+
+TEST_F(QZTile, DebugButtonsOpenTheThreeViews)
+{
+    RegisterQZFrame(views, [] { return true; });
+    StartDemoDevice();
+    WriteSettings(true);
+    MakeWindow();
+    tile = dynamic_cast<TQZFrame*>(form->Remux->MainFrame.get());
+    ASSERT_NE(tile, nullptr);
+    page = tile->PropFrame();
+    EXPECT_TRUE(page->BFPageControl->isTabVisible(TQZPropFrame::tabDebug));
+    struct Case {
+        QPushButton* Button;
+        QWidget* View;
+        const char* Name;
+    };
+    for (const Case& c : {Case{page->btnEntries, page->EntryView(), "PIDEntryTestForm"},
+                          Case{page->btnFilters, page->FilterView(), "FilterTestForm"},
+                          Case{page->btnMultiEPID, page->MultiEPIDView(), "MultiEPIDForm"}}) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NE(c.View, nullptr);
+        EXPECT_FALSE(c.View->isVisible());
+        QTest::mouseClick(c.Button, Qt::LeftButton);
+        EXPECT_TRUE(c.View->isVisible());
+        EXPECT_TRUE(c.View->isWindow());
+        EXPECT_EQ(c.View->objectName(), c.Name);
+        for (auto* m : c.View->findChildren<QPlainTextEdit*>()) {
+            EXPECT_TRUE(m->isReadOnly());
+            EXPECT_EQ(m->lineWrapMode(), QPlainTextEdit::NoWrap);
+            const QFontMetrics fm(m->font()); // fixed pitch: every character as wide as any other
+            EXPECT_EQ(fm.horizontalAdvance('i'), fm.horizontalAdvance('W'));
+        }
+        c.View->hide();
+    }
+    // Update: the demo device's empty remapper gives the count 0 and empty texts; the banks of model
+    // 6481 are filled.
+    QTest::mouseClick(page->EntryView()->Button1, Qt::LeftButton);
+    EXPECT_EQ(page->EntryView()->labPIdCount->text(), "0");
+    EXPECT_TRUE(page->EntryView()->Memo1->toPlainText().isEmpty());
+    QTest::mouseClick(page->MultiEPIDView()->Button2, Qt::LeftButton);
+    EXPECT_EQ(page->MultiEPIDView()->labMultiEPID->text(), "0");
+    EXPECT_EQ(page->MultiEPIDView()->labMultiPCRPID->text(), "0");
+    QTest::mouseClick(page->FilterView()->Button1, Qt::LeftButton);
+    for (size_t b = 0; b < 4; ++b)
+        EXPECT_TRUE(page->FilterView()->BankMemo[b]->toPlainText().startsWith(
+            QString("Transportstream #%1:").arg(2 * b + 1)))
+            << b;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Configuration block of the page
+
+namespace {
+
+TPIDData StreamRecord(uint16_t sid, uint16_t pid, const char* name)
+{
+    TPIDData r("DVB-S2", 0, 1);
+    r.Kind = PIDKind::Stream;
+    r.ServiceID = sid;
+    r.ServiceName = name;
+    r.PMTPID = static_cast<uint16_t>(0x20 + sid);
+    r.PCRPID = pid;
+    r.PCRShareCount = 1;
+    r.ESPID = pid;
+    r.ESShareCount = 1;
+    r.StreamType = 2;
+    return r;
+}
+
+std::string PageBytes(TQZPropFrame* page)
+{
+    TMemoryStream s;
+    EXPECT_TRUE(page->SaveToStream(&s));
+    return s.Data();
+}
+
+} // namespace
+
+struct QZPageBlockFixture : QZTile {
+    // Two services of slot 1, "Zwei" routed; the tree shows "Zwei" first, then "Eins".
+    void Fill()
+    {
+        TPIDRemapper& r = *form->Remux->Remapper;
+        r.AddServiceEntry(StreamRecord(1, 0x100, "Eins"));
+        r.AddServiceEntry(StreamRecord(1, 0x101, "Eins"));
+        r.AddServiceEntry(StreamRecord(2, 0x200, "Zwei"));
+        r.RoutePID("DVB-S2", 0, 1, 2, 0x200, PIDKind::Stream);
+        page->SetShowFilteredServicesFlag(true);
+        page->TreeModel()->HeaderClick(TRemapTreeModel::colName); // sorted by name ...
+        page->TreeModel()->HeaderClick(TRemapTreeModel::colName); // ... descending
+        page->rgNCO->SetItemIndex(1);
+        page->neNCOFreq->SetValue(38000000);
+        page->rgPCRCorrection->SetItemIndex(0);
+        page->cbARPRepTime->setCurrentIndex(5);
+        page->labSerNr->setText("00004711");
+    }
+    std::vector<std::string> TopNames() const
+    {
+        std::vector<std::string> out;
+        for (const auto& row : page->TreeModel()->Order()) out.push_back(row.Entry->ServiceName);
+        return out;
+    }
+};
+
+TEST_F(QZPageBlockFixture, RoundTripRestoresTheControlsTheTreeAndItsSort)
+{
+    Connect();
+    Fill();
+    ASSERT_EQ(TopNames(), (std::vector<std::string>{"Zwei", "Eins"}));
+    const std::string bytes = PageBytes(page);
+
+    // Everything changed, then the block loaded again: as saved, byte for byte.
+    page->rgNCO->SetItemIndex(0);
+    page->neNCOFreq->SetValue(8000);
+    page->cbARPRepTime->setCurrentIndex(0);
+    page->labSerNr->setText("1");
+    page->TreeModel()->HeaderClick(TRemapTreeModel::colType); // sorting off
+    page->TreeModel()->RestoreOrder({{page->TreeModel()->Order()[1].Entry, {}}}, -1, Qt::AscendingOrder);
+    ASSERT_EQ(TopNames(), (std::vector<std::string>{"Eins", "Zwei"}));
+    TMemoryStream in(bytes);
+    ASSERT_TRUE(page->LoadFromStream(&in));
+    EXPECT_EQ(in.Remaining(), 0);
+    EXPECT_EQ(page->rgNCO->ItemIndex(), 1);
+    EXPECT_EQ(page->neNCOFreq->Value(), 38000000);
+    EXPECT_EQ(page->cbARPRepTime->currentIndex(), 5);
+    EXPECT_EQ(page->labSerNr->text(), "00004711");
+    EXPECT_EQ(TopNames(), (std::vector<std::string>{"Zwei", "Eins"}));
+    EXPECT_EQ(page->TreeModel()->SortColumn(), TRemapTreeModel::colName);
+    EXPECT_EQ(page->TreeModel()->SortOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(PageBytes(page), bytes);
+    // Loaded values are no changes of the operator's: writing sends nothing.
+    const size_t before = emu.RequestCount();
+    ASSERT_TRUE(page->WriteToDevice());
+    EXPECT_EQ(emu.RequestCount(), before);
+}
+
+TEST_F(QZPageBlockFixture, EveryCutIsRefusedAndThePageStaysAsItWas)
+{
+    Connect();
+    Fill();
+    const std::string bytes = PageBytes(page);
+    page->labSerNr->setText("unchanged");
+    page->cbARPRepTime->setCurrentIndex(2);
+    const std::string now = PageBytes(page);
+    for (size_t n = 0; n < bytes.size(); n += (n < 200 ? 1 : 7)) {
+        TMemoryStream in(bytes.substr(0, n));
+        ASSERT_FALSE(page->LoadFromStream(&in)) << n;
+        ASSERT_EQ(in.Position(), 0) << n;
+    }
+    EXPECT_EQ(PageBytes(page), now);
+    EXPECT_FALSE(page->LoadFromStream(nullptr));
+    EXPECT_FALSE(page->SaveToStream(nullptr));
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(QZPageBlockFixture, LoadingRecomputesThePIDCheckAndShowsTheDeviceState)
+{
+    Connect();
+    Fill();
+    TMemoryStream out;
+    ASSERT_TRUE(page->SaveToStream(&out));
+    TMemoryStream in(out.Data());
+    TQZPageBlock block;
+    ASSERT_TRUE(ReadQZPageBlock(&in, *form->Remux->Remapper, block));
+    block.PIDErrors = "99"; // the count of the saving run
+    block.SortColumn = -1;
+    TMemoryStream edited;
+    ASSERT_TRUE(WriteQZPageBlock(&edited, block));
+    edited.SetPosition(0);
+    // The model's state that the load shows: a destination streaming IP-TV and a matrix.
+    form->Remux->OutputRunning = 1;
+    form->Remux->PacketFormat = 0x10;
+    form->Remux->DestIP = "127.0.0.23";
+    form->Remux->DestPort = 5004;
+    form->Remux->AddressingMode = 2;
+    form->Remux->Matrix = {0x05, 0x40, 0x80, 0xC0, 0x00, 0x80, 0x40, 0x00, 0x04};
+    ASSERT_TRUE(page->LoadFromStream(&edited));
+    EXPECT_EQ(page->labPIDErrors->text(), "0");
+    EXPECT_EQ(page->ieIPAddr->Text(), "127.0.0.23");
+    EXPECT_EQ(page->btnStreaming->text(), "IP-TV ausschalten");
+    EXPECT_TRUE(tile->imgIPStream->isVisibleTo(tile));
+    EXPECT_EQ(page->rgMuxCtrl->ItemIndex(), 2);
+    EXPECT_EQ(page->cbMPX[1]->currentIndex(), 2);
+    EXPECT_EQ(page->TreeModel()->SortColumn(), -1);
+    EXPECT_EQ(TopNames(), (std::vector<std::string>{"Zwei", "Eins"})); // the saved order without sorting
+}
+
+TEST_F(QZPageBlockFixture, LoadedCountsAreTakenAtTheEditsLimitsAndAnOptionPastTheItemsIsRefused)
+{
+    Connect();
+    TMemoryStream out;
+    ASSERT_TRUE(page->SaveToStream(&out));
+    TMemoryStream in(out.Data());
+    TQZPageBlock block;
+    ASSERT_TRUE(ReadQZPageBlock(&in, *form->Remux->Remapper, block));
+    TNumEdit* edits[6] = {page->nePATTime, page->neNITRate, page->neSDTRate,
+                          page->nePATRate, page->nePMTRate, page->neCATRate};
+    block.Numbers = {1000000, -5, 1000000, -5, 1000000, 0};
+    TMemoryStream big;
+    ASSERT_TRUE(WriteQZPageBlock(&big, block));
+    big.SetPosition(0);
+    ASSERT_TRUE(page->LoadFromStream(&big));
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const double want = block.Numbers[i] > 0 ? edits[i]->MaxValue() : edits[i]->MinValue();
+        EXPECT_EQ(edits[i]->Value(), want);
+    }
+    // Three items: option 3 names none; the page keeps what it shows.
+    const std::string before = PageBytes(page);
+    block.ProgOption = 3;
+    TMemoryStream bad;
+    ASSERT_TRUE(WriteQZPageBlock(&bad, block));
+    bad.SetPosition(0);
+    EXPECT_FALSE(page->LoadFromStream(&bad));
+    EXPECT_EQ(PageBytes(page), before);
+}
