@@ -6,6 +6,7 @@
 #include "RadioGroup.h"
 #include "AlignMaskEdit.h"
 #include "IPEditEx.h"
+#include "InModPropBaseFrame.h"
 #include "NAVO_Network.h"
 #include "RemapperDebugForms.h"
 #include "NAVO_CoreLibGui.h"
@@ -20,6 +21,7 @@
 #include "lcQtLang.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QCheckBox>
 #include <QStyle>
 #include <QComboBox>
@@ -120,6 +122,10 @@ TQZPropFrame::TQZPropFrame(TQZRemux* remux, const std::string& moduleType, bool 
     ServiceHooks.DeleteServiceEntry = [this](TPIDFilterData* e) { m_tableEdit->DeleteServiceEntry(e); };
     ServiceHooks.UpdateServiceEntry = [this](TPIDFilterData* e) { m_tableEdit->UpdateServiceEntry(e); };
     AttachRemapper();
+    // An input page that needs the device's test output for a capture stops IP-TV streaming here.
+    TInputModPropFrame::StopIPTVStreaming = [self = QPointer<TQZPropFrame>(this)] {
+        if (self) self->btnStreamingClick();
+    };
     SetModuleType(moduleType);
     SetOriginalSize();
     AfterConstruction();
