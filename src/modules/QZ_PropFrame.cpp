@@ -41,6 +41,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 namespace QZPropTexts {
@@ -126,9 +127,40 @@ TQZPropFrame::TQZPropFrame(TQZRemux* remux, const std::string& moduleType, bool 
     TInputModPropFrame::StopIPTVStreaming = [self = QPointer<TQZPropFrame>(this)] {
         if (self) self->btnStreamingClick();
     };
+    lcLang().Lang().OnChangeLanguage = [this](TlcCustomLang*) { UpdateStrings(); };
+    UpdateStrings();
     SetModuleType(moduleType);
     SetOriginalSize();
     AfterConstruction();
+}
+
+void TQZPropFrame::UpdateStrings()
+{
+    const auto text = [this](const char* key, QString& into) {
+        static std::map<std::string, QString> german; // the built-in texts, kept from the first call
+        auto it = german.try_emplace(key, into).first;
+        const QString t = lcLang().Text(key);
+        into = t.isEmpty() ? it->second : t;
+    };
+    using namespace QZPropTexts;
+    text("strsERRProgramming", strsERRProgramming);
+    text("strsERRProgTables", strsERRProgTables);
+    text("strsERRProgFilter", strsERRProgFilter);
+    text("strsPIDErr", strsPIDErr);
+    text("strsLoopNotAllowed", strsLoopNotAllowed);
+    text("strsErrCPLD78", strsErrCPLD78);
+    text("strsStreamingOff", strsStreamingOff);
+    text("strsStreamingOn", strsStreamingOn);
+    text("strsNoEITSource", strsNoEITSource);
+    text("strsNoTDTSource", strsNoTDTSource);
+    using namespace RemapTreeTexts;
+    text("strsErrMapMap", strsErrMapMap);
+    text("strsErrMapPass", strsErrMapPass);
+    text("strsErrPassPass", strsErrPassPass);
+    text("strsErrPassMap", strsErrPassMap);
+    text("strsReservedPID", strsReservedPID);
+    text("strsInvalidPID", strsInvalidPID);
+    if (btnStreaming) ShowStreamingButton(m_streamingShown);
 }
 
 TQZPropFrame::~TQZPropFrame() { DetachRemapper(); }
@@ -1037,6 +1069,7 @@ void TQZPropFrame::ShowStreamingDestination()
 
 void TQZPropFrame::ShowStreamingButton(bool streaming)
 {
+    m_streamingShown = streaming;
     btnStreaming->setText(streaming ? QZPropTexts::strsStreamingOff : QZPropTexts::strsStreamingOn);
     btnStreaming->setIcon(QIcon(StreamPicture(streaming)));
     BFPageControl->setTabIcon(tabIPTV, streaming ? QIcon(StreamPicture(true)) : QIcon());

@@ -117,6 +117,8 @@ public:
     void btnStreamingClick();
     void ShowStreamingDestination();
     void ShowStreamingButton(bool streaming);
+    // Reads the page's own texts of the current language (at creation and at every language change).
+    void UpdateStrings();
     // The device's destination, shown when the query succeeds (the end of every read from the device).
     void RefreshStreaming();
     void rgAdressingModeClick();
@@ -258,6 +260,7 @@ private:
     std::string m_moduleType;
     bool m_debugMode;
     TMarks m_marks;
+    bool m_streamingShown = false; // the state the streaming button shows
     QString m_title;
     TQZPageBlock m_block;      // the last block read or written
     bool m_loadPending = false; // a block was read; the model-dependent steps are still to come
