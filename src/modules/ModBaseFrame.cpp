@@ -95,8 +95,7 @@ TCommonModFrame::~TCommonModFrame()
 
 QString TCommonModFrame::TextOf(const char* key, const QString& german)
 {
-    const QString t = lcLang().Text(key);
-    return t.isEmpty() ? german : t;
+    return lcLang().TextOr(key, german);
 }
 
 void TCommonModFrame::UpdateStrings()

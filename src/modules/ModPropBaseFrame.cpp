@@ -146,8 +146,7 @@ TCommonModPropFrame::~TCommonModPropFrame() { Remux = nullptr; }
 
 QString TCommonModPropFrame::TextOf(const char* key, const QString& german)
 {
-    const QString t = lcLang().Text(key);
-    return t.isEmpty() ? german : t;
+    return lcLang().TextOr(key, german);
 }
 
 void TCommonModPropFrame::UpdateStrings()

@@ -41,7 +41,6 @@
 #include <QPixmap>
 
 #include <algorithm>
-#include <map>
 #include <cmath>
 
 namespace QZPropTexts {
@@ -136,12 +135,7 @@ TQZPropFrame::TQZPropFrame(TQZRemux* remux, const std::string& moduleType, bool 
 
 void TQZPropFrame::UpdateStrings()
 {
-    const auto text = [this](const char* key, QString& into) {
-        static std::map<std::string, QString> german; // the built-in texts, kept from the first call
-        auto it = german.try_emplace(key, into).first;
-        const QString t = lcLang().Text(key);
-        into = t.isEmpty() ? it->second : t;
-    };
+    const auto text = [this](const char* key, QString& into) { lcLang().ReadText(key, into); };
     using namespace QZPropTexts;
     text("strsERRProgramming", strsERRProgramming);
     text("strsERRProgTables", strsERRProgTables);

@@ -354,10 +354,7 @@ void TTableEditFrame::BuildControls()
 void TTableEditFrame::UpdateStrings()
 {
     using namespace TableEditTexts;
-    const auto text = [this](const char* key, QString& into) {
-        const QString t = m_lang->Text(key);
-        if (!t.isEmpty()) into = t;
-    };
+    const auto text = [this](const char* key, QString& into) { m_lang->ReadText(key, into); };
     text("strsNoDelEntrySelected", strsNoDelEntrySelected);
     text("strsErrCreateSection", strsErrCreateSection);
     text("strsVisible", strsVisible);

@@ -2,6 +2,7 @@
 // same bytes and read again to the same block; nothing may read past the data or hang.
 #include "QZPageBlock.h"
 #include "RemapperClass.h"
+#include "../support/RemapRecords.h"
 #include "Stream.h"
 
 #include <cstddef>
@@ -11,27 +12,14 @@
 
 namespace {
 
-TPIDData Record(uint16_t sid, uint16_t pid)
-{
-    TPIDData r("DVB-S", 0, 1);
-    r.Kind = PIDKind::Stream;
-    r.ServiceID = sid;
-    r.PMTPID = static_cast<uint16_t>(0x20 + sid);
-    r.PCRPID = pid;
-    r.PCRShareCount = 1;
-    r.ESPID = pid;
-    r.ESShareCount = 1;
-    return r;
-}
-
 // Two services with a few rows each.
 const TPIDRemapper& Entries()
 {
     static TPIDRemapper* r = [] {
         auto* m = new TPIDRemapper;
-        m->AddServiceEntry(Record(1, 0x100));
-        m->AddServiceEntry(Record(1, 0x101));
-        m->AddServiceEntry(Record(2, 0x200));
+        m->AddServiceEntry(qztest::StreamRecord(1, 0x100, "", "DVB-S"));
+        m->AddServiceEntry(qztest::StreamRecord(1, 0x101, "", "DVB-S"));
+        m->AddServiceEntry(qztest::StreamRecord(2, 0x200, "", "DVB-S"));
         return m;
     }();
     return *r;

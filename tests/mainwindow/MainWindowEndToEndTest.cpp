@@ -7,6 +7,7 @@
 #include "QZPageBlock.h"
 #include "QZ_Frame.h"
 #include "QZ_PropFrame.h"
+#include "RemapRecords.h"
 #include "RemapperClass.h"
 #include "Stream.h"
 
@@ -383,20 +384,6 @@ TEST_F(EndToEnd, FreeingTheWindowWithDockedAndFloatingTilesIsClean)
 
 namespace {
 
-TPIDData StreamOf(uint16_t sid, uint16_t pid, const char* name)
-{
-    TPIDData r("DVB-S2", 0, 1);
-    r.Kind = PIDKind::Stream;
-    r.ServiceID = sid;
-    r.ServiceName = name;
-    r.PMTPID = static_cast<uint16_t>(0x20 + sid);
-    r.PCRPID = pid;
-    r.PCRShareCount = 1;
-    r.ESPID = pid;
-    r.ESShareCount = 1;
-    return r;
-}
-
 std::vector<std::string> TopNames(TQZPropFrame* page)
 {
     std::vector<std::string> out;
@@ -413,9 +400,9 @@ TEST_F(EndToEnd, TheRemapTreeComesBackFromTheFileInItsOrderAndADamagedPageBlockR
     MakeWindow();
     ASSERT_TRUE(form->Remux->Connected);
     TPIDRemapper& r = *form->Remux->Remapper;
-    r.AddServiceEntry(StreamOf(1, 0x100, "Eins"));
-    r.AddServiceEntry(StreamOf(2, 0x200, "Zwei"));
-    r.AddServiceEntry(StreamOf(2, 0x201, "Zwei"));
+    r.AddServiceEntry(qztest::StreamRecord(1, 0x100, "Eins"));
+    r.AddServiceEntry(qztest::StreamRecord(2, 0x200, "Zwei"));
+    r.AddServiceEntry(qztest::StreamRecord(2, 0x201, "Zwei"));
     r.RoutePID("DVB-S2", 0, 1, 2, 0x200, PIDKind::Stream);
     auto* tile = dynamic_cast<TQZFrame*>(form->Remux->MainFrame.get());
     ASSERT_NE(tile, nullptr);

@@ -1,5 +1,6 @@
 // The base unit's tile and page against the emulator: variant by model, port labels, lamps, the click
 // that opens the page, the page's read and write of output settings and the switch matrix.
+#include "RemapRecords.h"
 #include "MainWindowTestSupport.h"
 
 #include "BinHexEdit.h"
@@ -521,21 +522,6 @@ TEST_F(QZTile, DebugButtonsOpenTheThreeViews)
 
 namespace {
 
-TPIDData StreamRecord(uint16_t sid, uint16_t pid, const char* name)
-{
-    TPIDData r("DVB-S2", 0, 1);
-    r.Kind = PIDKind::Stream;
-    r.ServiceID = sid;
-    r.ServiceName = name;
-    r.PMTPID = static_cast<uint16_t>(0x20 + sid);
-    r.PCRPID = pid;
-    r.PCRShareCount = 1;
-    r.ESPID = pid;
-    r.ESShareCount = 1;
-    r.StreamType = 2;
-    return r;
-}
-
 std::string PageBytes(TQZPropFrame* page)
 {
     TMemoryStream s;
@@ -550,9 +536,9 @@ struct QZPageBlockFixture : QZTile {
     void Fill()
     {
         TPIDRemapper& r = *form->Remux->Remapper;
-        r.AddServiceEntry(StreamRecord(1, 0x100, "Eins"));
-        r.AddServiceEntry(StreamRecord(1, 0x101, "Eins"));
-        r.AddServiceEntry(StreamRecord(2, 0x200, "Zwei"));
+        r.AddServiceEntry(qztest::StreamRecord(1, 0x100, "Eins", "DVB-S2", 2));
+        r.AddServiceEntry(qztest::StreamRecord(1, 0x101, "Eins", "DVB-S2", 2));
+        r.AddServiceEntry(qztest::StreamRecord(2, 0x200, "Zwei", "DVB-S2", 2));
         r.RoutePID("DVB-S2", 0, 1, 2, 0x200, PIDKind::Stream);
         page->SetShowFilteredServicesFlag(true);
         page->TreeModel()->HeaderClick(TRemapTreeModel::colName); // sorted by name ...

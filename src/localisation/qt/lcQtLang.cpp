@@ -1,5 +1,6 @@
 #include "lcQtLang.h"
 
+#include <map>
 #include <QFile>
 
 #include "NAVO_Language.h"
@@ -45,6 +46,18 @@ void TQtLang::Link(TlcLangDispatcher* dispatcher)
 }
 
 QString TQtLang::Text(const std::string& key) { return QString::fromStdString(m_lang->TranslatedString(key)); }
+
+QString TQtLang::TextOr(const std::string& key, const QString& fallback)
+{
+    const QString t = Text(key);
+    return t.isEmpty() ? fallback : t;
+}
+
+void TQtLang::ReadText(const std::string& key, QString& text)
+{
+    static std::map<const QString*, QString> builtIn; // by the text's address: keys repeat across windows
+    text = TextOr(key, builtIn.try_emplace(&text, text).first->second);
+}
 
 int TQtLang::ShowMessageDialog(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
                                TMsgDlgBtn cancelButton)

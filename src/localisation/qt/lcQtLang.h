@@ -35,6 +35,11 @@ public:
     void Link(TlcLangDispatcher* dispatcher = nullptr);
     // A Strings text in the active language.
     QString Text(const std::string& key);
+    // The Strings text of `key` in the active language, else `fallback`.
+    QString TextOr(const std::string& key, const QString& fallback);
+    // Reads `key` into `text`: the active language's text, else the text `text` held when it was first
+    // read (its built-in one), so a language without the key gets the built-in text back.
+    void ReadText(const std::string& key, QString& text);
     int ShowMessageDialog(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
                           TMsgDlgBtn defaultButton = mbOK, TMsgDlgBtn cancelButton = mbCancel);
     int ShowTextMessage(const QString& msg);
