@@ -1,6 +1,6 @@
 #include "ModPropBaseFrame.h"
 
-#include "InputPageCore.h"
+#include "ModPageCore.h"
 #include "NAVO_CoreLib.h"
 #include "Remux.h"
 #include "Stream.h"
@@ -49,7 +49,7 @@ TCommonModPropFrame::TCommonModPropFrame(TQZRemux* remux, const std::string& mod
     : TCommonFrame(autoFloat, appWindow, className), ModuleType(moduleType), Kind(kind), SlotIndex(slotIndex),
       Channel(channel), Remux(remux)
 {
-    TargetAddress = InputPageCore::TargetAddressOf(kind, slotIndex, channel, remux ? remux->Model : -1);
+    TargetAddress = ModPageCore::TargetAddressOf(kind, slotIndex, channel, remux ? remux->Model : -1);
     CmdBlock = std::make_unique<TI2CCommandBlock>(kind, slotIndex + 1);
 
     auto* layout = new QVBoxLayout(this);
@@ -204,7 +204,7 @@ void TCommonModPropFrame::ShowStatus(const QString& msg, bool withCaption)
 
 std::string TCommonModPropFrame::FormatSerialNumber(const std::string& answer)
 {
-    return InputPageCore::FormatSerialNumber(answer);
+    return ModPageCore::FormatSerialNumber(answer);
 }
 
 bool TCommonModPropFrame::IsDualModule() const { return ChannelsOfType(ModuleType) == 2; }

@@ -93,9 +93,9 @@ struct ConfigBody : ::testing::Test {
         TModFrameArgs a;
         a.Model = &m;
         m.MainFrame = views.CreateMainFrame(a);
-        const std::pair<int, const char*> slots[] = {{0, "DVB-S2"}, {1, "DVB-2S"}, {2, "DVB-C"},
+        const std::pair<int, const char*> slotTypes[] = {{0, "DVB-S2"}, {1, "DVB-2S"}, {2, "DVB-C"},
                                                      {4, "DVB-ASI"}, {6, "QZ_CI"},  {10, "QAM"}};
-        for (auto [i, t] : slots) {
+        for (auto [i, t] : slotTypes) {
             a.Kind = ModuleKindOfType(t);
             a.SlotIndex = i < 6 ? i : i < 10 ? i - 6 : 0;
             m.Modules[static_cast<size_t>(i)] = views.CreateModuleFrame(t, a);

@@ -9,6 +9,7 @@
 #include "DVB_PMT.h"
 #include "DVB_SDT.h"
 #include "Extended80.h"
+#include "ModPageCore.h"
 #include "RemapperData.h"
 #include "Remux_Utils.h"
 #include "TreeStream.h"
@@ -24,11 +25,9 @@ class TQZRemux;
 
 namespace InputPageCore {
 
-// Test-output number of a module channel: input s + 6 x (c - 1) + 1, CI s + 13, output 17 (channel 2:
-// 2 on models 5172/5173, 4 on 5174, else 17 + s), base unit 0.
-uint8_t TargetAddressOf(int kind, int slotIndex, int channel, int32_t model);
-// A 4-byte answer as a big-endian unsigned number, eight digits at least; "" for any other length.
-std::string FormatSerialNumber(const std::string& answer);
+// The ground's helpers, known here under their old names as well.
+using ModPageCore::FormatSerialNumber;
+using ModPageCore::TargetAddressOf;
 // Whether the module channel has an input signal for a capture (the module status byte of its page).
 bool HasInputSignal(int kind, const std::string& moduleType, int targetAddress, int channel, int32_t moduleStatus);
 // Sample size in MB of a sample file: 10 when missing, else trunc(size / 1 MiB x 1428 / 1460).

@@ -458,7 +458,7 @@ std::map<TSectionKey, TDynByteArray> ReassembleSections(const TTSPacketList& pac
     };
     std::map<uint16_t, TState> state;
     for (uint16_t pid : pids) state[pid];
-    auto emit = [&](uint16_t pid, const uint8_t* s, size_t n) {
+    auto emitSection = [&](uint16_t pid, const uint8_t* s, size_t n) {
         if (n < 12 || (s[1] & 0x80) == 0) return;
         if (Crc32Mpeg2(s, static_cast<int>(n) - 1, 0xFFFFFFFF) != 0) return;
         found.emplace(TSectionKey {pid, s[0], static_cast<uint16_t>((s[3] << 8) | s[4]), s[6]}, TDynByteArray(s, s + n));
@@ -485,7 +485,7 @@ std::map<TSectionKey, TDynByteArray> ReassembleSections(const TTSPacketList& pac
             }
             st.Buf.insert(st.Buf.end(), p + from, p + to);
             if (st.Buf.size() >= st.Need) {
-                emit(pid, st.Buf.data(), st.Need);
+                emitSection(pid, st.Buf.data(), st.Need);
                 st.Need = 0;
                 st.Buf.clear();
             }
@@ -503,7 +503,7 @@ std::map<TSectionKey, TDynByteArray> ReassembleSections(const TTSPacketList& pac
         while (pos + 3 <= 188 && p[pos] != 0xFF) {
             const size_t total = (((p[pos + 1] & 0x0F) << 8) | p[pos + 2]) + 3u;
             if (pos + total <= 188) {
-                emit(pid, p + pos, total);
+                emitSection(pid, p + pos, total);
                 pos += total;
                 continue;
             }

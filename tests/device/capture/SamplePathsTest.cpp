@@ -140,10 +140,10 @@ TEST_F(SamplePaths, InPlaceAnalysisGivesEveryFigureOfTheCopyingRoad)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         // The road that was: datagrams copied into slots, the run cut into a packet list of its own.
-        TBuffer slots;
-        for (const auto& d : c.Datagrams) ASSERT_TRUE(slots.Add(d));
+        TBuffer slotBuffer;
+        for (const auto& d : c.Datagrams) ASSERT_TRUE(slotBuffer.Add(d));
         TTSSample old;
-        old.SetData(std::move(slots));
+        old.SetData(std::move(slotBuffer));
         const bool oldResult = old.Analyse(true) && old.PacketSize > 187;
         TTSPacketList copied;
         ExtractTSPackets(old.Buffers, old.SpanFirst, old.SpanLast, DetectPacketSizeText(old.Buffers[old.SpanFirst]),
