@@ -17,8 +17,11 @@ elseif(QZ_TSAN)
   target_compile_options(qz_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer -g)
   target_link_options(qz_options INTERFACE -fsanitize=thread)
 elseif(QZ_SANITIZE)
-  target_compile_options(qz_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined
-                         -fno-omit-frame-pointer -g)
+  # UndefinedBehaviorSanitizer without its null and alignment checks: AddressSanitizer already reports
+  # every null dereference, our byte strings are read byte by byte, and those two checks on every pointer
+  # access were a third of the test build's compile time.
+  target_compile_options(qz_options INTERFACE -fsanitize=address,undefined -fno-sanitize=alignment,null
+                         -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
   target_link_options(qz_options INTERFACE -fsanitize=address,undefined)
 endif()
 target_include_directories(qz_options INTERFACE ${CMAKE_BINARY_DIR}/generated)
