@@ -149,6 +149,40 @@ TEST_F(DevDialogs, SettingsRefusesStartPIDsTheRemapperCannotUse)
     }
 }
 
+// A port given on the command line: the dialog shows the address and port the model uses (not the
+// settings file's port), and "Übernehmen" and OK leave the connection on them.
+TEST_F(DevDialogs, SettingsShowTheCommandLinePortAndApplyKeepsTheConnectionOnIt)
+{
+    StartDemoDevice();
+    WriteSettings(false);
+    const uint16_t port = emu.Port();
+    TIniFile(settings).WriteInteger("UDPIP", "Port", port == 56789 ? 56790 : 56789);
+    form = std::make_unique<TMainForm>(settings, &views, dlgs);
+    form->DataFolder = dir + "/Data";
+    form->ProgramFolder = dir;
+    form->SetStartDevice("127.0.0.2", port);
+    form->show();
+    form->FormActivate();
+    ASSERT_TRUE(form->Remux->Connected);
+    ASSERT_EQ(form->Remux->GetPort(), port);
+    Run<TSettingsForm>(form->aSettings, [&](TSettingsForm& d) {
+        EXPECT_EQ(d.ieIPAddress->Text(), "127.0.0.2");
+        EXPECT_EQ(d.nePort->AsInteger(), port);
+        d.cbShowFilteredPIDs->click();
+        d.btnApply->click();
+        EXPECT_EQ(form->Settings.Port, port);
+        d.btnOK->click();
+    });
+    EXPECT_EQ(form->Settings.Port, port);
+    EXPECT_EQ(form->Remux->GetPort(), port);
+    // The device still answers on it.
+    emu.ClearRequests();
+    form->ConnectExecute();
+    EXPECT_TRUE(form->Remux->Connected);
+    EXPECT_GT(emu.RequestCount(), 0u);
+    EXPECT_TRUE(dialogs.empty());
+}
+
 // Two languages from a ".sil" beside the program: "Übernehmen" switches every open window while the
 // dialog stays open; no selection in the picker reads as the first language (never 0).
 TEST_F(DevDialogs, SettingsLanguageSwitchesEveryWindow)
