@@ -10,6 +10,7 @@
 #include "LangBlockCheck.h"
 #include "NAVO_Language.h"
 #include "NumEdit.h"
+#include "OperatorInput.h"
 #include "PumpWatch.h"
 #include "QtCoreHooks.h"
 #include "QZ_Frame.h"
@@ -18,6 +19,7 @@
 #include "Stream.h"
 #include "lcLangCombo.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -295,6 +297,34 @@ TEST_F(DevDialogs, ScanCalculatorTable)
         EXPECT_EQ(dialogs[0].Message, "Bereich zu groß (höchstens 65534 Adressen)!");
         d.rgScanOption->SetItemIndex(3);
         EXPECT_FALSE(d.btnUpdate->isEnabled());
+    });
+}
+
+// "Scan Bereich" acts on the choice however it is made: "IP-Bereich" enables the range fields and sets
+// "Hosts:" to 0, "Netzwerk" takes the own network again.
+TEST_F(DevDialogs, ScanOptionFollowsMouseKeyboardAndAccessibility)
+{
+    StartConnected();
+    Run<TScanNetForm>(form->aScanNetwork, [&](TScanNetForm& d) {
+        d.LocalIP = [] { return std::string("192.168.1.17"); };
+        d.SubnetMaskOf = [](const std::string&) { return std::string("255.255.255.0"); };
+        d.FillNetwork(std::string());
+        QAbstractButton* network = d.rgScanOption->Buttons()->button(0);
+        QAbstractButton* range = d.rgScanOption->Buttons()->button(2);
+        ASSERT_EQ(range->text(), "IP-Bereich");
+        for (qztest::TPick how : {qztest::TPick::Mouse, qztest::TPick::Keyboard, qztest::TPick::Accessibility}) {
+            SCOPED_TRACE(qztest::PickName(how));
+            ASSERT_EQ(d.rgScanOption->ItemIndex(), 0);
+            ASSERT_EQ(d.neHosts->Value(), 254);
+            ASSERT_EQ(qztest::Pick(range, how), "");
+            EXPECT_EQ(d.rgScanOption->ItemIndex(), 2);
+            EXPECT_TRUE(d.IPRangePanel->isEnabled());
+            EXPECT_FALSE(d.NetMaskPanel->isEnabled());
+            EXPECT_EQ(d.neHosts->Value(), 0);
+            ASSERT_EQ(qztest::Pick(network, how), "");
+            EXPECT_FALSE(d.IPRangePanel->isEnabled());
+            EXPECT_EQ(d.neHosts->Value(), 254);
+        }
     });
 }
 

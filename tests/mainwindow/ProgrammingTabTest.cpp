@@ -512,6 +512,11 @@ TEST_F(ProgTab, EITAndTDTSourcesTakePartInOneDownloadOnly)
     QStringList items;
     for (int i = 0; i < page->cbEITModule->count(); ++i) items << page->cbEITModule->itemText(i);
     EXPECT_EQ(items, want);
+    // Unticked and ticked again through an accessibility tool and the keyboard: the list follows.
+    ASSERT_EQ(qztest::Pick(page->cbIncludeEIT, qztest::TPick::Accessibility), "");
+    EXPECT_EQ(page->cbEITModule->count(), 0);
+    ASSERT_EQ(qztest::Pick(page->cbIncludeEIT, qztest::TPick::Keyboard), "");
+    EXPECT_EQ(page->cbEITModule->count(), want.size());
     page->cbEITModule->setCurrentIndex(-1);
     Program();
     EXPECT_EQ(Messages(), std::vector<std::string>{QZPropTexts::strsNoEITSource.toStdString()});

@@ -298,7 +298,7 @@ void TTableEditFrame::BuildControls()
     grid->addWidget(gMake, 2, 1, Qt::AlignTop);
     grid->setRowStretch(3, 1);
     connect(edtNetworkName, &QLineEdit::editingFinished, this, [this] { edtNetworkNameExit(); });
-    connect(cbSameVersionNo, &QCheckBox::clicked, this, [this] { cbSameVersionNoClick(); });
+    connect(cbSameVersionNo, &QCheckBox::toggled, this, [this] { cbSameVersionNoClick(); });
     connect(btnMakeTables, &QPushButton::clicked, this, [this] { btnMakeTablesClick(); });
 
     // ---- NIT-Editor: the cable delivery entries and the services of the focused one
@@ -343,8 +343,8 @@ void TTableEditFrame::BuildControls()
     lSort->addWidget(vtServices);
     lEdit->addWidget(gCable, 2);
     lEdit->addWidget(gSort, 3);
-    connect(rbUseNorDigV1, &QRadioButton::clicked, this, [this] { rbUseNorDigClick(); });
-    connect(rbUseNorDigV2, &QRadioButton::clicked, this, [this] { rbUseNorDigClick(); });
+    // Every change of the choice (click, keyboard, accessibility, program) toggles the second button.
+    connect(rbUseNorDigV2, &QRadioButton::toggled, this, [this] { rbUseNorDigClick(); });
     connect(vtCableDescr->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 const int row = current.row();

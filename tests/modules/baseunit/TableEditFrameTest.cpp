@@ -228,6 +228,27 @@ TEST_F(TableEdit, VersionOptionAndTheVersionTheBuildersUse)
     EXPECT_EQ(nitVersion(), 0);
 }
 
+// The version option and the sort choice act on the change however it is made.
+TEST_F(TableEdit, VersionOptionAndSortChoiceFollowMouseKeyboardAndAccessibility)
+{
+    for (qztest::TPick how : {qztest::TPick::Mouse, qztest::TPick::Keyboard, qztest::TPick::Accessibility}) {
+        SCOPED_TRACE(qztest::PickName(how));
+        ASSERT_TRUE(frame->cbSameVersionNo->isChecked());
+        ASSERT_EQ(qztest::Pick(frame->cbSameVersionNo, how), "");
+        EXPECT_FALSE(frame->neVerNr->isEnabled());
+        EXPECT_TRUE(frame->neNITVerNr->isEnabled());
+        ASSERT_EQ(qztest::Pick(frame->cbSameVersionNo, how), "");
+        EXPECT_TRUE(frame->neVerNr->isEnabled());
+        EXPECT_FALSE(frame->neNITVerNr->isEnabled());
+
+        ASSERT_TRUE(frame->vtServices->isColumnHidden(4));
+        ASSERT_EQ(qztest::Pick(frame->rbUseNorDigV2, how), "");
+        EXPECT_FALSE(frame->vtServices->isColumnHidden(4));
+        ASSERT_EQ(qztest::Pick(frame->rbUseNorDigV1, how), "");
+        EXPECT_TRUE(frame->vtServices->isColumnHidden(4));
+    }
+}
+
 TEST_F(TableEdit, CableDeliveryDataCreatesUpdatesAndANewAddressLeavesAManualEntry)
 {
     frame->bheTSID->SetAsInteger(0x0401);
