@@ -64,6 +64,21 @@ char32_t NextUtf8(const std::string& s, size_t& i)
     return 0xFFFD;
 }
 
+// The Windows-1252 byte of a code point; false when the code page has none.
+bool Cp1252ByteOf(char32_t cp, char& byte)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+        byte = static_cast<char>(cp);
+        return true;
+    }
+    for (int k = 0; k < 32; ++k)
+        if (kCp1252High[k] == cp) {
+            byte = static_cast<char>(0x80 + k);
+            return true;
+        }
+    return false;
+}
+
 bool IconvConvert(const char* from, const char* to, const std::string& in, std::string& out)
 {
     iconv_t cd = iconv_open(to, from);
@@ -113,18 +128,23 @@ std::string Utf8ToCp1252(const std::string& utf8)
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
+        char byte = '?';
+        Cp1252ByteOf(NextUtf8(utf8, i), byte);
+        out += byte;
+    }
+    return out;
+}
+
+std::string CharsOutsideCp1252(const std::string& utf8)
+{
+    std::u32string seen;
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
         const char32_t cp = NextUtf8(utf8, i);
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            out += static_cast<char>(cp);
-            continue;
-        }
-        char mapped = '?';
-        for (int k = 0; k < 32; ++k)
-            if (kCp1252High[k] == cp) {
-                mapped = static_cast<char>(0x80 + k);
-                break;
-            }
-        out += mapped;
+        char byte = 0;
+        if (Cp1252ByteOf(cp, byte) || seen.find(cp) != std::u32string::npos) continue;
+        seen += cp;
+        AppendUtf8(out, cp);
     }
     return out;
 }

@@ -7,6 +7,10 @@
 // Windows-1252 bytes to UTF-8 and back. Characters with no Windows-1252 byte become '?'.
 std::string Cp1252ToUtf8(const std::string& bytes);
 std::string Utf8ToCp1252(const std::string& utf8);
+// The characters of a UTF-8 text that Windows-1252 has no byte for, each once, in the order of the
+// text ("" when every character has its byte; an invalid UTF-8 sequence counts as U+FFFD). A text the
+// operator enters for an 8-bit field is checked with it before Utf8ToCp1252 could write a '?'.
+std::string CharsOutsideCp1252(const std::string& utf8);
 
 // UTF-8 <-> UTF-16 (invalid UTF-8 sequences become U+FFFD).
 std::u16string Utf8ToUtf16(const std::string& utf8);

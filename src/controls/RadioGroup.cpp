@@ -12,8 +12,10 @@ TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent)
     m_grid->setContentsMargins(8, 4, 8, 4);
     m_grid->setVerticalSpacing(2);
     setProperty("Items", QStringList());
-    QObject::connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
-        if (id == m_index) return;
+    // The operator's pick is whatever checks a button: a click, the keyboard, an accessibility tool's
+    // toggle. The program's own checks (Check) set m_index first and are passed over here.
+    QObject::connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (!checked || id == m_index) return;
         m_index = id;
         Click();
     });

@@ -1,7 +1,8 @@
 #pragma once
 // TRadioGroup: a group box of radio buttons made from a list of texts, in one or more columns, with
-// the checked button's index as ItemIndex. OnClick runs when the operator picks a button and when
-// the program assigns another ItemIndex.
+// the checked button's index as ItemIndex. OnClick runs when the operator picks a button (mouse,
+// keyboard or accessibility action: every change of the checked button) and when the program assigns
+// another ItemIndex.
 #include <QGroupBox>
 #include <functional>
 

@@ -22,7 +22,7 @@ TArrowTestForm::TArrowTestForm(TMainForm* mainForm) : QWidget(mainForm, Qt::Wind
         m_boxes[d.CheckBox] = box;
         m_arrowOf[box] = d.Name;
         grid->addWidget(box, i % 17, i / 17);
-        connect(box, &QCheckBox::clicked, this, [this, box](bool on) {
+        connect(box, &QCheckBox::toggled, this, [this, box](bool on) {
             if (TArrow* a = m_main->Arrow(m_arrowOf[box])) a->setVisible(on);
         });
         ++i;

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "DVB_Utils.h"
+#include "DelphiFormat.h"
 #include "ISO_3166_1.h"
 #include "lcQtLang.h"
 
@@ -28,6 +29,7 @@ constexpr TMessageText kMessages[] = {
     {"strsInvalidID", "Eingegebene Listen-ID ist ungültig (0..255)!"},
     {"strsInvalidCountryCode", "Eingegebener Länder-Code ist ungültig!"},
     {"strsInvalidEntry", "Eingegebene Listen-Einträge sind ungültig!"},
+    {"strsNotInCodePage", "Zeichen außerhalb des Zeichensatzes Windows-1252 können nicht übernommen werden: %s"},
 };
 
 QString CountryText(const TISO3166_1Entry& e)
@@ -214,6 +216,7 @@ void TChListForm::UpdateStrings()
     m_strsInvalidID = m_lang->Text("strsInvalidID");
     m_strsInvalidCountryCode = m_lang->Text("strsInvalidCountryCode");
     m_strsInvalidEntry = m_lang->Text("strsInvalidEntry");
+    m_strsNotInCodePage = m_lang->Text("strsNotInCodePage");
 }
 
 void TChListForm::FillList() { m_model->Reset(static_cast<int>(Lists.size())); }
@@ -264,9 +267,16 @@ void TChListForm::vtChListsNewText(int row, int column, const QString& text)
         l.ListId = value;
         break;
     }
-    case ColName:
-        l.Name = text.left(static_cast<int>(TChListData::MaxNameBytes)).toStdString();
+    case ColName: {
+        // The name goes into the NIT in the 8-bit code page: a character it lacks is refused.
+        const QString name = text.left(static_cast<int>(TChListData::MaxNameBytes));
+        if (const std::string outside = CharsOutsideCp1252(name.toStdString()); !outside.empty()) {
+            m_lang->ShowTextMessage(QString::fromStdString(DFormat(m_strsNotInCodePage.toStdString(), outside)));
+            return;
+        }
+        l.Name = name.toStdString();
         break;
+    }
     case ColCountry: {
         // The code as typed (lower-case letters stay lower-case); the lookup ignores the letter case.
         const int32_t code = ISO3166CodeToInt(Utf8ToCp1252(text.left(3).toStdString()).substr(0, 3));

@@ -56,5 +56,5 @@ private:
 
     std::unique_ptr<TQtLang> m_lang;
     TChListModel* m_model = nullptr;
-    QString m_strsNoDelEntrySelected, m_strsInvalidID, m_strsInvalidCountryCode, m_strsInvalidEntry;
+    QString m_strsNoDelEntrySelected, m_strsInvalidID, m_strsInvalidCountryCode, m_strsInvalidEntry, m_strsNotInCodePage;
 };

@@ -582,7 +582,10 @@ void TMainForm::FormActivate()
     FirstActivation = false;
     CoreHooks::TWaitCursor wait;
     repaint();
-    if (m_startPort > 0) Remux->SetPort(static_cast<uint16_t>(m_startPort));
+    if (m_startPort > 0) {
+        Remux->SetPort(static_cast<uint16_t>(m_startPort));
+        Settings.Port = Remux->GetPort();
+    }
     if (!m_startHost.empty()) {
         ConnectTo(m_startHost);
     } else if (Settings.AutoConnect) {
@@ -666,6 +669,10 @@ void TMainForm::ChangeIPExecute()
 void TMainForm::SettingsExecute()
 {
     if (!m_dialogs || !Remux || CoreHooks::IsDeviceBusy()) return;
+    // The dialog shows the address and port the model uses (a start on the command line chose them),
+    // so an unchanged dialog moves nothing.
+    Settings.Host = Remux->GetHost();
+    Settings.Port = Remux->GetPort();
     const std::string oldHost = Settings.Host;
     const uint16_t oldPort = Settings.Port;
     if (m_dialogs->Settings(Settings) == 2) return;

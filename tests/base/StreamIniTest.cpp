@@ -59,6 +59,26 @@ TEST(CodePage, Cp1252RoundTripsEveryByte)
     EXPECT_EQ(out, "\xD0\x90"); // Cyrillic A
 }
 
+// What an operator's text would lose in Windows-1252: each missing character once, in text order.
+TEST(CodePage, CharsOutsideCp1252)
+{
+    const struct {
+        const char* Text;
+        const char* Outside;
+    } cases[] = {
+        {"Kabel Süd", ""},
+        {"Straßennetz Ö3 Télé €", ""},
+        {"\xC2\x81\xC2\x9D", ""},   // the undefined bytes' own code points round-trip
+        {"Łódź", "Łź"},                 // ó has its byte
+        {"Łódź Łask", "Łź"},
+        {"中文?", "中文"},              // a '?' of its own is no loss
+        {"a\xFF" "b", "\xEF\xBF\xBD"}, // invalid UTF-8
+        {"\xC2\x80", "\xC2\x80"},     // U+0080: a C1 control without a byte
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CharsOutsideCp1252(c.Text), c.Outside) << c.Text;
+}
+
 TEST(IniFile, ProfileSemantics)
 {
     const std::string dir = qztest::MakeTempDir();

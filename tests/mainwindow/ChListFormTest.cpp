@@ -2,6 +2,7 @@
 #include "ChListFrm.h"
 #include "DVBServiceFrm.h"
 #include "ISO_3166_1.h"
+#include "OperatorInput.h"
 #include "lcComp.h"
 
 #include <QAbstractItemDelegate>
@@ -65,7 +66,7 @@ protected:
         ASSERT_NE(edit, nullptr);
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
+        qztest::TypeText(edit, text);
         emit view->itemDelegate()->commitData(editor);
         emit view->itemDelegate()->closeEditor(editor);
     }
@@ -189,6 +190,22 @@ TEST_F(ChListDialog, NameIsCutTo255Characters)
     Type(0, 1, "Nordic");
     EXPECT_EQ(Lists[0]->Name, "Nordic");
     EXPECT_EQ(Cell(0, 1), "Nordic");
+}
+
+// The name goes into the NIT in Windows-1252: a character that code page lacks is refused with a
+// message and the list keeps its name.
+TEST_F(ChListDialog, NameWithACharacterOutsideTheCodePageIsRefused)
+{
+    Lists.push_back(List(1, "Basis", "POL"));
+    Open();
+    Type(0, 1, "Łódź Süd");
+    EXPECT_EQ(TakeMessages(),
+              std::vector<std::string>{"Zeichen außerhalb des Zeichensatzes Windows-1252 können nicht übernommen werden: Łź"});
+    EXPECT_EQ(Lists[0]->Name, "Basis");
+    EXPECT_EQ(Cell(0, 1), "Basis");
+    Type(0, 1, "Straße Süd €");
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ(Lists[0]->Name, "Straße Süd €");
 }
 
 TEST_F(ChListDialog, DeleteNeedsAFocusedRow)

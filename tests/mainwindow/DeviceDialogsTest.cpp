@@ -10,6 +10,7 @@
 #include "LangBlockCheck.h"
 #include "NAVO_Language.h"
 #include "NumEdit.h"
+#include "OperatorInput.h"
 #include "PumpWatch.h"
 #include "QtCoreHooks.h"
 #include "QZ_Frame.h"
@@ -18,6 +19,7 @@
 #include "Stream.h"
 #include "lcLangCombo.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -149,6 +151,40 @@ TEST_F(DevDialogs, SettingsRefusesStartPIDsTheRemapperCannotUse)
     }
 }
 
+// A port given on the command line: the dialog shows the address and port the model uses (not the
+// settings file's port), and "Übernehmen" and OK leave the connection on them.
+TEST_F(DevDialogs, SettingsShowTheCommandLinePortAndApplyKeepsTheConnectionOnIt)
+{
+    StartDemoDevice();
+    WriteSettings(false);
+    const uint16_t port = emu.Port();
+    TIniFile(settings).WriteInteger("UDPIP", "Port", port == 56789 ? 56790 : 56789);
+    form = std::make_unique<TMainForm>(settings, &views, dlgs);
+    form->DataFolder = dir + "/Data";
+    form->ProgramFolder = dir;
+    form->SetStartDevice("127.0.0.2", port);
+    form->show();
+    form->FormActivate();
+    ASSERT_TRUE(form->Remux->Connected);
+    ASSERT_EQ(form->Remux->GetPort(), port);
+    Run<TSettingsForm>(form->aSettings, [&](TSettingsForm& d) {
+        EXPECT_EQ(d.ieIPAddress->Text(), "127.0.0.2");
+        EXPECT_EQ(d.nePort->AsInteger(), port);
+        d.cbShowFilteredPIDs->click();
+        d.btnApply->click();
+        EXPECT_EQ(form->Settings.Port, port);
+        d.btnOK->click();
+    });
+    EXPECT_EQ(form->Settings.Port, port);
+    EXPECT_EQ(form->Remux->GetPort(), port);
+    // The device still answers on it.
+    emu.ClearRequests();
+    form->ConnectExecute();
+    EXPECT_TRUE(form->Remux->Connected);
+    EXPECT_GT(emu.RequestCount(), 0u);
+    EXPECT_TRUE(dialogs.empty());
+}
+
 // Two languages from a ".sil" beside the program: "Übernehmen" switches every open window while the
 // dialog stays open; no selection in the picker reads as the first language (never 0).
 TEST_F(DevDialogs, SettingsLanguageSwitchesEveryWindow)
@@ -261,6 +297,34 @@ TEST_F(DevDialogs, ScanCalculatorTable)
         EXPECT_EQ(dialogs[0].Message, "Bereich zu groß (höchstens 65534 Adressen)!");
         d.rgScanOption->SetItemIndex(3);
         EXPECT_FALSE(d.btnUpdate->isEnabled());
+    });
+}
+
+// "Scan Bereich" acts on the choice however it is made: "IP-Bereich" enables the range fields and sets
+// "Hosts:" to 0, "Netzwerk" takes the own network again.
+TEST_F(DevDialogs, ScanOptionFollowsMouseKeyboardAndAccessibility)
+{
+    StartConnected();
+    Run<TScanNetForm>(form->aScanNetwork, [&](TScanNetForm& d) {
+        d.LocalIP = [] { return std::string("192.168.1.17"); };
+        d.SubnetMaskOf = [](const std::string&) { return std::string("255.255.255.0"); };
+        d.FillNetwork(std::string());
+        QAbstractButton* network = d.rgScanOption->Buttons()->button(0);
+        QAbstractButton* range = d.rgScanOption->Buttons()->button(2);
+        ASSERT_EQ(range->text(), "IP-Bereich");
+        for (qztest::TPick how : {qztest::TPick::Mouse, qztest::TPick::Keyboard, qztest::TPick::Accessibility}) {
+            SCOPED_TRACE(qztest::PickName(how));
+            ASSERT_EQ(d.rgScanOption->ItemIndex(), 0);
+            ASSERT_EQ(d.neHosts->Value(), 254);
+            ASSERT_EQ(qztest::Pick(range, how), "");
+            EXPECT_EQ(d.rgScanOption->ItemIndex(), 2);
+            EXPECT_TRUE(d.IPRangePanel->isEnabled());
+            EXPECT_FALSE(d.NetMaskPanel->isEnabled());
+            EXPECT_EQ(d.neHosts->Value(), 0);
+            ASSERT_EQ(qztest::Pick(network, how), "");
+            EXPECT_FALSE(d.IPRangePanel->isEnabled());
+            EXPECT_EQ(d.neHosts->Value(), 254);
+        }
     });
 }
 

@@ -13,6 +13,7 @@
 #include "InModPropBaseFrame.h"
 #include "ModuleTiles.h"
 #include "NumEdit.h"
+#include "OperatorInput.h"
 #include "ProgrammingWaits.h"
 #include "QZ_Frame.h"
 #include "QZ_PropFrame.h"
@@ -20,11 +21,13 @@
 #include "RadioGroup.h"
 #include "Layer_UDPIPBase.h"
 #include "RemapperClass.h"
+#include "TableEditFrame.h"
 #include "SampleGetter.h"
 #include "DataRateGetter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -254,6 +257,12 @@ TEST_F(ProgTab, EndToEndFiltersAndCarousel)
 {
     const auto t0 = std::chrono::steady_clock::now();
     Prepare();
+    // The operator names the network on "PSI Tabellen": the NIT carries the name's Windows-1252 bytes,
+    // whose "ü" tshark's default table shows as one unknown character.
+    QLineEdit* networkName = page->TableEdit()->edtNetworkName;
+    networkName->clear();
+    qztest::TypeText(networkName, "Kabel Süd");
+    QTest::keyClick(networkName, Qt::Key_Return);
     const auto t1 = std::chrono::steady_clock::now();
     Program();
     const auto t2 = std::chrono::steady_clock::now();
@@ -326,7 +335,7 @@ TEST_F(ProgTab, EndToEndFiltersAndCarousel)
         {"Service Name: Delta", 2 * 16},
         {"Service Name: ", 2 * 16 * 3},
         {"Table ID: Network Information Table (NIT), current network (0x40)", 2 * 16},
-        {"Network Name: NAVO Network", 2 * 16},
+        {"Network Name: Kabel S\uFFFD" "d", 2 * 16},
         {"Table ID: Conditional Access (CA) (0x01)", 2 * 16},
     };
     for (const auto& [line, n] : lines) EXPECT_EQ(Count(out, line), n) << line;
@@ -503,6 +512,11 @@ TEST_F(ProgTab, EITAndTDTSourcesTakePartInOneDownloadOnly)
     QStringList items;
     for (int i = 0; i < page->cbEITModule->count(); ++i) items << page->cbEITModule->itemText(i);
     EXPECT_EQ(items, want);
+    // Unticked and ticked again through an accessibility tool and the keyboard: the list follows.
+    ASSERT_EQ(qztest::Pick(page->cbIncludeEIT, qztest::TPick::Accessibility), "");
+    EXPECT_EQ(page->cbEITModule->count(), 0);
+    ASSERT_EQ(qztest::Pick(page->cbIncludeEIT, qztest::TPick::Keyboard), "");
+    EXPECT_EQ(page->cbEITModule->count(), want.size());
     page->cbEITModule->setCurrentIndex(-1);
     Program();
     EXPECT_EQ(Messages(), std::vector<std::string>{QZPropTexts::strsNoEITSource.toStdString()});

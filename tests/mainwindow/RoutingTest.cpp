@@ -3,6 +3,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "ArrowTest.h"
+#include "OperatorInput.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -177,6 +178,13 @@ TEST_F(Routing, ArrowTestViewFollowsAndSetsVisibility)
     EXPECT_TRUE(form->Arrow("Arrow_5174_CI_4d")->isVisibleTo(form->ClientPanel));
     QTest::mouseClick(view->Box("CheckBoxOutMPX"), Qt::LeftButton);
     EXPECT_FALSE(form->Arrow("Arrow_Out_MPX")->isVisibleTo(form->ClientPanel));
+    // The keyboard and an accessibility tool toggle the boxes too.
+    for (qztest::TPick how : {qztest::TPick::Keyboard, qztest::TPick::Accessibility}) {
+        ASSERT_EQ(qztest::Pick(view->Box("CheckBoxOutMPX"), how), "");
+        EXPECT_TRUE(form->Arrow("Arrow_Out_MPX")->isVisibleTo(form->ClientPanel)) << qztest::PickName(how);
+        ASSERT_EQ(qztest::Pick(view->Box("CheckBoxOutMPX"), how), "");
+        EXPECT_FALSE(form->Arrow("Arrow_Out_MPX")->isVisibleTo(form->ClientPanel)) << qztest::PickName(how);
+    }
     // "Update" takes the arrows' state again after the picture changed.
     form->HideAllArrows();
     EXPECT_TRUE(view->Box("CheckBox1_1")->isChecked());

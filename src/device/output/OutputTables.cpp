@@ -1,5 +1,6 @@
 #include "OutputTables.h"
 
+#include "CodePage.h"
 #include "DVB_DescMPEG.h"
 #include "DVB_DescNetwork.h"
 #include "DVB_DescDVB2.h"
@@ -211,7 +212,9 @@ bool TOutputTables::BuildNIT()
     TNISection* s = addSection();
     if (!s) return SectionError(NIT, "NIT");
     auto name = std::make_unique<TNetworkNameDescriptor>();
-    name->NetworkName = Settings.NetworkName.substr(0, 255);
+    // The operator's texts are UTF-8 here; the tables carry them in the 8-bit code page, one byte a
+    // character, so the cut at 255 bytes never splits one.
+    name->NetworkName = Utf8ToCp1252(Settings.NetworkName).substr(0, 255);
     name->Length = static_cast<uint8_t>(name->NetworkName.size());
     int N = name->Length + 2, T = 0;
     s->Descriptors.push_back(std::move(name));
@@ -246,7 +249,7 @@ bool TOutputTables::BuildNIT()
                         if (sv && sv->ChListId == g->ListId) ++count;
                     if (!count) continue;
                     used.push_back(g.get());
-                    M += static_cast<int>(std::min(g->Name.size(), TChListData::MaxNameBytes)) + 6;
+                    M += static_cast<int>(std::min(Utf8ToCp1252(g->Name).size(), TChListData::MaxNameBytes)) + 6;
                     named += count;
                 }
                 if (M == 0) {
@@ -309,7 +312,7 @@ bool TOutputTables::BuildNIT()
                 for (const TChListData* g : used) {
                     TChListEntry le;
                     le.ChannelListId = static_cast<uint8_t>(g->ListId);
-                    le.ChannelListName = g->Name.substr(0, TChListData::MaxNameBytes);
+                    le.ChannelListName = Utf8ToCp1252(g->Name).substr(0, TChListData::MaxNameBytes);
                     le.ChannelListNameLength = static_cast<uint8_t>(le.ChannelListName.size());
                     le.CountryCode = static_cast<uint32_t>(g->CountryCode) & 0xFFFFFF;
                     for (const auto& sv : e->Services)
@@ -393,8 +396,9 @@ bool TOutputTables::BuildSDT()
         const TServiceDescriptionEntry* I = FindSDTServiceEntry(inTable, e->ServiceID);
         std::string provider = e->ProviderName, name = e->ServiceName;
         if (e->Mode == PIDMode::Remap) {
-            if (!e->NewProviderName.empty()) provider = UnescapeHexCodes(e->NewProviderName);
-            if (!e->NewServiceName.empty()) name = UnescapeHexCodes(e->NewServiceName);
+            // The input's names are its own bytes; the operator's are text, written in the 8-bit code page.
+            if (!e->NewProviderName.empty()) provider = UnescapeHexCodes(Utf8ToCp1252(e->NewProviderName));
+            if (!e->NewServiceName.empty()) name = UnescapeHexCodes(Utf8ToCp1252(e->NewServiceName));
         }
         std::unique_ptr<TServiceDescriptionEntry> entry;
         if (I) {

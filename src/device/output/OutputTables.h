@@ -55,7 +55,7 @@ struct TInputTables {
 
 // The generator's settings as the "Allgemein" tab holds them.
 struct TOutputTableSettings {
-    std::string NetworkName = "NAVO Network";
+    std::string NetworkName = "NAVO Network"; // UTF-8; the NIT carries it in Windows-1252
     uint16_t NetworkID = 0;
     uint16_t TransportStreamID = 0;
     bool SameVersion = true;

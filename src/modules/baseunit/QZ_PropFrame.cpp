@@ -154,6 +154,7 @@ void TQZPropFrame::UpdateStrings()
     text("strsErrPassMap", strsErrPassMap);
     text("strsReservedPID", strsReservedPID);
     text("strsInvalidPID", strsInvalidPID);
+    text("strsNotInCodePage", strsNotInCodePage);
     if (btnStreaming) ShowStreamingButton(m_streamingShown);
 }
 

@@ -165,8 +165,8 @@ void TQZPropFrame::BuildProgrammingTab(QWidget* tab)
     l->addLayout(bottom);
 
     rgProgOptions->OnClick = [this] { rgProgOptionsClick(); };
-    connect(cbIncludeEIT, &QCheckBox::clicked, this, [this] { cbIncludeEITClick(); });
-    connect(cbIncludeTDTTOT, &QCheckBox::clicked, this, [this] { cbIncludeTDTTOTClick(); });
+    connect(cbIncludeEIT, &QCheckBox::toggled, this, [this] { cbIncludeEITClick(); });
+    connect(cbIncludeTDTTOT, &QCheckBox::toggled, this, [this] { cbIncludeTDTTOTClick(); });
     connect(btnPrgTables, &QPushButton::clicked, this, [this] { btnPrgTablesClick(); });
     rgProgOptionsClick();
 }

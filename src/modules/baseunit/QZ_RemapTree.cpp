@@ -1,5 +1,6 @@
 #include "QZ_RemapTree.h"
 
+#include "CodePage.h"
 #include "DVB_Utils.h"
 #include "CoreHooks.h"
 #include "DelphiFormat.h"
@@ -17,6 +18,7 @@ QString strsErrPassPass = "Passed PID = passed PID in \"%s\", Modul %d Kanal %d"
 QString strsErrPassMap = "Passed PID = remapped PID in \"%s\", Modul %d Kanal %d";
 QString strsErrMapPass = "Remapped PID = passed PID in \"%s\", Modul %d Kanal %d";
 QString strsErrMapMap = "Remapped PID = remapped PID in \"%s\", Modul %d Kanal %d";
+QString strsNotInCodePage = "Zeichen außerhalb des Zeichensatzes Windows-1252 können nicht übernommen werden: %s";
 } // namespace RemapTreeTexts
 
 namespace {
@@ -381,6 +383,9 @@ bool TRemapTreeModel::NewText(const QModelIndex& index, const QString& text)
         return false;
     };
     if (service && index.column() == colRemapped) {
+        // The names go into the SDT in the 8-bit code page: a character it lacks is refused here.
+        if (const std::string outside = CharsOutsideCp1252(text.toStdString()); !outside.empty())
+            return refuse(Fmt(strsNotInCodePage, {outside}));
         const int semi = text.indexOf(';');
         if (semi >= 0) {
             e->NewServiceName = text.left(semi).toStdString();

@@ -17,6 +17,7 @@ namespace RemapTreeTexts {
 extern QString strsInvalidPID;  // "Eingegebene PID ist ungültig!"
 extern QString strsReservedPID; // "Eingegebene PID ist reserviert (%s)!"
 extern QString strsErrPassPass, strsErrPassMap, strsErrMapPass, strsErrMapMap;
+extern QString strsNotInCodePage; // a new service name or provider the SDT's 8-bit code page cannot hold
 } // namespace RemapTreeTexts
 
 // What the output-table generator offers the tree: its service list follows what is routed.

@@ -1,6 +1,7 @@
 #include "TableEditFrame.h"
 
 #include "BinHexEdit.h"
+#include "CodePage.h"
 #include "DVB_Utils.h"
 #include "DelphiFormat.h"
 #include "InModPropBaseFrame.h"
@@ -49,6 +50,7 @@ QString strsMldgNITFail = "NIT kann nicht erstellt werden!";
 QString strsNoChList = "Keine NorDigV2 Kanallisten vorhanden!\r\nTrotzdem fortsetzen?";
 QString strsNoConfigFile = "Die gewählte Datei ist keine DE-Rozer Konfigurationsdatei!";
 QString strsWrongFileFormat = "Falsches Dateiformat!\r\nVersion: %d  Benötigt: %d";
+QString strsNotInCodePage = "Zeichen außerhalb des Zeichensatzes Windows-1252 können nicht übernommen werden: %s";
 } // namespace TableEditTexts
 
 namespace {
@@ -295,7 +297,8 @@ void TTableEditFrame::BuildControls()
     grid->addWidget(gVer, 2, 0);
     grid->addWidget(gMake, 2, 1, Qt::AlignTop);
     grid->setRowStretch(3, 1);
-    connect(cbSameVersionNo, &QCheckBox::clicked, this, [this] { cbSameVersionNoClick(); });
+    connect(edtNetworkName, &QLineEdit::editingFinished, this, [this] { edtNetworkNameExit(); });
+    connect(cbSameVersionNo, &QCheckBox::toggled, this, [this] { cbSameVersionNoClick(); });
     connect(btnMakeTables, &QPushButton::clicked, this, [this] { btnMakeTablesClick(); });
 
     // ---- NIT-Editor: the cable delivery entries and the services of the focused one
@@ -340,8 +343,8 @@ void TTableEditFrame::BuildControls()
     lSort->addWidget(vtServices);
     lEdit->addWidget(gCable, 2);
     lEdit->addWidget(gSort, 3);
-    connect(rbUseNorDigV1, &QRadioButton::clicked, this, [this] { rbUseNorDigClick(); });
-    connect(rbUseNorDigV2, &QRadioButton::clicked, this, [this] { rbUseNorDigClick(); });
+    // Every change of the choice (click, keyboard, accessibility, program) toggles the second button.
+    connect(rbUseNorDigV2, &QRadioButton::toggled, this, [this] { rbUseNorDigClick(); });
     connect(vtCableDescr->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 const int row = current.row();
@@ -370,6 +373,7 @@ void TTableEditFrame::UpdateStrings()
     text("strsNoChList", strsNoChList);
     text("strsNoConfigFile", strsNoConfigFile);
     text("strsWrongFileFormat", strsWrongFileFormat);
+    text("strsNotInCodePage", strsNotInCodePage);
     namespace O = OutputTables_Texts;
     O::sErrCreateSection = strsErrCreateSection.toStdString();
     O::sSrvListTooBig = strsSrvListTooBig.toStdString();
@@ -399,6 +403,22 @@ void TTableEditFrame::cbSameVersionNoClick()
     }
 }
 
+bool TTableEditFrame::edtNetworkNameExit()
+{
+    const QString name = edtNetworkName->text();
+    const std::string outside = CharsOutsideCp1252(name.toStdString());
+    if (outside.empty()) {
+        m_networkName = name;
+        return true;
+    }
+    // The accepted name comes back before the message, so the edit losing its focus to the box
+    // finds nothing to check.
+    edtNetworkName->setText(m_networkName);
+    Message(QString::fromStdString(DFormat(TableEditTexts::strsNotInCodePage.toStdString(), outside)), mtError,
+            MsgBtn(mbOK));
+    return false;
+}
+
 void TTableEditFrame::rbUseNorDigClick() { vtServices->setColumnHidden(4, !rbUseNorDigV2->isChecked()); }
 
 TOutputTableSettings TTableEditFrame::Settings() const
@@ -408,7 +428,9 @@ TOutputTableSettings TTableEditFrame::Settings() const
         return static_cast<uint16_t>(std::clamp<int64_t>(e->AsInteger(), 0, 0xFFFF));
     };
     TOutputTableSettings s;
-    s.NetworkName = edtNetworkName->text().toStdString();
+    // An edit not yet accepted that the NIT could not carry gives the last accepted name.
+    const std::string typed = edtNetworkName->text().toStdString();
+    s.NetworkName = CharsOutsideCp1252(typed).empty() ? typed : m_networkName.toStdString();
     s.NetworkID = id(bheNetID);
     s.TransportStreamID = id(bheTSID);
     s.SameVersion = cbSameVersionNo->isChecked();
@@ -463,6 +485,8 @@ void TTableEditFrame::FillSnapshot()
 
 bool TTableEditFrame::MakeTables()
 {
+    // A name the NIT cannot carry (an edit not yet left) builds nothing.
+    if (!edtNetworkNameExit()) return false;
     m_tables.Settings = Settings();
     m_tables.CableDescriptors = &CableDescriptors;
     m_tables.ChannelLists = &ChannelLists;
@@ -661,6 +685,7 @@ bool TTableEditFrame::LoadFromStream(TStream* stream)
 void TTableEditFrame::ApplyBlock(TTableEditBlock& b)
 {
     edtNetworkName->setText(QString::fromStdString(b.NetworkName));
+    m_networkName = edtNetworkName->text();
     bheNetID->SetAsInteger(b.NetworkID);
     bheTSID->SetAsInteger(b.TransportStreamID);
     // The check box first: its handler resets the version edits that the block's values then set.

@@ -39,7 +39,7 @@ struct TTableEditBlock;
 namespace TableEditTexts {
 extern QString strsNoDelEntrySelected, strsErrCreateSection, strsVisible, strsNotVisible, strsInvalidPID,
     strsInvalidSID, strsInvalidNr, strsImpListExists, strsSrvListTooBig, strsNorDigTooBig, strsMldgDecServices,
-    strsMldgNITFail, strsNoChList, strsNoConfigFile, strsWrongFileFormat;
+    strsMldgNITFail, strsNoChList, strsNoConfigFile, strsWrongFileFormat, strsNotInCodePage;
 } // namespace TableEditTexts
 
 class TTableEditFrame : public QWidget {
@@ -72,6 +72,9 @@ public:
     std::function<int()> OnCheckPIDs;
 
     // ---- Operator actions
+    // The network name as entered: a name with a character the NIT's 8-bit code page lacks is refused
+    // with a message and the edit shows the last accepted name again (false); else it is accepted.
+    bool edtNetworkNameExit();
     void cbSameVersionNoClick();
     void btnMakeTablesClick();
     void rbUseNorDigClick();
@@ -123,6 +126,7 @@ private:
     std::string DeviceAddress() const;
     int Message(const QString& text, int kind, unsigned buttons);
 
+    QString m_networkName = "NAVO Network"; // the last accepted network name
     TQZPropFrame* m_ownerPage;
     TQZRemux* m_remux;
     TOutputTables m_tables;

@@ -35,7 +35,9 @@ TTVSetForm::TTVSetForm(TMPlayer* player, const std::string& settingsFile, QWidge
     auto check = [this](const char* name, const QString& text) {
         auto* c = new QCheckBox(text, this);
         c->setObjectName(name);
-        connect(c, &QCheckBox::clicked, this, [this] { SetModified(true); });
+        connect(c, &QCheckBox::toggled, this, [this] {
+            if (!m_loading) SetModified(true);
+        });
         return c;
     };
     chkReIndex = check("chkReIndex", "Re-Indizieren");

@@ -2,14 +2,17 @@
 // built in code, a remap tree with passed, remapped, dropped and pseudo services, and a cable delivery
 // entry. Every built section is decoded back through our table classes (CRC included) and, when tshark
 // is installed, read by tshark with CRC checking; the sections that cannot fit are refused.
+#include "CodePage.h"
 #include "DVB_DescMPEG.h"
 #include "DVB_DescNetwork.h"
+#include "DVB_DescPrivate.h"
 #include "DVB_Utils.h"
 #include "OutputTables.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -355,6 +358,105 @@ TEST_F(OutputTables, BuiltTablesDecodeBackAsRouted)
     const auto& emm = dynamic_cast<TCADescriptor&>(*cat->Descriptors[0]);
     EXPECT_EQ(emm.CAPID, 0x0600);
     EXPECT_EQ(emm.PrivateDataBytes, (TDynByteArray{0xAA, 0xBB}));
+}
+
+// The operator's texts (UTF-8 in memory) reach the tables in Windows-1252, one byte a character: the
+// network name, a NorDig channel list's name and a new service name and provider.
+TEST_F(OutputTables, OperatorTextsGoIntoTheTablesInTheEightBitCodePage)
+{
+    Out.Settings.NetworkName = "Kabel Süd";
+    Out.Settings.AddNorDigLCDs = true;
+    Out.Settings.NorDigV1 = false;
+    auto list = std::make_unique<TChListData>();
+    list->ListId = 4;
+    list->Name = "Liste Straße";
+    Lists.push_back(std::move(list));
+    for (auto& sv : Cable[0]->Services) sv->ChListId = 4;
+    TPIDFilterData* s1 = const_cast<TPIDFilterData*>(Out.Tree[0].Entry);
+    s1->NewServiceName = "Télé Nord[0x3B]";
+    s1->NewProviderName = "Netz Ö3";
+    ASSERT_TRUE(Out.MakeTables());
+
+    auto nit = Decode<TNISection>(Out.NIT.Table(0)->GetSection(0));
+    ASSERT_TRUE(nit);
+    const auto& name = dynamic_cast<TNetworkNameDescriptor&>(*nit->Descriptors.at(0));
+    EXPECT_EQ(name.NetworkName, "Kabel S\xFC" "d");
+    EXPECT_EQ(name.Length, 9);
+    EXPECT_EQ(nit->network_descriptors_length, 11);
+    const auto* lcd = dynamic_cast<TLogicalChannelDescriptorV2*>(nit->Entries.at(0)->Descriptors.back().get());
+    ASSERT_NE(lcd, nullptr);
+    ASSERT_EQ(lcd->ChannelLists.size(), 1u);
+    EXPECT_EQ(lcd->ChannelLists[0].ChannelListName, "Liste Stra\xDF" "e");
+    EXPECT_EQ(lcd->ChannelLists[0].ChannelListNameLength, 12);
+    EXPECT_EQ(lcd->Length, 12 + 6 + 3 * 4);
+
+    auto sdt = Decode<TSDSection>(Out.SDT.Table(0)->GetSection(0));
+    ASSERT_TRUE(sdt);
+    const auto& sd = dynamic_cast<TServiceDescriptor&>(*sdt->Entries.at(0)->Descriptors.at(0));
+    EXPECT_EQ(sd.RawServiceName, "T\xE9l\xE9 Nord;"); // the escape after the conversion
+    EXPECT_EQ(sd.RawProviderName, "Netz \xD6" "3");
+    EXPECT_EQ(sd.Length, 3 + 10 + 7);
+}
+
+// Network names with characters beyond ASCII, as tshark reads the NIT: the name's bytes are the
+// Windows-1252 ones and the section length counts them (no cable entry: name bytes + 15).
+TEST_F(OutputTables, TsharkReadsTheNetworkNameBytesAndTheSectionLength)
+{
+    const char* const names[] = {"Kabel Süd", "Straßennetz", "Netz Ö3", "Télé Nord"};
+    Cable.clear();
+    std::string ts;
+    std::vector<size_t> lengths;
+    for (const char* n : names) {
+        Out.Settings.NetworkName = n;
+        ASSERT_TRUE(Out.BuildNIT()) << n;
+        const size_t bytes = Utf8ToCp1252(n).size();
+        lengths.push_back(bytes);
+        EXPECT_EQ(Out.NIT.Table(0)->GetSection(0)->section_length, bytes + 15) << n;
+        std::vector<std::string> packets;
+        ASSERT_EQ(PacketizeOutputTables(Out, packets), 1u) << n;
+        ts += packets[0];
+    }
+    EXPECT_EQ(lengths, (std::vector<size_t>{9, 11, 7, 9}));
+    // One PID: the continuity counter runs on over the four packets.
+    for (size_t i = 0; i < ts.size() / 188; ++i) ts[188 * i + 3] = char((ts[188 * i + 3] & 0xF0) | (i & 0x0F));
+    std::string out;
+    if (!qztest::RunProgram({"tshark", "-v"}, out)) GTEST_SKIP() << "tshark is not installed";
+    const std::string dir = qztest::MakeTempDir();
+    const std::string file = dir + "/names.ts";
+    {
+        std::ofstream os(file, std::ios::binary);
+        os << ts;
+    }
+    out.clear();
+    ASSERT_TRUE(qztest::RunProgram({"tshark", "-r", file, "-o", "mpeg_sect.verify_crc:TRUE", "-T", "pdml"}, out));
+    std::filesystem::remove_all(dir);
+    // The attribute of the next field of that name, from pos on (pos moves past the field).
+    const auto field = [&out](size_t& pos, const std::string& name, const std::string& attribute) {
+        pos = out.find("<field name=\"" + name + "\"", pos);
+        if (pos == std::string::npos) return std::string("(no " + name + ")");
+        const size_t end = out.find('>', pos);
+        const size_t a = out.find(" " + attribute + "=\"", pos);
+        pos = end;
+        if (a == std::string::npos || a > end) return std::string("(no " + attribute + ")");
+        const size_t from = a + attribute.size() + 3;
+        return out.substr(from, out.find('"', from) - from);
+    };
+    size_t pos = 0;
+    for (size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(field(pos, "mpeg_sect.len", "show"), std::to_string(lengths[i] + 15));
+        std::string hex;
+        for (unsigned char c : Utf8ToCp1252(names[i])) {
+            char two[3];
+            std::snprintf(two, sizeof two, "%02x", c);
+            hex += two;
+        }
+        size_t at = pos;
+        EXPECT_EQ(field(at, "mpeg_descr.net_name.name", "value"), hex);
+        at = pos;
+        EXPECT_EQ(field(at, "mpeg_descr.net_name.name", "size"), std::to_string(lengths[i]));
+        EXPECT_EQ(field(pos, "mpeg_sect.crc.status", "show"), "1") << "CRC not checked good";
+    }
 }
 
 TEST_F(OutputTables, NITDescriptorOptionsAndSplitting)

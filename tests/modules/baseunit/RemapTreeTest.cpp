@@ -172,6 +172,36 @@ TEST_F(Tree, ServiceNameProviderAndEditability)
     EXPECT_EQ(s->Mode, PIDMode::Pass);
 }
 
+// The new name and provider go into the SDT in Windows-1252: a character that code page lacks, in
+// either part, is refused with a message and the service keeps its names.
+TEST_F(Tree, ServiceNamesTheSDTCannotCarryAreRefused)
+{
+    AddService(0x10, 0x100, 0x101, "Eins");
+    r.RoutePID("DVB-S", 0, 1, 0x10, 0x101, PIDKind::Stream);
+    const QModelIndex name = Row(0x10).siblingAtColumn(1);
+    TPIDFilterData* s = model.EntryOf(name);
+    const std::string refused = "Zeichen außerhalb des Zeichensatzes Windows-1252 können nicht übernommen werden: ";
+    const struct {
+        const char* Text;
+        const char* Name;     // kept or taken
+        const char* Provider;
+        std::string Message;
+    } cases[] = {
+        {"Grüße[0x3B] Télé;Öko AG €", "Grüße[0x3B] Télé", "Öko AG €", ""},
+        {"Łódź;Öko AG", "Grüße[0x3B] Télé", "Öko AG €", refused + "Łź"},
+        {"Nord;Kraków → Süd", "Grüße[0x3B] Télé", "Öko AG €", refused + "→"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        messages.clear();
+        EXPECT_EQ(model.setData(name, QString::fromUtf8(c.Text)), c.Message.empty());
+        EXPECT_EQ(messages, c.Message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Message});
+        EXPECT_EQ(s->NewServiceName, c.Name);
+        EXPECT_EQ(s->NewProviderName, c.Provider);
+        EXPECT_EQ(s->Mode, PIDMode::Remap);
+    }
+}
+
 TEST_F(Tree, SortByNumberListsUnsetLastBothWays)
 {
     const std::vector<std::pair<uint16_t, int>> services{{1, -1}, {2, 5}, {3, 1}, {4, -1}, {5, 3}};

@@ -3,9 +3,11 @@
 // frame's configuration block (round trip, empty block, damaged blocks refused with nothing changed)
 // and the tables built from the remap tree.
 #include "BinHexEdit.h"
+#include "DVB_DescNetwork.h"
 #include "InputPageFixture.h"
 #include "Layer_UDPIPBase.h"
 #include "NumEdit.h"
+#include "OperatorInput.h"
 #include "PSI_SITableTree.h"
 #include "QZ_PropFrame.h"
 #include "RemapServiceFixture.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -225,6 +228,27 @@ TEST_F(TableEdit, VersionOptionAndTheVersionTheBuildersUse)
     EXPECT_EQ(nitVersion(), 0);
 }
 
+// The version option and the sort choice act on the change however it is made.
+TEST_F(TableEdit, VersionOptionAndSortChoiceFollowMouseKeyboardAndAccessibility)
+{
+    for (qztest::TPick how : {qztest::TPick::Mouse, qztest::TPick::Keyboard, qztest::TPick::Accessibility}) {
+        SCOPED_TRACE(qztest::PickName(how));
+        ASSERT_TRUE(frame->cbSameVersionNo->isChecked());
+        ASSERT_EQ(qztest::Pick(frame->cbSameVersionNo, how), "");
+        EXPECT_FALSE(frame->neVerNr->isEnabled());
+        EXPECT_TRUE(frame->neNITVerNr->isEnabled());
+        ASSERT_EQ(qztest::Pick(frame->cbSameVersionNo, how), "");
+        EXPECT_TRUE(frame->neVerNr->isEnabled());
+        EXPECT_FALSE(frame->neNITVerNr->isEnabled());
+
+        ASSERT_TRUE(frame->vtServices->isColumnHidden(4));
+        ASSERT_EQ(qztest::Pick(frame->rbUseNorDigV2, how), "");
+        EXPECT_FALSE(frame->vtServices->isColumnHidden(4));
+        ASSERT_EQ(qztest::Pick(frame->rbUseNorDigV1, how), "");
+        EXPECT_TRUE(frame->vtServices->isColumnHidden(4));
+    }
+}
+
 TEST_F(TableEdit, CableDeliveryDataCreatesUpdatesAndANewAddressLeavesAManualEntry)
 {
     frame->bheTSID->SetAsInteger(0x0401);
@@ -346,6 +370,54 @@ TEST_F(TableEdit, DamagedBlocksAreRefusedAndChangeNothing)
     EXPECT_FALSE(frame->LoadFromStream(nullptr));
     EXPECT_EQ(Block(), before);
     EXPECT_EQ(frame->CableGridRows().size(), 2u);
+}
+
+// The network name as the operator types it on "PSI Tabellen": the NIT and the frame's block carry its
+// Windows-1252 bytes, the section length counts them; a character that code page lacks is refused
+// with a message when the name is entered, and a build never takes such a name.
+TEST_F(TableEdit, TheNetworkNameGoesOutInTheEightBitCodePageAndOtherCharactersAreRefused)
+{
+    const auto enter = [this](const QString& text) {
+        frame->edtNetworkName->clear();
+        qztest::TypeText(frame->edtNetworkName, text);
+        QTest::keyClick(frame->edtNetworkName, Qt::Key_Return);
+    };
+    const auto nitName = [this](uint16_t* sectionLength = nullptr) {
+        const TNISection* s = frame->Tables().NIT.Table(0)->Section(0);
+        if (!s || s->Descriptors.empty()) return std::string("(no NIT)");
+        if (sectionLength) *sectionLength = s->section_length;
+        return dynamic_cast<const TNetworkNameDescriptor&>(*s->Descriptors[0]).NetworkName;
+    };
+    const std::string refused =
+        "Zeichen außerhalb des Zeichensatzes Windows-1252 können nicht übernommen werden: Łź";
+    const std::string stored = std::string("\x09\0\0\0", 4) + "Kabel S\xFC" "d";
+
+    // Nothing is routed: the NIT is built, the families of the services are not.
+    enter("Kabel Süd");
+    EXPECT_TRUE(messages.empty());
+    frame->MakeTables();
+    uint16_t length = 0;
+    EXPECT_EQ(nitName(&length), "Kabel S\xFC" "d");
+    EXPECT_EQ(length, 24); // 9 name bytes, no cable entry
+    EXPECT_EQ(Block().substr(0, stored.size()), stored);
+
+    enter("Łódź");
+    EXPECT_EQ(messages, std::vector<std::string>{refused});
+    EXPECT_EQ(frame->edtNetworkName->text(), "Kabel Süd");
+    messages.clear();
+    frame->Tables().NIT.Clear();
+    frame->MakeTables();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(nitName(), "Kabel S\xFC" "d");
+
+    // A name put into the edit without entering it: the block keeps the accepted name, a build refuses.
+    frame->edtNetworkName->setText("Łódź");
+    EXPECT_EQ(Block().substr(0, stored.size()), stored);
+    frame->Tables().NIT.Clear();
+    EXPECT_FALSE(frame->MakeTables());
+    EXPECT_EQ(messages, std::vector<std::string>{refused});
+    EXPECT_EQ(frame->Tables().NIT.GetTable(0)->GetSectionCount(), 0);
+    EXPECT_EQ(frame->edtNetworkName->text(), "Kabel Süd");
 }
 
 TEST_F(TableEdit, MakeTablesBuildsAndShowsTheFamiliesOfTheRoutedServices)

@@ -3,6 +3,7 @@
 #include "DockUtils.h"
 #include "MPLayer.h"
 #include "NumEdit.h"
+#include "OperatorInput.h"
 #include "TVFrm.h"
 #include "TVLogFrm.h"
 #include "TVSetFrm.h"
@@ -369,6 +370,22 @@ TEST_F(TVFixture, SettingsApplyWritesTheElevenKeysAndTruncatesNumbers)
     set.btnApply->click();
     EXPECT_EQ(Form->Player().CacheSize, 0);
     EXPECT_TRUE(Form->Player().BuildArguments().join(' ').contains("-cache 4096"));
+}
+
+// A check box marks the settings changed however it is toggled; showing them again loads them quietly.
+TEST_F(TVFixture, SettingsCheckBoxesMarkAChangeHoweverTheyAreToggled)
+{
+    TTVSetForm& set = *Form->SetForm();
+    for (qztest::TPick how : {qztest::TPick::Mouse, qztest::TPick::Keyboard, qztest::TPick::Accessibility}) {
+        SCOPED_TRACE(qztest::PickName(how));
+        set.show();
+        ASSERT_FALSE(set.btnApply->isEnabled());
+        ASSERT_EQ(qztest::Pick(set.chkIdle, how), "");
+        EXPECT_TRUE(set.btnApply->isEnabled());
+        set.btnApply->click();
+        EXPECT_EQ(Form->Player().IdleMode, set.chkIdle->isChecked());
+        set.btnCancel->click();
+    }
 }
 
 TEST_F(TVFixture, ADeviceIndexOutsideTheListSelectsNoDevice)
