@@ -1,5 +1,5 @@
-// The translated file dialogs: Qt's own dialog, opened for real and closed from a timer, shows the
-// linked component's words in its active language.
+// The translated file dialogs: Qt's own dialog, opened for real and closed from its show, shows the
+// linked component's words in its active language; the answer hook stands in for it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -36,20 +36,16 @@ TShown Read(QFileDialog& d)
             d.labelText(QFileDialog::Accept), d.labelText(QFileDialog::Reject), true};
 }
 
-// Opens the dialog for real; a timer reads its labels and closes it.
+// Opens the dialog for real: its labels are read as it shows, and it is closed once its loop runs.
 TShown OpenAndRead(TlcFileDialog& dlg)
 {
     TShown shown;
-    QTimer reader;
-    reader.setInterval(10);
-    QObject::connect(&reader, &QTimer::timeout, [&] {
-        if (QFileDialog* d = dlg.Dialog(); d && d->isVisible()) {
-            shown = Read(*d);
-            d->reject();
-        }
-    });
-    reader.start();
+    dlg.OnShow = [&](QFileDialog& d) {
+        shown = Read(d);
+        QTimer::singleShot(0, &d, &QDialog::reject);
+    };
     EXPECT_FALSE(dlg.Execute());
+    dlg.OnShow = nullptr;
     return shown;
 }
 
@@ -132,6 +128,44 @@ TEST_F(FileDialogs, WithoutOrAfterTheComponentQtsLabels)
     lang.reset(); // freed before the dialog opens
     EXPECT_EQ(dlg.lcLang(), nullptr);
     EXPECT_EQ(OpenAndRead(dlg), qt);
+}
+
+TEST_F(FileDialogs, OpensInItsFolderWithTheProposedNameOrTheHookAnswersInstead)
+{
+    TlcSaveDialog dlg;
+    dlg.InitialDir = QString::fromStdString(dir);
+    dlg.FileName = "127.0.0.2.bvt";
+    dlg.Title = "Konfiguration speichern unter";
+    QStringList proposed;
+    dlg.OnShow = [&](QFileDialog& d) {
+        proposed = d.selectedFiles();
+        QTimer::singleShot(0, &d, &QDialog::reject);
+    };
+    EXPECT_FALSE(dlg.Execute());
+    EXPECT_EQ(proposed, QStringList{QString::fromStdString(dir + "/127.0.0.2.bvt")});
+
+    // With the hook nothing shows: it sees the prepared dialog, its answer is the dialog's.
+    struct TReset {
+        ~TReset() { SetFileDialogHook(nullptr); }
+    } reset;
+    dlg.OnShow = [](QFileDialog&) { ADD_FAILURE() << "the dialog showed"; };
+    QString answer = QString::fromStdString(dir + "/other.bvt");
+    std::vector<std::pair<QString, bool>> asked;
+    SetFileDialogHook([&](const TlcFileDialog& d) {
+        asked.emplace_back(d.Title + "|" + d.InitialDir + "|" + d.FileName, d.IsSaveDialog());
+        return answer;
+    });
+    EXPECT_TRUE(dlg.Execute());
+    EXPECT_EQ(dlg.FileName, answer);
+    answer.clear(); // Cancel keeps the name
+    EXPECT_FALSE(dlg.Execute());
+    EXPECT_EQ(dlg.FileName, QString::fromStdString(dir + "/other.bvt"));
+    TlcOpenDialog open;
+    EXPECT_FALSE(open.Execute());
+    const QString prepared = "Konfiguration speichern unter|" + QString::fromStdString(dir) + "|";
+    EXPECT_EQ(asked, (std::vector<std::pair<QString, bool>>{{prepared + "127.0.0.2.bvt", true},
+                                                            {prepared + QString::fromStdString(dir) + "/other.bvt", true},
+                                                            {"||", false}}));
 }
 
 TEST(FileDialogFilter, PipeTextBecomesNameFilters)

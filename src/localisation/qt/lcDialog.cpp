@@ -23,7 +23,15 @@ private:
     std::function<void()> m_onShow;
 };
 
+TlcFileDialogHook& FileDialogHook()
+{
+    static TlcFileDialogHook hook;
+    return hook;
+}
+
 } // namespace
+
+void SetFileDialogHook(TlcFileDialogHook hook) { FileDialogHook() = std::move(hook); }
 
 TlcFileDialog::TlcFileDialog(QWidget* parent, bool save) : m_parent(parent), m_save(save) {}
 
@@ -76,6 +84,12 @@ void TlcFileDialog::DoShow(QFileDialog& dlg)
 
 bool TlcFileDialog::Execute()
 {
+    if (const TlcFileDialogHook hook = FileDialogHook()) {
+        const QString answer = hook(*this);
+        if (answer.isEmpty()) return false;
+        FileName = answer;
+        return true;
+    }
     QFileDialog dlg(m_parent.data());
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(m_save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
