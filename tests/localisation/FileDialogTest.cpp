@@ -162,10 +162,10 @@ TEST_F(FileDialogs, OpensInItsFolderWithTheProposedNameOrTheHookAnswersInstead)
     EXPECT_EQ(dlg.FileName, QString::fromStdString(dir + "/other.bvt"));
     TlcOpenDialog open;
     EXPECT_FALSE(open.Execute());
-    const QString prepared = "Konfiguration speichern unter|" + QString::fromStdString(dir) + "|";
-    EXPECT_EQ(asked, (std::vector<std::pair<QString, bool>>{{prepared + "127.0.0.2.bvt", true},
-                                                            {prepared + QString::fromStdString(dir) + "/other.bvt", true},
-                                                            {"||", false}}));
+    const QString folder = QString::fromStdString(dir);
+    const QString prepared = "Konfiguration speichern unter|" + folder + "|";
+    EXPECT_EQ(asked, (std::vector<std::pair<QString, bool>>{
+                         {prepared + "127.0.0.2.bvt", true}, {prepared + folder + "/other.bvt", true}, {"||", false}}));
 }
 
 TEST(FileDialogFilter, PipeTextBecomesNameFilters)
