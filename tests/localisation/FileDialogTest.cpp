@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 
@@ -166,6 +168,41 @@ TEST_F(FileDialogs, OpensInItsFolderWithTheProposedNameOrTheHookAnswersInstead)
     const QString prepared = "Konfiguration speichern unter|" + folder + "|";
     EXPECT_EQ(asked, (std::vector<std::pair<QString, bool>>{
                          {prepared + "127.0.0.2.bvt", true}, {prepared + folder + "/other.bvt", true}, {"||", false}}));
+}
+
+// Every word's access key works as one: Alt with the marked letter moves to the label's field; no label
+// shows a "&" as it is (Qt's dialog gives only its file-name label a field of its own).
+TEST_F(FileDialogs, TheWordsAccessKeysMoveToTheirFields)
+{
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        std::unique_ptr<TlcFileDialog> dlg;
+        if (save) dlg = std::make_unique<TlcSaveDialog>();
+        else dlg = std::make_unique<TlcOpenDialog>();
+        dlg->InitialDir = QString::fromStdString(dir);
+        dlg->SetlcLang(lang.get());
+        std::vector<std::string> keys;
+        dlg->OnShow = [&](QFileDialog& d) {
+            QTimer::singleShot(0, &d, [&] {
+                QApplication::setActiveWindow(&d);
+                for (QLabel* l : d.findChildren<QLabel*>()) {
+                    const QString text = l->text();
+                    const qsizetype amp = text.indexOf('&');
+                    if (amp < 0) continue;
+                    keys.push_back(text.toStdString());
+                    EXPECT_NE(l->buddy(), nullptr) << text.toStdString() << " shows its \"&\"";
+                    if (!l->buddy()) continue;
+                    const QChar key = text.at(amp + 1).toUpper();
+                    QTest::keyClick(&d, static_cast<Qt::Key>(key.unicode()), Qt::AltModifier);
+                    EXPECT_EQ(QApplication::focusWidget(), l->buddy()) << text.toStdString();
+                }
+                d.reject();
+            });
+        };
+        EXPECT_FALSE(dlg->Execute());
+        if (save) EXPECT_EQ(keys, (std::vector<std::string>{"Speichern &unter:", "Datei&name:"}));
+        else EXPECT_EQ(keys, (std::vector<std::string>{"S&uchen in:", "Datei&name:", "Datei&typ:"}));
+    }
 }
 
 TEST(FileDialogFilter, PipeTextBecomesNameFilters)

@@ -3,7 +3,8 @@
 // active language of a linked language component, taken from its dialog-caption rows each time the
 // dialog opens. Qt's own file dialog is used (never the desktop's: a portal dialog cannot be
 // relabelled). A word that is empty in the active language and in the first column keeps Qt's label.
-// "Read-only", "Help" and "Drives:" have no counterpart in Qt's dialog and are not shown.
+// "Read-only", "Help" and "Drives:" have no counterpart in Qt's dialog and are not shown. The words'
+// access keys ("Speichern &unter:") move to their fields.
 //
 //   TlcOpenDialog dlg(this);
 //   dlg.SetlcLang(&m_lang->Lang());
