@@ -170,7 +170,7 @@ TMainForm::TMainForm(const std::string& settingsFile, TDeviceViewFactory* views,
     new TDeferredClose(this);
 
     // 1. Texts and the language.
-    m_lang = std::make_unique<TQtLang>(this, "TMainForm");
+    m_lang = std::make_unique<TQtLang>(this, "TMainForm", std::vector<TQtFormDataLevel>{}, true);
     m_lang->Lang().OnChangeLanguage = [this](TlcCustomLang*) { UpdateStrings(); };
     UpdateStrings();
     m_lang->Link();

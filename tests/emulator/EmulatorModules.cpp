@@ -3,6 +3,7 @@
 #include "DeviceViews.h"
 #include "ModuleCmds.h"
 
+#include <charconv>
 #include <chrono>
 #include <sys/stat.h>
 
@@ -284,6 +285,19 @@ void EmulatorModules::SetMatrix(const std::array<uint8_t, 9>& m)
 {
     std::lock_guard lock(m_state->Mutex);
     m_state->Matrix = m;
+}
+
+bool EmulatorModules::ParseMatrix(const std::string& hex, std::array<uint8_t, 9>& m)
+{
+    if (hex.size() != 2 * m.size()) return false;
+    std::array<uint8_t, 9> bytes{};
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char* first = hex.data() + 2 * i;
+        const auto [end, ec] = std::from_chars(first, first + 2, bytes[i], 16);
+        if (ec != std::errc() || end != first + 2) return false;
+    }
+    m = bytes;
+    return true;
 }
 
 void EmulatorModules::SetRegister(int bus, int slot, int channel, int reg, const std::string& value)

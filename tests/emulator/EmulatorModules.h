@@ -58,6 +58,8 @@ public:
     void SetStatusLamps(const std::string& eightBytes);
     std::array<uint8_t, 9> Matrix() const; // byte 0 mux control, 1..8 switch bytes
     void SetMatrix(const std::array<uint8_t, 9>& m);
+    // The nine bytes of register 0x022 from 18 hex digits ("004080800080400004"); false otherwise.
+    static bool ParseMatrix(const std::string& hex, std::array<uint8_t, 9>& m);
 
     // ---- Module registers
     void SetRegister(int bus, int slot, int channel, int reg, const std::string& value);

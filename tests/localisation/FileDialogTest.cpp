@@ -1,8 +1,10 @@
-// The translated file dialogs: Qt's own dialog, opened for real and closed from a timer, shows the
-// linked component's words in its active language.
+// The translated file dialogs: Qt's own dialog, opened for real and closed from its show, shows the
+// linked component's words in its active language; the answer hook stands in for it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 
@@ -36,20 +38,16 @@ TShown Read(QFileDialog& d)
             d.labelText(QFileDialog::Accept), d.labelText(QFileDialog::Reject), true};
 }
 
-// Opens the dialog for real; a timer reads its labels and closes it.
+// Opens the dialog for real: its labels are read as it shows, and it is closed once its loop runs.
 TShown OpenAndRead(TlcFileDialog& dlg)
 {
     TShown shown;
-    QTimer reader;
-    reader.setInterval(10);
-    QObject::connect(&reader, &QTimer::timeout, [&] {
-        if (QFileDialog* d = dlg.Dialog(); d && d->isVisible()) {
-            shown = Read(*d);
-            d->reject();
-        }
-    });
-    reader.start();
+    dlg.OnShow = [&](QFileDialog& d) {
+        shown = Read(d);
+        QTimer::singleShot(0, &d, &QDialog::reject);
+    };
     EXPECT_FALSE(dlg.Execute());
+    dlg.OnShow = nullptr;
     return shown;
 }
 
@@ -132,6 +130,79 @@ TEST_F(FileDialogs, WithoutOrAfterTheComponentQtsLabels)
     lang.reset(); // freed before the dialog opens
     EXPECT_EQ(dlg.lcLang(), nullptr);
     EXPECT_EQ(OpenAndRead(dlg), qt);
+}
+
+TEST_F(FileDialogs, OpensInItsFolderWithTheProposedNameOrTheHookAnswersInstead)
+{
+    TlcSaveDialog dlg;
+    dlg.InitialDir = QString::fromStdString(dir);
+    dlg.FileName = "127.0.0.2.bvt";
+    dlg.Title = "Konfiguration speichern unter";
+    QStringList proposed;
+    dlg.OnShow = [&](QFileDialog& d) {
+        proposed = d.selectedFiles();
+        QTimer::singleShot(0, &d, &QDialog::reject);
+    };
+    EXPECT_FALSE(dlg.Execute());
+    EXPECT_EQ(proposed, QStringList{QString::fromStdString(dir + "/127.0.0.2.bvt")});
+
+    // With the hook nothing shows: it sees the prepared dialog, its answer is the dialog's.
+    struct TReset {
+        ~TReset() { SetFileDialogHook(nullptr); }
+    } reset;
+    dlg.OnShow = [](QFileDialog&) { ADD_FAILURE() << "the dialog showed"; };
+    QString answer = QString::fromStdString(dir + "/other.bvt");
+    std::vector<std::pair<QString, bool>> asked;
+    SetFileDialogHook([&](const TlcFileDialog& d) {
+        asked.emplace_back(d.Title + "|" + d.InitialDir + "|" + d.FileName, d.IsSaveDialog());
+        return answer;
+    });
+    EXPECT_TRUE(dlg.Execute());
+    EXPECT_EQ(dlg.FileName, answer);
+    answer.clear(); // Cancel keeps the name
+    EXPECT_FALSE(dlg.Execute());
+    EXPECT_EQ(dlg.FileName, QString::fromStdString(dir + "/other.bvt"));
+    TlcOpenDialog open;
+    EXPECT_FALSE(open.Execute());
+    const QString folder = QString::fromStdString(dir);
+    const QString prepared = "Konfiguration speichern unter|" + folder + "|";
+    EXPECT_EQ(asked, (std::vector<std::pair<QString, bool>>{
+                         {prepared + "127.0.0.2.bvt", true}, {prepared + folder + "/other.bvt", true}, {"||", false}}));
+}
+
+// Every word's access key works as one: Alt with the marked letter moves to the label's field; no label
+// shows a "&" as it is (Qt's dialog gives only its file-name label a field of its own).
+TEST_F(FileDialogs, TheWordsAccessKeysMoveToTheirFields)
+{
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        std::unique_ptr<TlcFileDialog> dlg;
+        if (save) dlg = std::make_unique<TlcSaveDialog>();
+        else dlg = std::make_unique<TlcOpenDialog>();
+        dlg->InitialDir = QString::fromStdString(dir);
+        dlg->SetlcLang(lang.get());
+        std::vector<std::string> keys;
+        dlg->OnShow = [&](QFileDialog& d) {
+            QTimer::singleShot(0, &d, [&] {
+                QApplication::setActiveWindow(&d);
+                for (QLabel* l : d.findChildren<QLabel*>()) {
+                    const QString text = l->text();
+                    const qsizetype amp = text.indexOf('&');
+                    if (amp < 0) continue;
+                    keys.push_back(text.toStdString());
+                    EXPECT_NE(l->buddy(), nullptr) << text.toStdString() << " shows its \"&\"";
+                    if (!l->buddy()) continue;
+                    const QChar key = text.at(amp + 1).toUpper();
+                    QTest::keyClick(&d, static_cast<Qt::Key>(key.unicode()), Qt::AltModifier);
+                    EXPECT_EQ(QApplication::focusWidget(), l->buddy()) << text.toStdString();
+                }
+                d.reject();
+            });
+        };
+        EXPECT_FALSE(dlg->Execute());
+        if (save) EXPECT_EQ(keys, (std::vector<std::string>{"Speichern &unter:", "Datei&name:"}));
+        else EXPECT_EQ(keys, (std::vector<std::string>{"S&uchen in:", "Datei&name:", "Datei&typ:"}));
+    }
 }
 
 TEST(FileDialogFilter, PipeTextBecomesNameFilters)

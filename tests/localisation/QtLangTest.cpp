@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,9 @@
 
 #include "Stream.h"
 #include "TestSupport.h"
+#include "lcConsts.h"
+#include "lcFormData.h"
+#include "lcQtGather.h"
 #include "lcQtLang.h"
 #include "lcQtMessageDialog.h"
 
@@ -314,3 +318,37 @@ TEST(QtLang, EmbeddedFrameKeepsItsOwnComponents)
 }
 
 } // namespace
+
+// Every window's compiled-in German block carries the message-dialog words its boxes show (title and
+// buttons): the 15 rows of a new component, or all 83 for a window that opens file dialogs, each the
+// table's key with its German word. A block with an empty list leaves the window's boxes blank.
+TEST(QtLang, EveryCompiledInBlockCarriesTheDialogWords)
+{
+    TStringVec all;
+    for (int i = 0; i < kDlgCount; ++i) all.push_back(DlgKey(i) + '\x01' + DlgGerman(i) + '\x01');
+    const TStringVec base(all.begin(), all.begin() + kBaseDlgCount);
+    const QStringList blocks = QDir(":/lang").entryList({"*.lcd"});
+    ASSERT_FALSE(blocks.isEmpty());
+    for (const QString& name : blocks) {
+        SCOPED_TRACE(name.toStdString());
+        TlcLang lang(nullptr);
+        ReadTranslationData(lang, TQtLang::ReadBlock(":/lang/" + name));
+        EXPECT_TRUE(lang.DlgsCaptions == base || lang.DlgsCaptions == all) << lang.DlgsCaptions.size() << " rows";
+    }
+    // The main window opens file dialogs: all its words.
+    TlcLang main(nullptr);
+    ReadTranslationData(main, TQtLang::ReadBlock(":/lang/TMainForm.lcd"));
+    EXPECT_EQ(main.DlgsCaptions, all);
+
+    // A block written anew keeps the words it had, and one that had none gets the 15.
+    QWidget window;
+    window.setObjectName("Window");
+    TlcLang written(nullptr);
+    std::string block;
+    ASSERT_TRUE(GatherWindowBlock(&window, "TWindow", "stDlgsCaptions\r\n", block));
+    ReadTranslationData(written, block);
+    EXPECT_EQ(written.DlgsCaptions, base);
+    ASSERT_TRUE(GatherWindowBlock(&window, "TWindow", TQtLang::ReadBlock(":/lang/TMainForm.lcd"), block));
+    ReadTranslationData(written, block);
+    EXPECT_EQ(written.DlgsCaptions, all);
+}

@@ -93,7 +93,7 @@ TEST_F(EndToEnd, ConnectSaveStopLoadSaveAgain)
 
     // Save through the real dialog; the device address is proposed with ".bvt".
     const QString file = QString::fromStdString(dir) + "/Data/demo.bvt";
-    mwtest::AnswerFileDialog(file);
+    AnswerFileDialog(file);
     ASSERT_TRUE(form->aSaveExecute());
     const std::string bytes = qztest::ReadFileBytes(file.toStdString());
     std::string version;
@@ -130,11 +130,11 @@ TEST_F(EndToEnd, ConnectSaveStopLoadSaveAgain)
     const QImage before = form->ClientPanel->grab().toImage();
     // Load with the device watched, then with it stopped: nothing is sent either way.
     emu.ClearRequests();
-    mwtest::AnswerFileDialog(file);
+    AnswerFileDialog(file);
     form->aLoadExecute();
     EXPECT_EQ(emu.RequestCount(), 0u);
     emu.Stop();
-    mwtest::AnswerFileDialog(file);
+    AnswerFileDialog(file);
     form->aLoadExecute();
     EXPECT_TRUE(dialogs.empty()) << Messages().front();
     EXPECT_FALSE(form->Remux->Connected);
@@ -147,7 +147,7 @@ TEST_F(EndToEnd, ConnectSaveStopLoadSaveAgain)
     EXPECT_TRUE(before == after);
 
     const QString again = QString::fromStdString(dir) + "/Data/again.bvt";
-    mwtest::AnswerFileDialog(again);
+    AnswerFileDialog(again);
     ASSERT_TRUE(form->aSaveExecute());
     EXPECT_EQ(qztest::ReadFileBytes(again.toStdString()), bytes);
 }
@@ -157,17 +157,16 @@ TEST_F(EndToEnd, ProposedNameCarriesTheSuffixAndCancelWritesNothing)
     StartDemoDevice();
     WriteSettings(true);
     MakeWindow();
-    QString proposed;
-    QTimer::singleShot(50, [&] {
-        if (auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            proposed = dlg->selectedFiles().value(0);
-            dlg->reject();
-        }
-    });
+    AnswerFileDialog(QString()); // cancelled
     EXPECT_FALSE(form->aSaveExecute());
-    EXPECT_TRUE(proposed.endsWith("/127.0.0.2.bvt")) << proposed.toStdString();
+    ASSERT_EQ(fileDialogs.size(), 1u);
+    EXPECT_TRUE(fileDialogs[0].Save);
+    EXPECT_EQ(fileDialogs[0].InitialDir.toStdString(), dir + "/Data");
+    EXPECT_EQ(fileDialogs[0].FileName.toStdString(), "127.0.0.2.bvt");
+    EXPECT_EQ(fileDialogs[0].Title.toStdString(), "Konfiguration speichern unter");
+    EXPECT_TRUE(std::filesystem::is_empty(dir + "/Data"));
     // A name without the suffix gets it.
-    mwtest::AnswerFileDialog(QString::fromStdString(dir) + "/Data/192.168.1.20");
+    AnswerFileDialog(QString::fromStdString(dir) + "/Data/192.168.1.20");
     ASSERT_TRUE(form->aSaveExecute());
     EXPECT_TRUE(std::filesystem::exists(dir + "/Data/192.168.1.20.bvt"));
 }
@@ -178,7 +177,7 @@ TEST_F(EndToEnd, AfterLoadingTheSettingsRemapStartPIDHolds)
     TIniFile(settings).WriteInteger("PID_REMAP", "StartPID", 6000);
     MakeWindow();
     const QString file = QString::fromStdString(dir) + "/Data/remap.bvt";
-    mwtest::AnswerFileDialog(file);
+    AnswerFileDialog(file);
     ASSERT_TRUE(form->aSaveExecute());
     std::string bytes = qztest::ReadFileBytes(file.toStdString());
     std::string version;
@@ -191,7 +190,7 @@ TEST_F(EndToEnd, AfterLoadingTheSettingsRemapStartPIDHolds)
     bytes[startPIDAt] = static_cast<char>(7000 & 0xFF); // the file says 7000
     bytes[startPIDAt + 1] = static_cast<char>(7000 >> 8);
     ASSERT_TRUE(WriteFileAtomic(file.toStdString(), bytes));
-    mwtest::AnswerFileDialog(file);
+    AnswerFileDialog(file);
     form->aLoadExecute();
     // The file of a device never seen routes nothing to the output: only the routing's error box.
     EXPECT_EQ(Messages(), std::vector<std::string>{"Fehler: QAM Eingang nicht, oder doppelt beschaltet!"});
@@ -204,7 +203,7 @@ TEST_F(EndToEnd, AFailedWriteSaysSo)
     WriteSettings(false);
     MakeWindow();
     // A folder where no file can be made, whoever runs the test.
-    mwtest::AnswerFileDialog("/proc/qz-config.bvt");
+    AnswerFileDialog("/proc/qz-config.bvt");
     EXPECT_FALSE(form->aSaveExecute());
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].Message, "Die Konfiguration konnte nicht in /proc/qz-config.bvt gespeichert werden!");
@@ -218,7 +217,7 @@ TEST_F(EndToEnd, DamagedFilesAreRefusedAndChangeNothing)
     WriteSettings(true);
     MakeWindow();
     const QString good = QString::fromStdString(dir) + "/Data/good.bvt";
-    mwtest::AnswerFileDialog(good);
+    AnswerFileDialog(good);
     ASSERT_TRUE(form->aSaveExecute());
     const std::string bytes = qztest::ReadFileBytes(good.toStdString());
     std::string version;
@@ -259,7 +258,7 @@ TEST_F(EndToEnd, DamagedFilesAreRefusedAndChangeNothing)
         ASSERT_TRUE(WriteFileAtomic(file.toStdString(), c.Data));
         dialogs.clear();
         emu.ClearRequests();
-        mwtest::AnswerFileDialog(file);
+        AnswerFileDialog(file);
         form->aLoadExecute();
         ASSERT_EQ(dialogs.size(), 1u);
         EXPECT_EQ(dialogs[0].Message, c.Message);
@@ -344,14 +343,14 @@ TEST_F(EndToEnd, YesThenCancelledSaveKeepsTheWindowOpen)
     WriteSettings(true);
     MakeWindow();
     answer = mrYes;
-    mwtest::AnswerFileDialog(QString()); // the save dialog is cancelled
+    AnswerFileDialog(QString()); // the save dialog is cancelled
     EXPECT_FALSE(form->close());
     EXPECT_NE(form->Remux, nullptr);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].Message, "Wollen Sie die aktuelle Konfiguration speichern?");
     // Yes with a save that works: closed.
     dialogs.clear();
-    mwtest::AnswerFileDialog(QString::fromStdString(dir) + "/Data/at-close.bvt");
+    AnswerFileDialog(QString::fromStdString(dir) + "/Data/at-close.bvt");
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(std::filesystem::exists(dir + "/Data/at-close.bvt"));
 }
@@ -414,10 +413,10 @@ TEST_F(EndToEnd, TheRemapTreeComesBackFromTheFileInItsOrderAndADamagedPageBlockR
     const int rows = page->TreeModel()->rowCount(page->TreeModel()->index(0, 0));
 
     const QString file = QString::fromStdString(dir) + "/Data/tree.bvt";
-    mwtest::AnswerFileDialog(file);
+    AnswerFileDialog(file);
     ASSERT_TRUE(form->aSaveExecute());
     const std::string bytes = qztest::ReadFileBytes(file.toStdString());
-    mwtest::AnswerFileDialog(file);
+    AnswerFileDialog(file);
     form->aLoadExecute();
     ASSERT_TRUE(dialogs.empty()) << Messages().front();
 
@@ -432,7 +431,7 @@ TEST_F(EndToEnd, TheRemapTreeComesBackFromTheFileInItsOrderAndADamagedPageBlockR
     EXPECT_EQ(page->TreeModel()->SortOrder(), Qt::DescendingOrder);
     EXPECT_EQ(page->labPIDErrors->text(), "0");
     const QString again = QString::fromStdString(dir) + "/Data/tree-again.bvt";
-    mwtest::AnswerFileDialog(again);
+    AnswerFileDialog(again);
     ASSERT_TRUE(form->aSaveExecute());
     EXPECT_EQ(qztest::ReadFileBytes(again.toStdString()), bytes);
 
@@ -440,7 +439,7 @@ TEST_F(EndToEnd, TheRemapTreeComesBackFromTheFileInItsOrderAndADamagedPageBlockR
     const QString bad = QString::fromStdString(dir) + "/Data/tree-bad.bvt";
     ASSERT_TRUE(WriteFileAtomic(bad.toStdString(), bytes.substr(0, bytes.size() - 3)));
     ICommonModFrame* before = form->Remux->MainFrame.get();
-    mwtest::AnswerFileDialog(bad);
+    AnswerFileDialog(bad);
     form->aLoadExecute();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].Message, "Die gewählte Datei ist keine DE-Rozer Konfigurationsdatei!");

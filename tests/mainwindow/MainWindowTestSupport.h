@@ -1,6 +1,6 @@
 #pragma once
 // A main window against the in-process emulator, with a settings file of its own, recorded message
-// dialogs and file dialogs answered from a timer.
+// dialogs and file dialogs answered through their hooks.
 #include "Arrow.h"
 #include "DeviceEmulator.h"
 #include "EmulatorModules.h"
@@ -10,15 +10,16 @@
 #include "SBPro.h"
 #include "TestSupport.h"
 #include "lcComp.h"
+#include "lcDialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QFileDialog>
 #include <QStandardPaths>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,33 +28,6 @@
 #include <vector>
 
 namespace mwtest {
-
-// Answers the next modal file dialog with a file (empty: cancels it).
-inline void AnswerFileDialog(const QString& file)
-{
-    auto* timer = new QTimer(qApp);
-    auto left = std::make_shared<int>(200);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, file, left] {
-        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dlg) {
-            if (--*left <= 0) {
-                timer->stop();
-                timer->deleteLater();
-            }
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        if (file.isEmpty()) {
-            dlg->reject();
-        } else {
-            dlg->selectFile(file);
-            static_cast<QDialog*>(dlg)->accept();
-        }
-    });
-    timer->start();
-}
 
 // Triggers a main-window action that opens one of dialogs' windows and runs script inside the dialog's
 // modal loop; a dialog still open after the script is closed with Cancel (or as the dialog allows).
@@ -84,7 +58,27 @@ struct MainFixture : ::testing::Test {
     TDeviceViewFactory views;
     std::vector<TlcMessageDialogInfo> dialogs;
     int answer = mrOk; // what the recorded dialogs answer
+    // The file dialogs that opened, as the program prepared them, and the answers still to give.
+    struct TFileDialogSeen {
+        QString Title, InitialDir, FileName;
+        bool Save = false;
+    };
+    std::vector<TFileDialogSeen> fileDialogs;
+    std::deque<QString> fileAnswers;
     std::unique_ptr<TMainForm> form;
+
+    // The next file dialog answers file (empty: Cancel). The answer before it must have been taken.
+    void AnswerFileDialog(const QString& file)
+    {
+        ExpectFileDialogsAnswered();
+        fileAnswers.push_back(file);
+    }
+    void ExpectFileDialogsAnswered()
+    {
+        for (const QString& f : fileAnswers)
+            ADD_FAILURE() << "no file dialog opened for the answer \"" << f.toStdString() << "\"";
+        fileAnswers.clear();
+    }
 
     void SetUp() override
     {
@@ -95,6 +89,16 @@ struct MainFixture : ::testing::Test {
             dialogs.push_back(info);
             return answer;
         });
+        SetFileDialogHook([this](const TlcFileDialog& d) {
+            fileDialogs.push_back({d.Title, d.InitialDir, d.FileName, d.IsSaveDialog()});
+            if (fileAnswers.empty()) {
+                ADD_FAILURE() << "file dialog \"" << d.Title.toStdString() << "\" opened without an answer; cancelled";
+                return QString();
+            }
+            const QString file = fileAnswers.front();
+            fileAnswers.pop_front();
+            return file;
+        });
     }
     void TearDown() override
     {
@@ -102,6 +106,8 @@ struct MainFixture : ::testing::Test {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         emu.Stop();
         SetMessageDialogHook(nullptr);
+        SetFileDialogHook(nullptr);
+        ExpectFileDialogsAnswered();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

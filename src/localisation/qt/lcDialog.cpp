@@ -1,6 +1,8 @@
 #include "lcDialog.h"
 
+#include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QRegularExpression>
 
 namespace {
@@ -23,7 +25,39 @@ private:
     std::function<void()> m_onShow;
 };
 
+TlcFileDialogHook& FileDialogHook()
+{
+    static TlcFileDialogHook hook;
+    return hook;
+}
+
+// The words carry access keys ("Speichern &unter:"), but a label shows one only with a buddy, and Qt's
+// dialog gives one to its file-name label alone: the folder and file-type labels get their combo boxes.
+// A label still without a buddy shows its word without the marks ("&&" stays one "&").
+void ShowAccessKeys(QFileDialog& dlg)
+{
+    const std::pair<const char*, const char*> buddies[] = {{"lookInLabel", "lookInCombo"},
+                                                           {"fileTypeLabel", "fileTypeCombo"}};
+    for (const auto& [label, field] : buddies) {
+        auto* l = dlg.findChild<QLabel*>(label);
+        auto* f = dlg.findChild<QComboBox*>(field);
+        if (l && f && !l->buddy()) l->setBuddy(f);
+    }
+    for (QLabel* l : dlg.findChildren<QLabel*>()) {
+        if (l->buddy() || !l->text().contains('&')) continue;
+        QString text;
+        const QString old = l->text();
+        for (qsizetype i = 0; i < old.size(); ++i) {
+            if (old[i] == '&' && i + 1 < old.size()) ++i;
+            text += old[i];
+        }
+        l->setText(text);
+    }
+}
+
 } // namespace
+
+void SetFileDialogHook(TlcFileDialogHook hook) { FileDialogHook() = std::move(hook); }
 
 TlcFileDialog::TlcFileDialog(QWidget* parent, bool save) : m_parent(parent), m_save(save) {}
 
@@ -72,10 +106,17 @@ void TlcFileDialog::DoShow(QFileDialog& dlg)
     SetDialogItemText(dlg, QFileDialog::LookIn, lang, word(m_save ? "Save in:" : "Look in:"));
     SetDialogItemText(dlg, QFileDialog::Accept, lang, word(m_save ? "Save" : "Open"));
     SetDialogItemText(dlg, QFileDialog::Reject, lang, word("Cancel"));
+    ShowAccessKeys(dlg);
 }
 
 bool TlcFileDialog::Execute()
 {
+    if (const TlcFileDialogHook hook = FileDialogHook()) {
+        const QString answer = hook(*this);
+        if (answer.isEmpty()) return false;
+        FileName = answer;
+        return true;
+    }
     QFileDialog dlg(m_parent.data());
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(m_save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

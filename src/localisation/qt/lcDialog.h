@@ -3,7 +3,8 @@
 // active language of a linked language component, taken from its dialog-caption rows each time the
 // dialog opens. Qt's own file dialog is used (never the desktop's: a portal dialog cannot be
 // relabelled). A word that is empty in the active language and in the first column keeps Qt's label.
-// "Read-only", "Help" and "Drives:" have no counterpart in Qt's dialog and are not shown.
+// "Read-only", "Help" and "Drives:" have no counterpart in Qt's dialog and are not shown. The words'
+// access keys ("Speichern &unter:") move to their fields.
 //
 //   TlcOpenDialog dlg(this);
 //   dlg.SetlcLang(&m_lang->Lang());
@@ -36,11 +37,14 @@ public:
     QString DefaultExt;
     // Save dialog: ask before replacing an existing file.
     bool OverwritePrompt = true;
-    // Called on the dialog when it opens, after the words are set (tests close it from here).
+    // Called on the dialog when it opens, after the words are set.
     std::function<void(QFileDialog&)> OnShow;
 
-    // Runs the dialog; true with FileName set when the operator chose a file.
+    // Runs the dialog (or the answer hook, see SetFileDialogHook); true with FileName set when the
+    // operator chose a file.
     bool Execute();
+    // A save dialog (else an open dialog).
+    bool IsSaveDialog() const { return m_save; }
     // The dialog while it runs (nullptr otherwise).
     QFileDialog* Dialog() const { return m_dialog; }
 
@@ -61,6 +65,13 @@ private:
     TLcWeak<TlcCustomLang> m_lang;
     QPointer<QFileDialog> m_dialog;
 };
+
+// Answers every file dialog in place of the operator, as SetMessageDialogHook answers the message
+// dialogs (tests): Execute then shows nothing and calls the hook with the prepared dialog (its Title,
+// InitialDir, proposed FileName, Filter ...); the hook returns the chosen file as the dialog would
+// return it, or an empty text for Cancel. nullptr restores Qt's dialog.
+using TlcFileDialogHook = std::function<QString(const TlcFileDialog&)>;
+void SetFileDialogHook(TlcFileDialogHook hook);
 
 class TlcOpenDialog : public TlcFileDialog {
 public:

@@ -47,7 +47,8 @@ bool GatherWindowBlock(QWidget* window, const std::string& className, const std:
     lang.Streaming = false;
     TlcLang previous(nullptr);
     ReadTranslationData(previous, existingBlock);
-    lang.DlgsCaptions = previous.DlgsCaptions;
+    // A block without dialog rows gets the component's own (a window's boxes need them).
+    if (!previous.DlgsCaptions.empty()) lang.DlgsCaptions = previous.DlgsCaptions;
     lang.Strings = previous.Strings;
     if (!GatherProperties(lang, error, QtTextProperty)) return false;
     block = WriteTranslationData(lang);

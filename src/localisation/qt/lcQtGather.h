@@ -12,7 +12,8 @@
 // ("toolTip") are left out; so are menu separators.
 bool QtTextProperty(ILcObject* obj, const TLcPropInfo& prop);
 // Gathers a window's texts into a fresh one-language component and returns that component's block;
-// the stDlgsCaptions and stStrings rows are taken from existingBlock (gathering does not make them).
+// the stDlgsCaptions and stStrings rows are taken from existingBlock (gathering does not make them;
+// without dialog rows there the block gets the 15 message-dialog rows of a new component).
 // False with the reason when the gathering fails.
 bool GatherWindowBlock(QWidget* window, const std::string& className, const std::string& existingBlock,
                        std::string& block, std::string* error = nullptr);

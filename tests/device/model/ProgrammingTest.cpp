@@ -397,45 +397,114 @@ TEST(EmulatorProgramming, KeepsWhatWasProgrammedAndRecordsWhatMadeNoSense)
 }
 
 #ifdef QZ_EMULATOR_PROGRAM
+// The emulator program with extra arguments on a free loopback port; stopped with SIGTERM when the
+// object goes. Port() is 0 when it did not start (Line() tells what it printed).
+class TEmulatorProgram {
+public:
+    explicit TEmulatorProgram(const std::vector<std::string>& extra)
+    {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> args{QZ_EMULATOR_PROGRAM, "--address", "127.0.0.2", "--port", "0"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        // The first line names the port; a refused argument ends the program without one.
+        char ch = 0;
+        while (m_pid > 0 && m_line.find('\n') == std::string::npos && ::read(out[0], &ch, 1) == 1) m_line += ch;
+        ::close(out[0]);
+        const size_t colon = m_line.rfind(':');
+        if (colon != std::string::npos) m_port = static_cast<uint16_t>(std::atoi(m_line.c_str() + colon + 1));
+    }
+    ~TEmulatorProgram() { Stop(); }
+    uint16_t Port() const { return m_port; }
+    const std::string& Line() const { return m_line; }
+    // Stops the program (when it still runs) and returns its exit status, -1 when it did not start.
+    int Stop()
+    {
+        if (m_pid <= 0) return m_status;
+        if (m_port) ::kill(m_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return m_status;
+    }
+
+private:
+    pid_t m_pid = -1;
+    uint16_t m_port = 0;
+    int m_status = -1;
+    std::string m_line;
+};
+
 TEST(EmulatorProgram, ServesTheProgrammingFlowAsModel6481)
 {
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const char* argv[] = {QZ_EMULATOR_PROGRAM, "--address", "127.0.0.2", "--port", "0", "--model", "6481", nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string line;
-    char ch = 0;
-    while (line.find('\n') == std::string::npos && ::read(out[0], &ch, 1) == 1) line += ch;
-    ::close(out[0]);
-    unsigned port = 0;
-    const size_t colon = line.rfind(':');
-    if (colon != std::string::npos) port = static_cast<unsigned>(std::atoi(line.c_str() + colon + 1));
-    if (port) {
-        CoreHooks::ResetHooks();
-        const std::string dir = qztest::MakeTempDir();
+    TEmulatorProgram program({"--model", "6481"});
+    ASSERT_NE(program.Port(), 0u) << program.Line();
+    CoreHooks::ResetHooks();
+    const std::string dir = qztest::MakeTempDir();
+    TQZRemux m(dir + "/derozer.dat");
+    m.Transport->SetHost("127.0.0.2");
+    m.Transport->SetPort(program.Port());
+    m.Transport->SetTimeout(1000);
+    qztest::FastProgrammingWaits(m);
+    EXPECT_TRUE(m.Connect(false));
+    m.Model = 6481;
+    EXPECT_TRUE(m.DownloadPIDTables(0x50, nullptr));
+    EXPECT_TRUE(m.UploadSICarousel(Carousel(6), nullptr));
+    m.Model = 6481;
+    EXPECT_EQ(m.Model, 6481);
+    EXPECT_EQ(program.Stop(), 0);
+}
+
+// --matrix sets the base unit's switch bytes that register 0x022 reads (the demo device's without it);
+// a value that is not 18 hex digits is refused.
+TEST(EmulatorProgram, TheMatrixOptionGivesTheSwitchBytes)
+{
+    struct {
+        std::vector<std::string> Args;
+        std::string Read; // "" = refused
+    } cases[] = {
+        {{}, std::string("\x00\x40\x80\x80\x00\x80\x40\x00\x04", 9)},
+        {{"--matrix", "000000000000000000"}, std::string(9, '\0')},
+        {{"--matrix", "01fF00000000000030"}, std::string("\x01\xFF\x00\x00\x00\x00\x00\x00\x30", 9)},
+        {{"--matrix", "0000"}, ""},
+        {{"--matrix", "00000000000000000000"}, ""},
+        {{"--matrix", "00000000000000000g"}, ""},
+        {{"--matrix", "-10000000000000000"}, ""},
+    };
+    CoreHooks::ResetHooks();
+    const std::string dir = qztest::MakeTempDir();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.empty() ? std::string("default") : c.Args.back());
+        TEmulatorProgram program(c.Args);
+        if (c.Read.empty()) {
+            EXPECT_EQ(program.Port(), 0u);
+            EXPECT_EQ(program.Stop(), 2);
+            continue;
+        }
+        ASSERT_NE(program.Port(), 0u) << program.Line();
         TQZRemux m(dir + "/derozer.dat");
         m.Transport->SetHost("127.0.0.2");
-        m.Transport->SetPort(static_cast<uint16_t>(port));
+        m.Transport->SetPort(program.Port());
         m.Transport->SetTimeout(1000);
-        qztest::FastProgrammingWaits(m);
-        EXPECT_TRUE(m.Connect(false));
-        m.Model = 6481;
-        EXPECT_TRUE(m.DownloadPIDTables(0x50, nullptr));
-        EXPECT_TRUE(m.UploadSICarousel(Carousel(6), nullptr));
-        m.Model = 6481;
-        EXPECT_EQ(m.Model, 6481);
+        TI2CCommandBlock block(0, 0);
+        ASSERT_TRUE(block.AddCommand(0x022));
+        std::string packet, reply;
+        block.BuildPacket(packet);
+        ASSERT_TRUE(m.ExecuteModuleBlock(packet, reply));
+        ASSERT_TRUE(block.ParseReply(reply));
+        EXPECT_EQ(block.GetReplyData(0), c.Read);
+        EXPECT_EQ(program.Stop(), 0);
     }
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_NE(port, 0u) << line;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 #endif

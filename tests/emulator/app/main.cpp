@@ -1,7 +1,9 @@
 // qz-emulator: the device emulator as a program, for running DE-Rozer without the hardware.
 //   qz-emulator [--address 127.0.0.2] [--port 56789] [--model N] [--serial N] [--firmware MAJOR.MINOR]
-//               [--ts FILE.ts] [--ts-rate BITS_PER_SECOND]
-// With --ts, a start of the TS output streams FILE.ts (repeated) as capture datagrams.
+//               [--ts FILE.ts] [--ts-rate BITS_PER_SECOND] [--matrix HEX18]
+// With --ts, a start of the TS output streams FILE.ts (repeated) as capture datagrams. --matrix gives the
+// base unit's mux control and switch bytes (register 0x022) as 18 hex digits; all zero routes nothing to
+// the output, which the program reports when it connects.
 // Only loopback addresses are accepted. It presents a model 6481 with a few modules in its table. Stops on SIGINT or SIGTERM.
 #include "DeviceEmulator.h"
 #include "EmulatorModules.h"
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -32,7 +35,7 @@ bool ParseNumber(const char* text, long lo, long hi, long& value)
 int Usage()
 {
     std::fprintf(stderr, "usage: qz-emulator [--address 127.x.y.z] [--port N] [--model N] [--serial N] "
-                         "[--firmware MAJOR.MINOR] [--ts FILE.ts] [--ts-rate BITS_PER_SECOND]\n");
+                         "[--firmware MAJOR.MINOR] [--ts FILE.ts] [--ts-rate BITS_PER_SECOND] [--matrix HEX18]\n");
     return 2;
 }
 
@@ -46,6 +49,7 @@ int main(int argc, char** argv)
     device.Model = 6481; // a QZ-2 with a few modules, unless told otherwise
     std::string tsFile;
     long tsRate = 20000000;
+    std::optional<std::array<uint8_t, 9>> matrix; // else the demo device's
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -70,6 +74,9 @@ int main(int argc, char** argv)
             tsFile = value;
         } else if (arg == "--ts-rate") {
             if (!ParseNumber(value, 100000, 1000000000, tsRate)) return Usage();
+        } else if (arg == "--matrix") {
+            matrix.emplace();
+            if (!EmulatorModules::ParseMatrix(value, *matrix)) return Usage();
         } else {
             return Usage();
         }
@@ -85,6 +92,7 @@ int main(int argc, char** argv)
     emulator.SetState(device);
     EmulatorModules modules;
     EmulatorModules::FillDemoDevice(modules);
+    if (matrix) modules.SetMatrix(*matrix);
     modules.AttachTo(emulator);
     if (!tsFile.empty()) AttachStreamer(emulator, streamer);
     std::string error;
