@@ -79,7 +79,10 @@ bool Cp1252ByteOf(char32_t cp, char& byte)
     return false;
 }
 
-bool IconvConvert(const char* from, const char* to, const std::string& in, std::string& out)
+// Converts in from one iconv character set to another; a byte that cannot be converted becomes
+// replacement and is skipped.
+bool IconvConvert(const char* from, const char* to, const std::string& in, std::string& out,
+                  const char* replacement = "?")
 {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
@@ -95,8 +98,7 @@ bool IconvConvert(const char* from, const char* to, const std::string& in, std::
         out.append(buf, static_cast<size_t>(outp - buf));
         if (r == static_cast<size_t>(-1)) {
             if (errno == E2BIG) continue;
-            // Unconvertible or invalid input: one '?' and skip a byte.
-            out += '?';
+            out += replacement;
             ++inp;
             --inLeft;
         }
@@ -201,4 +203,9 @@ bool Utf8ToCodePage(int codePage, const std::string& utf8, std::string& bytes)
     }
     const std::string name = "CP" + std::to_string(codePage);
     return IconvConvert("UTF-8", name.c_str(), utf8, bytes);
+}
+
+bool CharsetToUtf8(const char* charset, const std::string& bytes, std::string& utf8)
+{
+    return IconvConvert(charset, "UTF-8", bytes, utf8, "\xEF\xBF\xBD");
 }

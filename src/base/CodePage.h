@@ -20,3 +20,7 @@ std::string Utf16ToUtf8(const std::u16string& utf16);
 // Returns false when the code page is not known; unconvertible characters become '?'.
 bool CodePageToUtf8(int codePage, const std::string& bytes, std::string& utf8);
 bool Utf8ToCodePage(int codePage, const std::string& utf8, std::string& bytes);
+
+// Bytes of a character set iconv knows by name ("ISO-8859-7" ...) to UTF-8; a byte the set leaves
+// undefined becomes U+FFFD. False when iconv does not know the set.
+bool CharsetToUtf8(const char* charset, const std::string& bytes, std::string& utf8);

@@ -14,7 +14,8 @@ bool TVideoStreamDescriptor::SetData(const uint8_t* bytes, size_t size)
     ConstrainedParameterFlag = (b2 >> 1) & 1;
     StillPictureFlag = b2 & 1;
     ProfileAndLevelIndication = ChromaFormat = FrameRateExtensionFlag = Reserved = 0;
-    if (MPEG1OnlyFlag == 0 && r.Left() >= 2) {
+    // Without the MPEG-1 only flag b3 and b4 follow; a Length that cuts them off fails the read.
+    if (MPEG1OnlyFlag == 0) {
         ProfileAndLevelIndication = r.U8();
         const uint8_t b4 = r.U8();
         ChromaFormat = b4 >> 6;

@@ -1787,22 +1787,52 @@ std::u16string Ucs2BEToWide(const std::string& text)
     return w;
 }
 
+namespace {
+
+// The iconv name of the ISO 8859 part that a one-byte selector names; null for any other selector.
+const char* Iso8859Charset(uint8_t selector)
+{
+    switch (selector) {
+    case 0x01: return "ISO-8859-5";
+    case 0x02: return "ISO-8859-6";
+    case 0x03: return "ISO-8859-7";
+    case 0x04: return "ISO-8859-8";
+    case 0x05: return "ISO-8859-9";
+    case 0x06: return "ISO-8859-10";
+    case 0x07: return "ISO-8859-11";
+    case 0x09: return "ISO-8859-13";
+    case 0x0A: return "ISO-8859-14";
+    case 0x0B: return "ISO-8859-15";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
 bool DvbTextToWide(const std::string& text, std::u16string& wide)
 {
     wide.clear();
     if (text.empty()) return false;
     const uint8_t first = static_cast<uint8_t>(text[0]);
-    if (first < 0x20) {
-        const std::string rest = text.substr(1);
-        switch (first) {
-        case 0x01: wide = Iso8859_5ToWide(rest); return true;
-        case 0x05: wide = Iso8859_9ToWide(rest); return true;
-        case 0x11:
-        case 0x14: wide = Ucs2BEToWide(rest); return true;
-        default: break;
-        }
+    if (first >= 0x20) {
+        // No selector: the whole text with the system code page.
+        wide = Utf8ToUtf16(Cp1252ToUtf8(text));
+        return true;
     }
-    // The system code page path: the whole text, a selector byte included.
-    wide = Utf8ToUtf16(Cp1252ToUtf8(text));
+    // The selector is never part of the text; 0x10 carries the table in the two bytes after it.
+    const std::string rest = text.substr(first == 0x10 ? std::min<size_t>(3, text.size()) : 1);
+    switch (first) {
+    case 0x11:
+    case 0x14: wide = Ucs2BEToWide(rest); return true;
+    case 0x15: wide = Utf8ToUtf16(rest); return true; // an invalid sequence gives U+FFFD
+    default: break;
+    }
+    std::string utf8;
+    if (const char* charset = Iso8859Charset(first); charset && CharsetToUtf8(charset, rest, utf8)) {
+        wide = Utf8ToUtf16(utf8);
+        return true;
+    }
+    // A selector without a decoding of its own: the rest with the system code page.
+    wide = Utf8ToUtf16(Cp1252ToUtf8(rest));
     return true;
 }

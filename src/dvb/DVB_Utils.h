@@ -201,9 +201,12 @@ std::string FreeCAModeToText(uint32_t freeCAMode);
 std::string LanguageCodeToText(uint32_t code);
 std::string CountryCodeToText(uint32_t code);
 
-// ---- DVB text: names whose first byte may select a character table. Selectors 0x01 (ISO 8859-5) and
-// 0x05 (ISO 8859-9) have own mappings, 0x11 and 0x14 are big-endian 16-bit units; every other text is
-// converted whole with the system code page (Windows-1252), the selector byte included.
+// ---- DVB text: names whose first byte may select a character table. Decoded for display only (the
+// bytes themselves are what is stored and written back): a text without selector with the system code
+// page (Windows-1252); after a selector, the ISO 8859 parts that CharTableName names through iconv
+// (a byte the part leaves undefined gives U+FFFD), 0x11 and 0x14 as big-endian 16-bit units, 0x15 as
+// UTF-8 (an invalid sequence gives U+FFFD), any other selector the rest with the system code page. The
+// selector (three bytes for 0x10) is never part of the decoded text.
 // The first byte when it is below 0x20; -1 for an empty text or a first byte of 0x20 or more.
 int32_t GetCharTableCode(const std::string& text);
 // The name of the table the first byte selects; "" when it selects none with a name.

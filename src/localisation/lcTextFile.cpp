@@ -272,37 +272,6 @@ TStringVec FileNames(const TMemIniFile& ini)
     return names;
 }
 
-// Rows key D t1 D t2 D ... in the language order from, rebuilt in the order to (names compared without
-// regard to letter case); a language of to that from lacks gets an empty text.
-TStringVec ReorderColumns(const TStringVec& rows, char d, const TStringVec& from, const TStringVec& to)
-{
-    TStringVec out;
-    out.reserve(rows.size());
-    for (const auto& row : rows) {
-        TStringVec fields;
-        size_t pos = 0;
-        for (;;) {
-            const size_t p = row.find(d, pos);
-            if (p == std::string::npos) {
-                fields.push_back(row.substr(pos));
-                break;
-            }
-            fields.push_back(row.substr(pos, p - pos));
-            pos = p + 1;
-        }
-        std::string r = fields[0];
-        r += d;
-        for (const auto& name : to) {
-            size_t k = 0;
-            while (k < from.size() && !AnsiSameText(from[k], name)) ++k;
-            if (k < from.size() && k + 1 < fields.size()) r += fields[k + 1];
-            r += d;
-        }
-        out.push_back(r);
-    }
-    return out;
-}
-
 bool MergeLoaded(TlcCustomLang& lang, int type, const TStringVec& kept, const TStringVec& ownNames,
                  const TStringVec& fileNames)
 {
@@ -350,7 +319,7 @@ bool MergeTypeFromIni(TlcCustomLang& lang, int type, const TMemIniFile& ini)
 {
     TStringVec* list = lang.GetListOfType(type);
     if (!list) return true;
-    TStringVec kept = *list;
+    const TStringVec kept = *list;
     const TStringVec ownNames = lang.LangNames();
     const bool noApply = lang.NoApply;
     lang.NoApply = true;
@@ -363,11 +332,9 @@ bool MergeTypeFromIni(TlcCustomLang& lang, int type, const TMemIniFile& ini)
         return false;
     }
     lang.NoApply = noApply;
-    // Reading the kind gave the component the file's languages, so the file's columns already fit.
-    // The rows kept from before are still in the old language order: put them into the new one, so
-    // that no text shows under another language (a language the file lacks leaves those rows).
+    // Reading the kind gave the component the file's languages, so the file's columns already fit;
+    // the rows kept from before are appended as they are.
     const TStringVec newNames = lang.LangNames();
-    if (newNames != ownNames) kept = ReorderColumns(kept, lang.LangDelim(), ownNames, newNames);
     return MergeLoaded(lang, type, kept, newNames, newNames);
 }
 

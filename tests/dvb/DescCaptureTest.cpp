@@ -748,10 +748,9 @@ bool IsAscii(const std::string& s)
 // |      |                       | as reserved)                              | on the low 15 bits                |
 // | 0x43 | sat_delivery.zero     | the roll-off bits named "zero" for DVB-S  | RollOff as received               |
 // | any  | *_enc, text lengths   | the selector byte(s) as a field apart     | kept in the raw string            |
-// | any  | names shown as text   | selector and trailing zero bytes dropped   | a selector without a table of its |
-// |      |                       | (0x0B: ISO 8859-15)                        | own is converted with the text    |
-// |      |                       |                                            | (U+000B first), zeros kept; the   |
-// |      |                       |                                            | letters agree (Windows-1252 path) |
+// | any  | names shown as text   | trailing zero bytes dropped                | zeros kept (the selector is       |
+// |      |                       |                                            | dropped alike, 0x0B decodes as    |
+// |      |                       |                                            | ISO 8859-15 in both)              |
 // | 0x50 | component.nga.*,      | newer editions' splits of the type byte   | StreamContent / ComponentType     |
 // |      | stream_content_both   |                                           | as received                       |
 // | 0x83 | nordig.lcd.*          | NorDig LCN whatever the specifier         | raw user-defined payload unless   |
@@ -795,6 +794,7 @@ TEST(CaptureDescriptors, FieldsMatchTshark)
     std::map<std::string, int> shownDiffers;
     std::map<std::string, int> knownDiffers;
     int namesMatched = 0;
+    int selectorNamesMatched = 0;
     bool sawRmc = false;
     for (const char* name : kCaptures) {
         SCOPED_TRACE(name);
@@ -898,18 +898,25 @@ TEST(CaptureDescriptors, FieldsMatchTshark)
                             std::u16string wide;
                             DvbTextToWide(v.Raw, wide);
                             const std::string mine = Utf8(wide);
-                            // A selector that the code-page path converts with the text (0x0B ...)
-                            // stays as its control character in ours; tshark drops it and trailing
-                            // zero bytes.
+                            // tshark drops trailing zero bytes, ours keeps them. A name after a
+                            // character-table selector (0x0B ...) decodes exactly as tshark shows it.
                             std::string bare = mine;
-                            if (!bare.empty() && static_cast<uint8_t>(bare[0]) < 0x20) bare.erase(0, 1);
                             while (!bare.empty() && bare.back() == '\0') bare.pop_back();
-                            if (mine == f.Show) ++namesMatched;
-                            else if (bare == f.Show) ++shownDiffers["selector or zero byte kept in ours"];
-                            else if (IsAscii(f.Show) && IsAscii(mine))
+                            const bool selector = GetCharTableCode(v.Raw) >= 0;
+                            if (mine == f.Show) {
+                                ++namesMatched;
+                                if (selector) ++selectorNamesMatched;
+                            } else if (selector) {
+                                ADD_FAILURE() << f.Name << ": tshark \"" << f.Show << "\", ours \"" << mine << "\" from "
+                                              << HexOf(TDynByteArray(v.Raw.begin(), v.Raw.end()));
+                            } else if (bare == f.Show) {
+                                ++shownDiffers["zero byte kept in ours"];
+                            } else if (IsAscii(f.Show) && IsAscii(mine)) {
                                 ADD_FAILURE() << f.Name << ": tshark \"" << f.Show << "\", ours \"" << mine << "\"";
-                            else ++shownDiffers[f.Show + " / " + mine];
-                            if (bare == "RMC D\xC3\xA9" "couverte" && bare == f.Show) sawRmc = true;
+                            } else {
+                                ++shownDiffers[f.Show + " / " + mine];
+                            }
+                            if (mine == "RMC D\xC3\xA9" "couverte" && mine == f.Show) sawRmc = true;
                         }
                     }
                 }
@@ -921,7 +928,10 @@ TEST(CaptureDescriptors, FieldsMatchTshark)
     for (const auto& [n, c] : knownDiffers) std::cout << "[ tshark known difference ] " << n << " x" << c << "\n";
     for (const auto& [n, c] : shownDiffers) std::cout << "[ tshark text differs ] " << n << " x" << c << "\n";
     EXPECT_GT(namesMatched, 0);
-    EXPECT_TRUE(sawRmc) << "test-184's \"RMC Découverte\" through the Windows-1252 path";
+    EXPECT_GT(selectorNamesMatched, 0);
+    std::cout << "[ tshark ] names shown alike: " << namesMatched << ", " << selectorNamesMatched
+              << " of them after a character-table selector\n";
+    EXPECT_TRUE(sawRmc) << "test-184's \"RMC Découverte\" after its ISO 8859-15 selector";
 }
 
 // Tags tshark leaves undecoded, against values read by hand from the reference dumps of the two

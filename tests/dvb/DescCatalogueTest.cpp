@@ -255,6 +255,8 @@ TEST(DescCatalogue, MalformedPayloadsOfTheSystemsNetworkAndPrivateClasses)
         {0x79, 1}};
     for (const auto& [tag, fixed] : fixedParts) cases.push_back({"below the fixed part", zeros(tag, fixed - 1), -1});
     cases.insert(cases.end(), {
+        {"video stream MPEG-2 part cut off", {0x02, 0x01, 0x28}, -1},
+        {"video stream MPEG-2 part half there", {0x02, 0x02, 0x09, 0x00}, -1},
         {"VBI data entry past Length", {0x45, 0x04, 0x04, 0x03, 0xE5, 0x17}, -1},
         {"VBI data entry header cut", {0x45, 0x03, 0x04, 0x00, 0x07}, -1},
         {"provider name past Length", {0x48, 0x05, 0x01, 0x04, 'A', 'B', 'C'}, -1},

@@ -28,10 +28,17 @@ TEST(DescMPEG, VideoStream)
         EXPECT_TRUE(d->TrailingBytes.empty());
     }
     {
-        auto d = DecodeAs<TVideoStreamDescriptor>({0x02, 0x01, 0x04}); // MPEG-1 only, b2 alone
+        auto d = DecodeAs<TVideoStreamDescriptor>({0x02, 0x01, 0x2C}); // MPEG-1 only, b2 alone
         ASSERT_TRUE(d);
+        EXPECT_EQ(d->FrameRateCode, 5);
         EXPECT_EQ(d->MPEG1OnlyFlag, 1);
         EXPECT_EQ(d->ProfileAndLevelIndication, 0);
+        EXPECT_TRUE(d->TrailingBytes.empty());
+        // MPEG-2 part with frame rate code 3.
+        auto m = DecodeAs<TVideoStreamDescriptor>({0x02, 0x03, 0x1A, 0x48, 0x5F});
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->FrameRateCode, 3);
+        EXPECT_EQ(m->ProfileAndLevelIndication, 0x48);
     }
     {
         // Mended: MPEG-1 only with Length 3 used to write b3 and b4 back as zeros; they are kept.
@@ -41,14 +48,12 @@ TEST(DescMPEG, VideoStream)
         EXPECT_EQ(d->TrailingBytes, (TDynByteArray{0x48, 0x5F}));
     }
     {
-        // Mended: an MPEG-2 descriptor of Length 1 no longer takes b3 and b4 from what follows it.
-        auto d = DecodeAs<TVideoStreamDescriptor>({0x02, 0x01, 0x00});
-        ASSERT_TRUE(d);
-        EXPECT_EQ(d->ProfileAndLevelIndication, 0);
+        // Mended: an MPEG-2 descriptor whose Length cuts off b3 and b4 is refused; it neither takes
+        // them from what follows nor passes with zeros (the malformed table holds more such cuts).
+        EXPECT_TRUE(RefusedAsMalformed({0x02, 0x01, 0x00}));
         int32_t r = 0;
-        auto next = DecodeOne({0x02, 0x01, 0x00, 0x48, 0x5F}, -1, &r);
-        ASSERT_EQ(r, 3);
-        EXPECT_EQ(static_cast<TVideoStreamDescriptor*>(next.get())->ProfileAndLevelIndication, 0);
+        EXPECT_FALSE(DecodeOne({0x02, 0x01, 0x00, 0x48, 0x5F}, -1, &r));
+        EXPECT_EQ(r, -1);
     }
     // Objects from fields: MPEG-1 only 0 with Length 1 gives three bytes; wide values are masked.
     TVideoStreamDescriptor v;

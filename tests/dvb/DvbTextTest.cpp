@@ -1,4 +1,4 @@
-// DVB text: character-table selectors, the own one-byte mappings, 16-bit units and the code-page path.
+// DVB text: character-table selectors, the ISO 8859 parts, UTF-8, 16-bit units and the code-page path.
 #include "DVB_Utils.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +50,8 @@ TEST(DvbText, OwnMappingsEqualIconvForEveryByte)
 
 TEST(DvbText, DecodingBySelector)
 {
+    // Expected texts as Python decodes the bytes after the selector (bytes(...).decode(codec,
+    // "replace")); glibc's iconv agrees on every byte of every ISO 8859 part named here.
     struct Case {
         std::string in;
         bool ok;
@@ -58,14 +60,41 @@ TEST(DvbText, DecodingBySelector)
     const std::vector<Case> cases = {
         {"", false, u""},
         {B({0x05}), true, u""},                       // selector alone
-        {B({0x05, 0xD0, 0x41}), true, u"\u011EA"},    // ISO 8859-9
-        {B({0x01, 0xB0}), true, u"\u0410"},           // ISO 8859-5
-        {B({0x11, 0x04, 0x10}), true, u"\u0410"},     // 16-bit units
+        {B({0x15}), true, u""},
+        // UTF-8, as current encoders write it.
+        {"\x15Nord Gr\xC3\xBCn", true, u"Nord Gr\u00FCn"},
+        {"\x15\xC3\x96ko TV", true, u"\u00D6ko TV"},
+        {"\x15Stra\xC3\x9F" "enfunk AG", true, u"Stra\u00DF" u"enfunk AG"},
+        {"\x15TV \xF0\x9F\x93\xBA", true, u"TV \U0001F4FA"}, // outside the BMP: a surrogate pair
+        {B({0x15, 0x41}), true, u"A"},                // changed: the selector no longer shows as a character
+        // Invalid UTF-8 gives U+FFFD, one per byte that starts no valid sequence.
+        {B({0x15, 0x41, 0xFF, 0x42, 0x80, 0x43}), true, u"A\uFFFDB\uFFFDC"},
+        {B({0x15, 0x41, 0xC3}), true, u"A\uFFFD"},    // cut at the end
+        {B({0x15, 0xED, 0xA0, 0x80, 0xC0, 0xAF}), true, u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"}, // surrogate, overlong
+        // The ISO 8859 parts; a byte the part leaves undefined gives U+FFFD.
+        {B({0x0B, 0xA4, 'u', 'r', 'o', ' ', 'C', 'a', 'f', 0xE9, ' ', 0xA6, 0xBC}), true, u"\u20ACuro Caf\u00E9 \u0160\u0152"},
+        {B({0x03, 0xC5, 0xD1, 0xD4, ' ', 0xD3, 0xEA, 0xDC, 0xE9, 0xAE}), true,
+         u"\u0395\u03A1\u03A4 \u03A3\u03BA\u03AC\u03B9\uFFFD"},
+        {B({0x01, 0xB0, 0xC1, ' ', 0xF0}), true, u"\u0410\u0421 \u2116"},
+        {B({0x01, 0xB0}), true, u"\u0410"},
+        {B({0x02, 0xC7, 0xE4, 0xD9, 0xD1, 0xC8, 0xEA, 0xC9, 0xA1}), true, u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629\uFFFD"},
+        {B({0x04, 0xF2, 0xF8, 0xE5, 0xF5, ' ', '1'}), true, u"\u05E2\u05E8\u05D5\u05E5 1"},
+        {B({0x05, 0xD0, 0x41, 0xFD}), true, u"\u011EA\u0131"},
+        {B({0x06, 0xA1, 0xBD, 0xBF}), true, u"\u0104\u2015\u014B"},
+        {B({0x07, 0xA1, 0xB7, 0xE4}), true, u"\u0E01\u0E17\u0E44"},
+        {B({0x09, 'L', 'R', 'T', ' ', 0xEF, 0xE7}), true, u"LRT \u013C\u0113"},
+        {B({0x0A, 0xA1, 0xA2, 0xD0, 0xF7}), true, u"\u1E02\u1E03\u0174\u1E6B"},
+        // 16-bit units.
+        {B({0x11, 0x04, 0x10}), true, u"\u0410"},
         {B({0x11, 0x04, 0x10, 0x41}), true, u""},     // odd count of bytes after the selector
         {B({0x14, 0x00, 0x41}), true, u"A"},
-        {B({0x15, 0x41}), true, u"\u0015A"},          // no decoding of its own: converted whole
-        {B({0x10, 0x00, 0x02, 0x41}), true, std::u16string({0x10, 0x00, 0x02, u'A'})},
-        {B({0x41, 0x8A, 0x42}), true, u"A\u0160B"},   // Windows-1252, 0x8A no line break
+        // Selectors without a decoding of their own: the rest with the code page, the selector (three
+        // bytes for 0x10) dropped.
+        {B({0x10, 0x00, 0x02, 0x41}), true, u"A"},
+        {B({0x10, 0x00}), true, u""},
+        {B({0x1F, 0x41, 0xE9}), true, u"A\u00E9"},
+        // No selector: Windows-1252, as before.
+        {B({0x41, 0x8A, 0x42}), true, u"A\u0160B"},   // 0x8A no line break
         {B({0x86, 0x87}), true, u"\u2020\u2021"},     // control codes of the DVB tables are cp1252 there
         {"RMC D\xE9" "couverte", true, u"RMC D\u00E9couverte"},
         {B({0x81, 0x8D}), true, u"\u0081\u008D"},     // bytes cp1252 leaves undefined keep their value

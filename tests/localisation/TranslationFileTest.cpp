@@ -296,22 +296,77 @@ TEST(SibFile, OneListAndMergingTakeTheWindowsEntryWithItsOwnRowFirst)
 
 namespace {
 
-TEST(TextFile, MergeKeepsRowsTheFileLacksInTheFilesLanguageOrder)
+TEST(TextFile, MergeKeepsTheRowsItKeepsAsTheyAreInEveryList)
 {
+    // Merging the whole file takes the file's languages and its rows for the window; every row the file
+    // lacks stays as it was, in every list alike (no list gets its columns rearranged, none emptied).
+    struct Case {
+        const char* what;
+        TStringVec names;
+        TStringVec captions, hints, strings;
+        std::vector<std::string> file;
+        TStringVec wantNames;
+        TStringVec wantCaptions, wantHints, wantStrings;
+    };
+    const std::vector<std::string> otherWindowOnly = {
+        "[Captions]", "TOtherForm.lblX=x~!@#y~!@#", "[Language names - for internal use only!]",
+        "Language_1=English", "Language_2=German", "[OPTIONS]", "DELIMITER=~!@#"};
+    const std::vector<Case> cases = {
+        {"file without rows for the window, languages the other way round",
+         {"German", "English"},
+         {Row("lblA", {"Alt", "Old"})},
+         {Row("lblA", {"Hinweis", "Hint"})},
+         {Row("strsA", {"Text", "Text EN"})},
+         otherWindowOnly,
+         {"English", "German"},
+         {Row("lblA", {"Alt", "Old"})},
+         {Row("lblA", {"Hinweis", "Hint"})},
+         {Row("strsA", {"Text", "Text EN"})}},
+        {"one-language form data",
+         {"Language N1"},
+         {Row("lblA", {"Alt"})},
+         {},
+         {},
+         otherWindowOnly,
+         {"English", "German"},
+         {Row("lblA", {"Alt"})},
+         {},
+         {}},
+        {"file rows for the window replace theirs, the rest is appended unchanged",
+         {"German", "English"},
+         {Row("lblA", {"Alt", "Old"}), Row("lblTitle", {"Titel", "Title"})},
+         {Row("lblA", {"Hinweis", "Hint"})},
+         {},
+         {"[Language names - for internal use only!]", "Language_1=English", "Language_2=French", "Language_3=German",
+          "[Captions]", "TMainForm.lblTitle=Heading~!@#Titre~!@#\xDC" "berschrift~!@#", "[Hints]",
+          "TMainForm.lblTitle=Tip~!@#Astuce~!@#Tipp~!@#"},
+         {"English", "French", "German"},
+         {Row("lblTitle", {"Heading", "Titre", "\xDC" "berschrift"}), Row("lblA", {"Alt", "Old"})},
+         {Row("lblTitle", {"Tip", "Astuce", "Tipp"}), Row("lblA", {"Hinweis", "Hint"})},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainWindow w;
+        w.owner.Add("lblA", "TLabel").Str("Caption", "Alt").Str("Hint", "Hinweis");
+        w.owner.Comp("lblTitle")->Str("Hint", "");
+        if (c.names.size() > 1) {
+            w.lang->SetNumOfLanguages(static_cast<int>(c.names.size()));
+            w.lang->SetLangNames(c.names);
+        }
+        ASSERT_EQ(w.lang->LangNames(), c.names);
+        w.lang->Captions = c.captions;
+        w.lang->Hints = c.hints;
+        w.lang->Strings = c.strings;
+        TMemoryStream s(Sil(c.file));
+        ASSERT_TRUE(lcTextFile::MergeAllFromIniStream(*w.lang, s));
+        EXPECT_EQ(w.lang->LangNames(), c.wantNames);
+        EXPECT_EQ(w.lang->Captions, c.wantCaptions);
+        EXPECT_EQ(w.lang->Hints, c.wantHints);
+        EXPECT_EQ(w.lang->Strings, c.wantStrings);
+    }
+    // A kind the component has no list for merges without change.
     MainWindow w;
-    w.lang->SetNumOfLanguages(2);
-    w.lang->SetLangNames({"German", "English"});
-    w.lang->Captions = {Row("lblTitle", {"Titel", "Title"}), Row("lblOld", {"Alt", "Old"})};
-    w.owner.Add("lblOld", "TLabel").Str("Caption", "Alt");
-    // The file has the languages the other way round and one the component does not know: the
-    // component takes the file's languages, the kept row follows them.
-    TMemoryStream s(Sil({"[Language names - for internal use only!]", "Language_1=English", "Language_2=French",
-                         "Language_3=German", "[Captions]", "TMainForm.lblTitle=Heading~!@#Titre~!@#\xDC" "berschrift~!@#"}));
-    ASSERT_TRUE(lcTextFile::MergeTypeFromIniStream(*w.lang, stCaptions, s));
-    EXPECT_EQ(w.lang->LangNames(), (TStringVec{"English", "French", "German"}));
-    EXPECT_EQ(w.lang->NumOfLanguages(), 3);
-    EXPECT_EQ(w.lang->Captions, (TStringVec{Row("lblTitle", {"Heading", "Titre", "\xDC" "berschrift"}),
-                                            Row("lblOld", {"Old", "", "Alt"})}));
     TMemoryStream none(Sil({"[Strings]"}));
     EXPECT_TRUE(lcTextFile::MergeTypeFromIniStream(*w.lang, stListView_TreeView_Items, none));
 }

@@ -21,6 +21,7 @@
 #include "RadioGroup.h"
 #include "Layer_UDPIPBase.h"
 #include "RemapperClass.h"
+#include "Stream.h"
 #include "TableEditFrame.h"
 #include "SampleGetter.h"
 #include "DataRateGetter.h"
@@ -45,6 +46,7 @@ using namespace inputfx;
 struct TSvc {
     uint16_t Sid, Pmt, Video, Audio;
     std::string Name;
+    std::string Provider = "Fixture";
 };
 
 // A stream of our own: PAT, one PMT per service (the video carries the PCR), SDT with the names, CAT,
@@ -60,7 +62,7 @@ std::string FixtureTS(const std::vector<TSvc>& services, uint16_t tsid, int roun
         Bytes body{0x00, 0x01, 0xFF};
         for (size_t i = from; i < std::min(services.size(), from + 30); ++i) {
             const TSvc& s = services[i];
-            const Bytes d = ServiceDesc(1, "Fixture", s.Name);
+            const Bytes d = ServiceDesc(1, s.Provider, s.Name);
             Append(body, {uint8_t(s.Sid >> 8), uint8_t(s.Sid), 0xFC, uint8_t(0x80 | (d.size() >> 8)), uint8_t(d.size())});
             Append(body, d);
         }
@@ -134,7 +136,7 @@ struct ProgTab : mwtest::MainFixture {
         CoreHooks::ResetHooks();
     }
     // Model 6481 with DVB-S modules in slots 1 and 2 and a QAM output; the fixtures on their test outputs.
-    void Start(uint16_t model = 6481)
+    void Start(uint16_t model = 6481, const std::vector<TSvc>& input1 = kInput1)
     {
         TEmulatedDevice d;
         d.Model = model;
@@ -156,7 +158,7 @@ struct ProgTab : mwtest::MainFixture {
         modules.AttachTo(emu);
         AttachStreamer(emu, streamer, [this] { return TQZRemux::DecodeTestOutput(modules.Matrix()); });
         streamer.SetRate(20e6);
-        ASSERT_TRUE(streamer.SetSourceData(1, FixtureTS(kInput1, 1)));
+        ASSERT_TRUE(streamer.SetSourceData(1, FixtureTS(input1, 1)));
         ASSERT_TRUE(streamer.SetSourceData(2, FixtureTS(kInput2, 2)));
         std::string error;
         ASSERT_TRUE(emu.Start("127.0.0.22", 0, &error)) << error;
@@ -340,6 +342,61 @@ TEST_F(ProgTab, EndToEndFiltersAndCarousel)
     };
     for (const auto& [line, n] : lines) EXPECT_EQ(Count(out, line), n) << line;
     EXPECT_EQ(S, 4 * (1 + 3) + 3);
+}
+
+TEST_F(ProgTab, NamesInUTF8AreShownDecodedAndGoOutAsReceived)
+{
+    // A stream whose names carry the UTF-8 selector 0x15, as current encoders write them: the services
+    // list shows them decoded; the remapper, the configuration and the output SDT keep the received
+    // bytes, selector included, and tshark reads the same names from the carousel.
+    const std::string name = "\x15Nord Gr\xC3\xBCn";
+    const std::string provider = "\x15\xC3\x96ko Sender";
+    Start(6481, {{0x0031, 0x0400, 0x0100, 0x0101, name, provider},
+                 {0x0032, 0x0410, 0x0200, 0x0201, "\x15Stra\xC3\x9F" "enfunk AG", provider}});
+    SetMatrix();
+    Load(0);
+    Tick(0, QString::fromUtf8("Nord Gr\xC3\xBCn (0x0031"));
+    auto* services = Input(0)->ServiceModel();
+    ASSERT_EQ(services->rowCount(), 2);
+    EXPECT_TRUE(services->data(services->index(1, 0), Qt::DisplayRole)
+                    .toString()
+                    .startsWith(QString::fromUtf8("Stra\xC3\x9F" "enfunk AG (0x0032")));
+
+    const TPIDFilterData* heading = nullptr;
+    for (const auto& e : form->Remux->Remapper->Entries)
+        if (e->Kind == PIDKind::ServiceHeading && e->ServiceID == 0x0031) heading = e.get();
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->ServiceName, name);
+    EXPECT_EQ(heading->ProviderName, provider);
+    EXPECT_EQ(heading->ServiceNameW, u"Nord Gr\u00FCn");
+    EXPECT_EQ(heading->ProviderNameW, u"\u00D6ko Sender");
+    TMemoryStream config;
+    ASSERT_TRUE(form->Remux->SaveToStream(&config));
+    const auto lengthAndBytes = [](const std::string& text) { return char(text.size()) + std::string(3, '\0') + text; };
+    EXPECT_NE(config.Data().find(lengthAndBytes(name)), std::string::npos);
+    EXPECT_NE(config.Data().find(lengthAndBytes(provider)), std::string::npos);
+
+    page->BFPageControl->setCurrentIndex(TQZPropFrame::tabProgramming);
+    dialogs.clear();
+    Program();
+    ASSERT_TRUE(dialogs.empty()) << Messages().front();
+    const std::string image = CarouselOf(emu.TableMemory());
+    const Bytes descriptor = ServiceDesc(1, provider, name);
+    EXPECT_NE(image.find(std::string(descriptor.begin(), descriptor.end())), std::string::npos);
+
+    std::string out;
+    if (!qztest::RunProgram({"tshark", "-v"}, out)) GTEST_SKIP() << "tshark is not installed";
+    const std::string file = dir + "/carousel.ts";
+    {
+        std::ofstream os(file, std::ios::binary);
+        os << image;
+    }
+    out.clear();
+    ASSERT_TRUE(qztest::RunProgram({"tshark", "-r", file, "-o", "mpeg_sect.verify_crc:TRUE", "-V"}, out));
+    EXPECT_EQ(out.find("Incorrect"), std::string::npos);
+    EXPECT_EQ(Count(out, "Service Name: "), 16u) << out.substr(0, 4000);
+    EXPECT_EQ(Count(out, "Service Name: Nord Gr\xC3\xBCn\n"), 16u);
+    EXPECT_EQ(Count(out, "Service Provider Name: \xC3\x96ko Sender\n"), 16u);
 }
 
 const char* const kErrFilter = "Programmierung der PID-Filter fehlgeschlagen!";

@@ -41,8 +41,10 @@ bool TPIDData::LoadFromStream(TStream* stream)
     const int64_t start = stream->Position();
     const TPIDData saved(*this);
     bool ok = TBasicData::LoadFromStream(stream);
-    ok = ok && stream->ReadU8(Kind) && stream->ReadU16(ServiceID) && ReadAnsiTextFromStream(stream, ProviderName) >= 0 &&
-         ReadWideStringFromStream(stream, ProviderNameW) >= 0 && ReadAnsiTextFromStream(stream, ServiceName) >= 0 &&
+    // The names as received stay the stream's bytes (written back into the output SDT as they are);
+    // their decoded forms follow as wide strings.
+    ok = ok && stream->ReadU8(Kind) && stream->ReadU16(ServiceID) && ReadStringFromStream(stream, ProviderName) >= 0 &&
+         ReadWideStringFromStream(stream, ProviderNameW) >= 0 && ReadStringFromStream(stream, ServiceName) >= 0 &&
          ReadWideStringFromStream(stream, ServiceNameW) >= 0 && stream->ReadU8(ServiceType) &&
          stream->ReadU16(PMTPID) && stream->ReadU16(PCRPID) && stream->ReadI32(PCRShareCount) &&
          stream->ReadU16(ESPID) && stream->ReadI32(ESShareCount) && stream->ReadU8(StreamType) &&
@@ -57,8 +59,8 @@ bool TPIDData::LoadFromStream(TStream* stream)
 bool TPIDData::SaveToStream(TStream* stream) const
 {
     if (!TBasicData::SaveToStream(stream)) return false;
-    return stream->WriteU8(Kind) && stream->WriteU16(ServiceID) && WriteAnsiTextToStream(stream, ProviderName) >= 0 &&
-           WriteWideStringToStream(stream, ProviderNameW) >= 0 && WriteAnsiTextToStream(stream, ServiceName) >= 0 &&
+    return stream->WriteU8(Kind) && stream->WriteU16(ServiceID) && WriteStringToStream(stream, ProviderName) >= 0 &&
+           WriteWideStringToStream(stream, ProviderNameW) >= 0 && WriteStringToStream(stream, ServiceName) >= 0 &&
            WriteWideStringToStream(stream, ServiceNameW) >= 0 && stream->WriteU8(ServiceType) &&
            stream->WriteU16(PMTPID) && stream->WriteU16(PCRPID) && stream->WriteI32(PCRShareCount) &&
            stream->WriteU16(ESPID) && stream->WriteI32(ESShareCount) && stream->WriteU8(StreamType) &&

@@ -1,7 +1,9 @@
 #pragma once
 // Records of the PID routing: which module channel a record belongs to (TBasicData), what the analysis
 // of that channel found for one service or PID (TPIDData) and how the remapper routes it
-// (TPIDFilterData). All three have one fixed binary form; the 8-bit names are UTF-8 in memory and
+// (TPIDFilterData). All three have one fixed binary form. The names the analysis received
+// (ProviderName, ServiceName) are the stream's bytes, kept as they are in memory and in the stream, with
+// their decoded forms beside them (the W fields); every other 8-bit text is UTF-8 in memory and
 // Windows-1252 in the stream.
 #include "Extended80.h"
 #include "Stream.h"

@@ -26,7 +26,7 @@ TPIDFilterData Sample()
     r.ServiceID = 0x1234;
     r.ProviderName = "ARD";
     r.ProviderNameW = u"ARD";
-    r.ServiceName = "\xC3\x84"; // "Ä" (UTF-8 in memory, one byte in the stream)
+    r.ServiceName = "\xC4"; // "Ä" as received (the stream's bytes, written as they are)
     r.ServiceNameW = u"\u00C4";
     r.ServiceType = 1;
     r.PMTPID = 0x0064;
@@ -53,7 +53,7 @@ const std::string kSampleBytes = Bytes({
     0x34, 0x12,                                // ServiceID
     3, 0, 0, 0, 'A', 'R', 'D',                 // ProviderName
     3, 0, 0, 0, 'A', 0, 'R', 0, 'D', 0,        // ProviderNameW
-    1, 0, 0, 0, 0xC4,                          // ServiceName (Windows-1252)
+    1, 0, 0, 0, 0xC4,                          // ServiceName (as received)
     1, 0, 0, 0, 0xC4, 0,                       // ServiceNameW
     1,                                         // ServiceType
     0x64, 0,                                   // PMTPID
@@ -119,13 +119,30 @@ TEST(RemapperData, ReadBackKeepsEveryFieldAndTheRateBytes)
     ASSERT_TRUE(back.LoadFromStream(&in));
     EXPECT_EQ(in.Position(), static_cast<int64_t>(bytes.size()));
     EXPECT_EQ(back.ModuleName, "QAM");
-    EXPECT_EQ(back.ServiceName, "\xC3\x84");
+    EXPECT_EQ(back.ServiceName, "\xC4");
     EXPECT_EQ(back.ServiceNameW, u"\u00C4");
     EXPECT_EQ(back.Rate, src.Rate);
     EXPECT_EQ(back.Parent, 7);
     EXPECT_EQ(back.Conflict, 3);
     EXPECT_EQ(back.Number, -1);
     EXPECT_EQ(Saved(back), bytes);
+
+    // Received names keep their bytes whatever table they are in (selector included); the operator's
+    // names are text, Windows-1252 in the stream.
+    for (const std::string name : {"\x15Nord Gr\xC3\xBCn", "\x0BRMC D\xE9" "couverte", "Caf\xE9", "\x05\xD0"}) {
+        SCOPED_TRACE(name);
+        src.ServiceName = name;
+        src.ProviderName = name + "!";
+        src.NewServiceName = "Gr\xC3\xBCn";
+        const std::string saved = Saved(src);
+        EXPECT_NE(saved.find(std::string(1, char(name.size())) + std::string(3, '\0') + name), std::string::npos);
+        EXPECT_NE(saved.find(std::string(1, '\x04') + std::string(3, '\0') + "Gr\xFCn"), std::string::npos);
+        TMemoryStream again(saved);
+        ASSERT_TRUE(back.LoadFromStream(&again));
+        EXPECT_EQ(back.ServiceName, name);
+        EXPECT_EQ(back.ProviderName, name + "!");
+        EXPECT_EQ(back.NewServiceName, "Gr\xC3\xBCn");
+    }
 
     TMemoryStream emptyIn(Saved(TPIDFilterData("", 0, 0)));
     ASSERT_TRUE(back.LoadFromStream(&emptyIn));

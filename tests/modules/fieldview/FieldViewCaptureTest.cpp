@@ -298,10 +298,7 @@ TEST(FieldViewCapture, Test184NITAndSDTAgreeWithTshark)
     ForEachFieldNode(sdt, [&](TFieldNode* n) {
         if (n->Data.Name == "Service Name") {
             std::u16string w;
-            DvbTextToWide(n->Data.Value, w);
-            // Selector 0x0B has no mapping of its own: the text converts whole, the selector kept.
-            if (!w.empty() && w[0] < 0x20)
-                w.erase(0, 1);
+            DvbTextToWide(n->Data.Value, w); // the 0x0B names as ISO 8859-15, the selector dropped
             ourNames.insert(Utf16ToUtf8(w));
         }
     });
