@@ -3,6 +3,7 @@
 #include "DeviceViews.h"
 #include "ModuleCmds.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sys/stat.h>
 
@@ -52,6 +53,7 @@ struct EmulatorModules::TState {
     std::array<uint8_t, 9> Matrix{};
     std::map<TRegKey, std::string> Regs;
     std::set<std::tuple<int, int, int>> Fails;
+    std::map<TRegKey, int> AnswerLengths;
     int MaxEntries = -1;
     int BootMs = 0;
     bool Booting = false;
@@ -160,9 +162,12 @@ struct EmulatorModules::TState {
             if (pos + 8 + len > area.size()) break; // runs past the block: the rest is not executed
             std::string data = area.substr(pos + 7, len);
             const uint8_t status = Execute(mode, bus, slot, devAddr, code, data);
-            data.resize(len, '\0');
+            std::string head = area.substr(pos, 7);
+            const auto injected = AnswerLengths.find(TRegKey{bus, slot, ((code >> 14) & 3) + 1, code & 0x3FFF});
+            if (bus != 0 && injected != AnswerLengths.end()) head[3] = static_cast<char>(injected->second);
+            data.resize(static_cast<uint8_t>(head[3]), '\0');
             if (MaxEntries < 0 || count < MaxEntries) {
-                std::string entry = area.substr(pos, 7) + data + static_cast<char>(status);
+                std::string entry = head + data + static_cast<char>(status);
                 if (results.size() + entry.size() <= TI2CCommandBlock::EntryArea) results += entry;
                 ++count;
             }
@@ -311,10 +316,18 @@ void EmulatorModules::LimitResultEntries(int n)
     m_state->MaxEntries = n;
 }
 
+void EmulatorModules::SetAnswerLength(int bus, int slot, int channel, int reg, int length)
+{
+    std::lock_guard lock(m_state->Mutex);
+    if (length < 0) m_state->AnswerLengths.erase(TRegKey{bus, slot, channel, reg});
+    else m_state->AnswerLengths[TRegKey{bus, slot, channel, reg}] = std::min(length, 255);
+}
+
 void EmulatorModules::ClearFaults()
 {
     std::lock_guard lock(m_state->Mutex);
     m_state->Fails.clear();
+    m_state->AnswerLengths.clear();
     m_state->MaxEntries = -1;
 }
 

@@ -68,6 +68,9 @@ public:
     void FailRegister(int bus, int slot, uint16_t code);
     // The fetch returns at most n result entries (-1 = all).
     void LimitResultEntries(int n);
+    // Result entries of this module register (any mode) carry `length` data bytes instead of the
+    // register's: cut, or filled with zeros (0 gives an empty answer; -1 restores the register's).
+    void SetAnswerLength(int bus, int slot, int channel, int reg, int length);
     void ClearFaults();
     // Silence after a reset (default 0: answers at once).
     void SetBootTimeMs(int ms);
