@@ -219,8 +219,11 @@ struct EmulatorModules::TState {
             return 0xFF;
         case 2:
             Regs[key] = data;
-            if (m.Type == "DVB-S2" && reg == 0x189 && ModCodItem(static_cast<uint8_t>(data[0])) >= 0)
-                Regs[TRegKey{bus, slot, channel, 0x182}] = BE(static_cast<uint64_t>(ModCodItem(static_cast<uint8_t>(data[0]))), 2);
+            // The DVB-S2 module reports the code it was given as its table's item.
+            if (m.Type == "DVB-S2" && reg == 0x189) {
+                const int item = ModCodItem(static_cast<uint8_t>(data[0]));
+                if (item >= 0) Regs[TRegKey{bus, slot, channel, 0x182}] = BE(static_cast<uint64_t>(item), 2);
+            }
             return 0xFF;
         case 1: {
             auto it = Regs.find(key);
