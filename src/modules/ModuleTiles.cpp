@@ -1,5 +1,7 @@
 #include "ModuleTiles.h"
 
+#include "DVB2S_PropFrame.h"
+#include "DVBS_PropFrame.h"
 #include "InModPropBaseFrame.h"
 #include "Remux.h"
 
@@ -31,6 +33,8 @@ template <class TPage>
 const std::map<std::string, TPageMaker>& PageMakers()
 {
     static const std::map<std::string, TPageMaker> kPages = {
+        {"DVB-S", MakePage<TDVBSPropFrame>},
+        {"DVB-2S", MakePage<TDVB2SPropFrame>},
     };
     return kPages;
 }

@@ -45,7 +45,8 @@ struct GroundFixture : PageFixture {
 TEST_F(GroundFixture, TheCommandRoadJudgesAnswerLengthsByItsMode)
 {
     GroundPage p(model.get());
-    const std::string notProcessed = (p.CaptionText() + ": Ein oder mehrere Befehle wurden NICHT verarbeitet!").toStdString();
+    const std::string notProcessed =
+        (p.CaptionText() + ": Ein oder mehrere Befehle wurden NICHT verarbeitet!").toStdString();
     struct Case {
         const char* Name;
         int Length;             // the serial number's answer length (-1: its register's)
@@ -74,10 +75,12 @@ TEST_F(GroundFixture, TheCommandRoadJudgesAnswerLengthsByItsMode)
 
     // An unexecuted entry or a missing one fails in both modes.
     modules.FailRegister(1, 1, 0x001);
-    for (TAnswerLengths mode : {TAnswerLengths::Register, TAnswerLengths::ByPage}) EXPECT_FALSE(p.RunCommands(common, mode));
+    for (TAnswerLengths mode : {TAnswerLengths::Register, TAnswerLengths::ByPage})
+        EXPECT_FALSE(p.RunCommands(common, mode));
     modules.ClearFaults();
     modules.LimitResultEntries(3);
-    for (TAnswerLengths mode : {TAnswerLengths::Register, TAnswerLengths::ByPage}) EXPECT_FALSE(p.RunCommands(common, mode));
+    for (TAnswerLengths mode : {TAnswerLengths::Register, TAnswerLengths::ByPage})
+        EXPECT_FALSE(p.RunCommands(common, mode));
     modules.ClearFaults();
 
     // Nothing to send: no datagram, no message.
