@@ -1,7 +1,45 @@
 #include "ModuleTiles.h"
 
+#include "DVB2S_PropFrame.h"
+#include "DVBS_PropFrame.h"
 #include "InModPropBaseFrame.h"
 #include "Remux.h"
+
+#include <map>
+
+namespace {
+
+// Makes the page of one channel of a type.
+using TPageMaker = std::unique_ptr<TInputModPropFrame> (*)(const TModFrameArgs& args, const std::string& type,
+                                                           int channel);
+
+template <class TPage>
+std::unique_ptr<TInputModPropFrame> MakePage(const TModFrameArgs& a, const std::string& type, int channel)
+{
+    return std::make_unique<TPage>(a.Model, type, a.Kind, a.SlotIndex, channel, a.FloatingAllowed, a.TaskbarButton);
+}
+
+// The pages that switch controls on or off by the module's versions also receive the tile's version
+// texts (those of the module table; "0.0000" for a tile made by a configuration load).
+template <class TPage>
+[[maybe_unused]] std::unique_ptr<TInputModPropFrame> MakeVersionedPage(const TModFrameArgs& a,
+                                                                       const std::string& type, int channel)
+{
+    return std::make_unique<TPage>(a.Model, type, a.SoftwareVersion, a.HardwareVersion, a.Kind, a.SlotIndex, channel,
+                                   a.FloatingAllowed, a.TaskbarButton);
+}
+
+// The page class of each type that has its own; every other type gets the generic input page.
+const std::map<std::string, TPageMaker>& PageMakers()
+{
+    static const std::map<std::string, TPageMaker> kPages = {
+        {"DVB-S", MakePage<TDVBSPropFrame>},
+        {"DVB-2S", MakePage<TDVB2SPropFrame>},
+    };
+    return kPages;
+}
+
+} // namespace
 
 const std::vector<TModuleTileType>& ModuleTileTypes()
 {
@@ -36,9 +74,9 @@ TTypedModFrame::TTypedModFrame(const TModFrameArgs& a, const TModuleTileType& ty
 {
     ModuleType = type.Type;
     for (int ch = 1; ch <= (type.Dual ? 2 : 1); ++ch) {
-        // The type's own page replaces the generic one when it exists.
-        auto page = std::make_unique<TGenericInputPropFrame>(a.Model, ModuleType, a.Kind, a.SlotIndex, ch,
-                                                              a.FloatingAllowed, a.TaskbarButton);
+        const auto maker = PageMakers().find(ModuleType);
+        auto page = maker != PageMakers().end() ? maker->second(a, ModuleType, ch)
+                                                : MakePage<TGenericInputPropFrame>(a, ModuleType, ch);
         page->OnFrontendStatus = [this](int state, int channel) { SetFrontendLED(state, channel); };
         page->OnTSStatus = [this](int state, int channel) { SetTSLED(state, channel); };
         PropFrames[static_cast<size_t>(ch - 1)] = std::move(page);

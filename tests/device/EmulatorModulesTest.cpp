@@ -3,10 +3,21 @@
 #include "DeviceEmulator.h"
 #include "EmulatorModules.h"
 
+#include "CoreHooks.h"
+#include "Layer_UDPIPBase.h"
+#include "ModuleCmds.h"
+#include "Remux.h"
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -135,5 +146,180 @@ TEST(EmulatorModules, ModuleTableAndResetEffects)
     EXPECT_EQ(reply.substr(9), std::string(1023, '\0'));
     EXPECT_FALSE(emu.State().Enabled[8]); // the enable does not survive the reset
 }
+
+// What each entry of one block came back with: (status, data) per entry, in order.
+std::vector<std::pair<uint8_t, std::string>> Results(DeviceEmulator& emu, const std::string& entries)
+{
+    emu.HandleRequest(kEnable, kFrom);
+    emu.HandleRequest(Block(entries), kFrom);
+    const std::string reply = emu.HandleRequest(kFetch, kFrom);
+    std::vector<std::pair<uint8_t, std::string>> r;
+    for (size_t pos = 9; pos + 8 <= reply.size() && reply[pos] != '\0';) {
+        const size_t len = static_cast<uint8_t>(reply[pos + 3]);
+        r.push_back({static_cast<uint8_t>(reply[pos + 7 + len]), reply.substr(pos + 7, len)});
+        pos += 8 + len;
+    }
+    return r;
+}
+
+TEST(EmulatorModules, ReceiverTypesAnswerByTheirRegisterModels)
+{
+    DeviceEmulator emu;
+    EmulatorModules modules;
+    modules.AttachTo(emu);
+    const std::vector<std::string> types = EmulatorModules::ModelledTypes();
+    EXPECT_EQ(types, (std::vector<std::string>{"DVB-2S", "DVB-C", "DVB-IP", "DVB-S", "DVB-S2", "DVB-T"}));
+    for (size_t i = 0; i < types.size(); ++i) {
+        TEmulatedModule m;
+        m.Type = types[i];
+        modules.SetModule(1, static_cast<int>(i) + 1, m);
+    }
+    auto read = [](int slot, uint16_t code) {
+        const int len = TI2CCommandBlock::ModuleRegLength(code);
+        return Entry(1, 1, static_cast<uint8_t>(slot), 0x70, code, std::string(static_cast<size_t>(len), '\0'));
+    };
+    auto write = [](int slot, uint16_t code, const std::string& data) {
+        return Entry(2, 1, static_cast<uint8_t>(slot), 0x70, code, data);
+    };
+    struct Case {
+        const char* Name;
+        std::string Entry;
+        uint8_t Status;
+        std::string Data; // "" = not compared
+    };
+    // Slots: 1 DVB-2S, 2 DVB-C, 3 DVB-IP, 4 DVB-S, 5 DVB-S2, 6 DVB-T.
+    const std::vector<Case> cases{
+        {"DVB-S frequency", read(4, 0x180), 0xFF, std::string("\x04\xB0\x00\x00", 4)},
+        {"DVB-S code rate", read(4, 0x182), 0xFF, std::string("\x00\x01", 2)},
+        {"DVB-S has no bit rate", read(4, 0x18D), 0x00, ""},
+        {"DVB-S code rate is read only", write(4, 0x182, std::string("\x00\x02", 2)), 0x00, ""},
+        {"status is read only", write(4, 0x010, "\x31"), 0x00, ""},
+        {"DVB-S symbol rate written", write(4, 0x181, std::string("\x55\xF0", 2)), 0xFF, ""},
+        {"... and read back", read(4, 0x181), 0xFF, std::string("\x55\xF0", 2)},
+        {"dual, channel 2 bit rate", read(1, 0x418D), 0xFF, EmulatorModules::ModelValue("DVB-2S", 0x18D)},
+        {"dual, channel 2 frequency written", write(1, 0x4180, std::string("\x07\x9E\x00\x00", 4)), 0xFF, ""},
+        {"... channel 1 keeps its own", read(1, 0x180), 0xFF, std::string("\x04\xB0\x00\x00", 4)},
+        {"DVB-S2 code is write only", read(5, 0x189), 0x00, ""},
+        {"DVB-S2 code 0x32 written", write(5, 0x189, "\x32"), 0xFF, ""},
+        {"... reported as item 18", read(5, 0x182), 0xFF, std::string("\x00\x12", 2)},
+        {"DVB-S2 pilots", read(5, 0x18A), 0xFF, "\x01"},
+        {"DVB-T frequency in kHz", read(6, 0x180), 0xFF, std::string("\x00\x07\x3B\x90", 4)},
+        {"DVB-T TPS word", read(6, 0x18B), 0xFF, std::string("\xC0\x8D", 2)},
+        {"DVB-T has no symbol rate", read(6, 0x181), 0x00, ""},
+        {"DVB-C frequency in kHz", read(2, 0x180), 0xFF, std::string("\x00\x05\x47\x90", 4)},
+        {"DVB-C QAM order", read(2, 0x189), 0xFF, "\x03"},
+        {"DVB-IP MAC address", read(3, 0x190), 0xFF, std::string("\x00\x1A\x2B\x3C\x4D\x5E", 6)},
+        {"DVB-IP MAC is read only", write(3, 0x190, std::string(6, '\x01')), 0x00, ""},
+        {"DVB-IP port", read(3, 0x192), 0xFF, std::string("\x04\xD2", 2)},
+        {"DVB-IP has no tuner", read(3, 0x180), 0x00, ""},
+        {"serial of every module", read(3, 0x004), 0xFF, std::string(4, '\0')},
+    };
+    // One block per case: a write must be executed before the read that follows it.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto r = Results(emu, c.Entry);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].first, c.Status);
+        if (!c.Data.empty()) {
+            EXPECT_EQ(r[0].second, c.Data);
+        }
+    }
+
+    // A channel that lost its lock sets its bit in the status byte, read on either channel.
+    TEmulatedModule dual;
+    dual.Type = "DVB-2S";
+    dual.Unlocked = {false, true};
+    modules.SetModule(1, 1, dual);
+    EXPECT_EQ(Results(emu, read(1, 0x010) + read(1, 0x4010)),
+              (std::vector<std::pair<uint8_t, std::string>>{{0xFF, "\x32"}, {0xFF, "\x32"}}));
+    // Answers of another length, per register; the written values forgotten on request.
+    modules.SetAnswerLength(1, 1, 2, 0x010, 0);
+    modules.SetAnswerLength(1, 3, 1, 0x190, 5);
+    EXPECT_EQ(Results(emu, read(1, 0x010) + read(1, 0x4010) + read(3, 0x190)),
+              (std::vector<std::pair<uint8_t, std::string>>{
+                  {0xFF, "\x32"}, {0xFF, ""}, {0xFF, std::string("\x00\x1A\x2B\x3C\x4D", 5)}}));
+    modules.ClearFaults();
+    modules.ClearRegisters();
+    EXPECT_EQ(Results(emu, read(4, 0x181))[0].second, EmulatorModules::ModelValue("DVB-S", 0x181));
+    // A type without a model takes any register of the length table.
+    TEmulatedModule asi;
+    asi.Type = "DVB-ASI";
+    modules.SetModule(1, 6, asi);
+    EXPECT_EQ(Results(emu, write(6, 0x18B, std::string("\x12\x34", 2)) + read(6, 0x18B))[1],
+              (std::pair<uint8_t, std::string>{0xFF, std::string("\x12\x34", 2)}));
+}
+
+#ifdef QZ_EMULATOR_PROGRAM
+// Runs qz-emulator with the arguments; its port from the first line it prints (0 when it printed none).
+struct EmulatorProgram {
+    explicit EmulatorProgram(std::vector<const char*> args)
+    {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        args.insert(args.begin(), QZ_EMULATOR_PROGRAM);
+        args.push_back(nullptr);
+        if (::posix_spawn(&Pid, args[0], &actions, nullptr, const_cast<char**>(args.data()), environ) != 0) Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        char ch = 0;
+        while (Line.find('\n') == std::string::npos && ::read(out[0], &ch, 1) == 1) Line += ch;
+        ::close(out[0]);
+        const size_t colon = Line.rfind(':');
+        if (colon != std::string::npos) Port = static_cast<uint16_t>(std::atoi(Line.c_str() + colon + 1));
+    }
+    // Stops the program (when it still runs) and returns its exit code (-1 when it did not exit).
+    int Stop()
+    {
+        if (Pid <= 0) return -1;
+        if (Port) ::kill(Pid, SIGTERM);
+        int status = 0;
+        ::waitpid(Pid, &status, 0);
+        Pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ~EmulatorProgram() { Stop(); }
+    pid_t Pid = -1;
+    std::string Line;
+    uint16_t Port = 0;
+};
+
+TEST(EmulatorProgram, TheInputSlotsTakeTheGivenTypes)
+{
+    EmulatorProgram program({"--address", "127.0.0.2", "--port", "0", "--inputs", "DVB-S,-,DVB-T,DVB-IP,DVB-C,DVB-2S"});
+    ASSERT_NE(program.Port, 0) << program.Line;
+    CoreHooks::ResetHooks();
+    const std::string dir = qztest::MakeTempDir();
+    {
+        TQZRemux m(dir + "/derozer.dat");
+        m.Transport->SetHost("127.0.0.2");
+        m.Transport->SetPort(program.Port);
+        m.Transport->SetTimeout(1000);
+        ASSERT_TRUE(m.Connect(false));
+        TI2CCommandBlock block(0, 0);
+        block.AddCommand(0x010);
+        std::string packet, reply;
+        block.BuildPacket(packet);
+        ASSERT_TRUE(m.ExecuteModuleBlock(packet, reply));
+        ASSERT_TRUE(block.ParseReply(reply));
+        const std::string table = block.GetReplyData(0);
+        ASSERT_EQ(table.size(), 176u);
+        std::vector<std::string> inputs;
+        for (size_t i = 0; i < 6; ++i) inputs.push_back(table.substr(i * 16 + 2, 8).c_str());
+        EXPECT_EQ(inputs, (std::vector<std::string>{"DVB-S", "", "DVB-T", "DVB-IP", "DVB-C", "DVB-2S"}));
+        EXPECT_EQ(table.substr(10 * 16 + 2, 3), "QAM"); // the rest of the demo device stays
+    }
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(program.Stop(), 0);
+    for (const char* wrong : {"DVB-S,DVB-T", "DVB-S,,DVB-T,-,-,-", "DVB-S,-,-,-,-,-,-", "DVB-S,-,-,-,-,TOO-LONG-1"}) {
+        EmulatorProgram refused({"--address", "127.0.0.2", "--port", "0", "--inputs", wrong});
+        EXPECT_EQ(refused.Port, 0) << wrong;
+        EXPECT_EQ(refused.Stop(), 2) << wrong;
+    }
+}
+#endif
 
 } // namespace

@@ -3,8 +3,11 @@
 #include "DeviceViews.h"
 #include "ModuleCmds.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace RemuxProtocol;
@@ -40,6 +43,88 @@ std::string BE(uint64_t v, size_t n)
     return r;
 }
 
+// An IEEE-754 single, big-endian.
+std::string Single(float v)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, 4);
+    return BE(bits, 4);
+}
+
+// A register of a type's model: whether the module answers a read and takes a write, and what a fresh
+// module holds.
+struct TRegModel {
+    bool Read = true;
+    bool Write = false;
+    std::string Value;
+};
+using TTypeModel = std::map<int, TRegModel>;
+
+// The registers every module answers (read only): versions, serial number, status.
+bool CommonRegister(int reg) { return reg == 0x000 || reg == 0x001 || reg == 0x004 || reg == 0x010; }
+
+const std::map<std::string, TTypeModel>& Models()
+{
+    static const std::map<std::string, TTypeModel> kModels = [] {
+        const auto r = [](std::string v) { return TRegModel{true, false, std::move(v)}; };
+        const auto rw = [](std::string v) { return TRegModel{true, true, std::move(v)}; };
+        const auto w = [](std::string v) { return TRegModel{false, true, std::move(v)}; };
+        // Satellite tuners: first IF 1200 MHz (bytes 0-1), 27500 kS/s, code rate 3/4, a good signal.
+        TTypeModel dvbs = {
+            {0x180, rw(BE(1200u << 16, 4))}, {0x181, rw(BE(27500, 2))}, {0x182, r(BE(1, 2))},
+            {0x183, r(Single(2.0e-7f))},     {0x184, r(BE(62, 1))},     {0x185, r(BE(12, 1))},
+        };
+        TTypeModel dual = dvbs;
+        dual[0x182] = r(BE(2, 2)); // 3/4 in the dual module's table
+        dual[0x18D] = r(Single(38.25f));
+        // DVB-S2: 8PSK 3/4 (item 10, code 0x0E), pilots on.
+        TTypeModel s2 = dvbs;
+        s2[0x182] = r(BE(10, 2));
+        s2[0x18D] = r(Single(58.83f));
+        s2[0x18A] = rw(BE(1, 1));
+        s2[0x189] = w(BE(0x0E, 1));
+        // Terrestrial: 474 MHz in kHz, no offset, 8 MHz, TPS locked 64-QAM, HP 2/3, guard 1/4, 8K.
+        const TTypeModel t = {
+            {0x180, rw(BE(474000, 4))}, {0x182, r(BE(1, 2))},  {0x183, r(Single(1.0e-6f))},
+            {0x18D, r(Single(19905.88f))}, {0x185, r(BE(25, 1))}, {0x189, rw(BE(0, 1))},
+            {0x18A, rw(BE(8, 1))},      {0x18B, r(BE(0xC08D, 2))}, {0x18C, rw(BE(0, 1))},
+        };
+        // Cable: 346 MHz in kHz, 6900 kS/s, 64-QAM, no attenuation.
+        const TTypeModel c = {
+            {0x180, rw(BE(346000, 4))},    {0x181, rw(BE(6900, 2))}, {0x183, r(Single(3.0e-8f))},
+            {0x18D, r(Single(38153.0f))}, {0x185, r(BE(36, 1))},    {0x189, rw(BE(3, 1))},
+            {0x18C, rw(BE(0, 1))},
+        };
+        // IP input: FPGA version, MAC address, unicast 192.168.1.10 port 1234, multicast off (group
+        // 239.1.1.1), 38 Mbit/s in and out.
+        const TTypeModel ip = {
+            {0x195, r(Fixed("1.0300", 8))}, {0x190, r(std::string("\x00\x1A\x2B\x3C\x4D\x5E", 6))},
+            {0x191, rw("\xC0\xA8\x01\x0A")},  {0x192, rw(BE(1234, 2))},
+            {0x198, rw(BE(0, 1))},          {0x197, rw("\xEF\x01\x01\x01")},
+            {0x196, r(BE(38000000, 4))},    {0x193, rw(BE(38000000, 4))},
+            {0x18D, r(Single(37998000.0f))},
+        };
+        return std::map<std::string, TTypeModel>{{"DVB-S", dvbs}, {"DVB-2S", dual}, {"DVB-S2", s2},
+                                                 {"DVB-T", t},    {"DVB-C", c},     {"DVB-IP", ip}};
+    }();
+    return kModels;
+}
+
+const TTypeModel* ModelOf(const std::string& type)
+{
+    const auto it = Models().find(type);
+    return it == Models().end() ? nullptr : &it->second;
+}
+
+// The DVB-S2 module reports the system, modulation and code rate it was given as the item index of its
+// table: the codes 0x04..0x11 are items 0..13, 0x2E..0x32 items 14..18 (-1: no such code).
+int ModCodItem(uint8_t code)
+{
+    if (code >= 0x04 && code <= 0x11) return code - 0x04;
+    if (code >= 0x2E && code <= 0x32) return code - 0x2E + 14;
+    return -1;
+}
+
 } // namespace
 
 struct EmulatorModules::TState {
@@ -53,6 +138,7 @@ struct EmulatorModules::TState {
     std::array<uint8_t, 9> Matrix{};
     std::map<TRegKey, std::string> Regs;
     std::set<std::tuple<int, int, int>> Fails;
+    std::map<TRegKey, int> AnswerLengths;
     int MaxEntries = -1;
     int BootMs = 0;
     bool Booting = false;
@@ -116,16 +202,36 @@ struct EmulatorModules::TState {
         if (static_cast<int>(len) != TI2CCommandBlock::ModuleRegLength(code)) return 0;
         const int reg = code & 0x3FFF;
         const TRegKey key{bus, slot, channel, reg};
+        // A modelled type takes only its own registers, each only in the directions it has.
+        const TTypeModel* model = ModelOf(m.Type);
+        const TRegModel* own = nullptr;
+        if (model && mode != 16) {
+            if (CommonRegister(reg)) {
+                if (mode == 2) return 0;
+            } else {
+                const auto it = model->find(reg);
+                if (it == model->end()) return 0;
+                own = &it->second;
+                if ((mode == 1 && !own->Read) || (mode == 2 && !own->Write)) return 0;
+            }
+        }
         switch (mode) {
         case 16: // module commands (reset)
             return 0xFF;
         case 2:
             Regs[key] = data;
+            // The DVB-S2 module reports the code it was given as its table's item.
+            if (m.Type == "DVB-S2" && reg == 0x189) {
+                const int item = ModCodItem(static_cast<uint8_t>(data[0]));
+                if (item >= 0) Regs[TRegKey{bus, slot, channel, 0x182}] = BE(static_cast<uint64_t>(item), 2);
+            }
             return 0xFF;
         case 1: {
             auto it = Regs.find(key);
             if (it != Regs.end()) {
                 data = Fixed(it->second, len);
+            } else if (own) {
+                data = Fixed(own->Value, len);
             } else if (reg == 0x000) {
                 data = Fixed(m.SoftwareText, len);
             } else if (reg == 0x001) {
@@ -133,7 +239,8 @@ struct EmulatorModules::TState {
             } else if (reg == 0x004) {
                 data = BE(m.SerialNumber, 4);
             } else if (reg == 0x010) {
-                data = Fixed(std::string(1, static_cast<char>(m.Status)), len);
+                const auto status = static_cast<uint8_t>(m.Status | (m.Unlocked[0] ? 1 : 0) | (m.Unlocked[1] ? 2 : 0));
+                data = Fixed(std::string(1, static_cast<char>(status)), len);
             } else {
                 data.assign(len, '\0');
             }
@@ -161,9 +268,12 @@ struct EmulatorModules::TState {
             if (pos + 8 + len > area.size()) break; // runs past the block: the rest is not executed
             std::string data = area.substr(pos + 7, len);
             const uint8_t status = Execute(mode, bus, slot, devAddr, code, data);
-            data.resize(len, '\0');
+            std::string head = area.substr(pos, 7);
+            const auto injected = AnswerLengths.find(TRegKey{bus, slot, ((code >> 14) & 3) + 1, code & 0x3FFF});
+            if (bus != 0 && injected != AnswerLengths.end()) head[3] = static_cast<char>(injected->second);
+            data.resize(static_cast<uint8_t>(head[3]), '\0');
             if (MaxEntries < 0 || count < MaxEntries) {
-                std::string entry = area.substr(pos, 7) + data + static_cast<char>(status);
+                std::string entry = head + data + static_cast<char>(status);
                 if (results.size() + entry.size() <= TI2CCommandBlock::EntryArea) results += entry;
                 ++count;
             }
@@ -306,6 +416,27 @@ void EmulatorModules::SetRegister(int bus, int slot, int channel, int reg, const
     m_state->Regs[TRegKey{bus, slot, channel, reg}] = value;
 }
 
+void EmulatorModules::ClearRegisters()
+{
+    std::lock_guard lock(m_state->Mutex);
+    m_state->Regs.clear();
+}
+
+std::string EmulatorModules::ModelValue(const std::string& type, int reg)
+{
+    const TTypeModel* model = ModelOf(type);
+    if (!model) return std::string();
+    const auto it = model->find(reg);
+    return it == model->end() ? std::string() : it->second.Value;
+}
+
+std::vector<std::string> EmulatorModules::ModelledTypes()
+{
+    std::vector<std::string> types;
+    for (const auto& [type, model] : Models()) types.push_back(type);
+    return types;
+}
+
 std::string EmulatorModules::Register(int bus, int slot, int channel, int reg) const
 {
     std::lock_guard lock(m_state->Mutex);
@@ -325,10 +456,18 @@ void EmulatorModules::LimitResultEntries(int n)
     m_state->MaxEntries = n;
 }
 
+void EmulatorModules::SetAnswerLength(int bus, int slot, int channel, int reg, int length)
+{
+    std::lock_guard lock(m_state->Mutex);
+    if (length < 0) m_state->AnswerLengths.erase(TRegKey{bus, slot, channel, reg});
+    else m_state->AnswerLengths[TRegKey{bus, slot, channel, reg}] = std::min(length, 255);
+}
+
 void EmulatorModules::ClearFaults()
 {
     std::lock_guard lock(m_state->Mutex);
     m_state->Fails.clear();
+    m_state->AnswerLengths.clear();
     m_state->MaxEntries = -1;
 }
 
@@ -344,16 +483,26 @@ int EmulatorModules::ResetCount() const
     return m_state->Resets;
 }
 
+TEmulatedModule EmulatorModules::DemoModule(const std::string& type, uint16_t sw, uint16_t hw, uint32_t serial)
+{
+    auto text = [](uint16_t word) {
+        char t[16];
+        std::snprintf(t, sizeof t, "%d.%.4d", word / 10000, word % 10000);
+        return std::string(t);
+    };
+    TEmulatedModule m;
+    m.Type = type;
+    m.SoftwareWord = sw;
+    m.HardwareWord = hw;
+    m.SoftwareText = text(sw);
+    m.HardwareText = text(hw);
+    m.SerialNumber = serial;
+    return m;
+}
+
 void EmulatorModules::FillDemoDevice(EmulatorModules& modules)
 {
-    auto module = [](const char* type, uint16_t sw, uint16_t hw, uint32_t serial) {
-        TEmulatedModule m;
-        m.Type = type;
-        m.SoftwareWord = sw;
-        m.HardwareWord = hw;
-        m.SerialNumber = serial;
-        return m;
-    };
+    const auto module = &EmulatorModules::DemoModule;
     modules.ClearModules();
     modules.SetModule(1, 1, module("DVB-S2", 10203, 10000, 30001));
     modules.SetModule(1, 2, module("DVB-2S", 10107, 10000, 30002));

@@ -6,6 +6,13 @@
 // and 0 for a missing module, an unknown register, a length that does not fit the register, or an
 // injected failure. After a reset the device stays silent for a boot time.
 //
+// The receiver types (DVB-S, DVB-2S, DVB-S2, DVB-T, DVB-C, DVB-IP) answer by a register model of their
+// type: only the type's registers (and the versions, serial number and status of every module) are
+// executed, a read-only register refuses a write and a write-only one a read, a fresh module holds
+// plausible values (tuned, locked, status 0x30), written values read back, and the status byte carries
+// the bit of a channel that lost its lock (bit 0 channel 1, bit 1 channel 2). Every other type takes
+// any register of the length table.
+//
 // Attach it to a DeviceEmulator; the emulator calls it for every request before its own commands.
 #include "DeviceEmulator.h"
 
@@ -27,6 +34,8 @@ struct TEmulatedModule {
     std::string HardwareText = "HW 2.00 ";
     uint32_t SerialNumber = 0;
     uint8_t Status = 0x30; // register 0x010; 0x30 = fine
+    // A tuner channel that lost its lock sets its bit in the status byte (bit 0 channel 1, bit 1 channel 2).
+    std::array<bool, 2> Unlocked{};
 };
 
 class EmulatorModules {
@@ -64,12 +73,22 @@ public:
     // ---- Module registers
     void SetRegister(int bus, int slot, int channel, int reg, const std::string& value);
     std::string Register(int bus, int slot, int channel, int reg) const; // "" when never written
+    // Forgets every written value: the modules hold their types' first values again.
+    void ClearRegisters();
+    // The value a fresh module of a modelled type holds in a register ("" when the type's model has no
+    // such register, or the type has no model).
+    static std::string ModelValue(const std::string& type, int reg);
+    // The types answering by a register model of their own.
+    static std::vector<std::string> ModelledTypes();
 
     // ---- Faults and timing
     // Entries with this bus, slot and 16-bit code report status 0 (not executed).
     void FailRegister(int bus, int slot, uint16_t code);
     // The fetch returns at most n result entries (-1 = all).
     void LimitResultEntries(int n);
+    // Result entries of this module register (any mode) carry `length` data bytes instead of the
+    // register's: cut, or filled with zeros (0 gives an empty answer; -1 restores the register's).
+    void SetAnswerLength(int bus, int slot, int channel, int reg, int length);
     void ClearFaults();
     // Silence after a reset (default 0: answers at once).
     void SetBootTimeMs(int ms);
@@ -79,6 +98,9 @@ public:
     // The plausible device of the emulator program: a few modules in the table and a switch matrix
     // that routes them.
     static void FillDemoDevice(EmulatorModules& modules);
+    // A module of a type as the demo device holds it: version words and the version texts made of them
+    // ("1.0203"), a serial number.
+    static TEmulatedModule DemoModule(const std::string& type, uint16_t sw, uint16_t hw, uint32_t serial);
 
     struct TState;
 

@@ -13,6 +13,7 @@
 #include "PSI_SIFieldNodes.h"
 #include "DockUtils.h"
 #include "Layer_UDPIPBase.h"
+#include "NAVO_CoreLibGui.h"
 #include "Stream.h"
 #include "TVFrm.h"
 #include "VAV_Controls.h"
@@ -1290,21 +1291,36 @@ bool TInputModPropFrame::SaveToStream(TStream* stream)
     return ok;
 }
 
-bool TInputModPropFrame::LoadFromStream(TStream* stream)
+bool TInputModPropFrame::LoadFromStream(TStream* stream) { return LoadBlock(stream, nullptr, nullptr); }
+
+bool TInputModPropFrame::LoadBlock(TStream* stream, const std::function<bool(TStream*)>& readOwn,
+                                   const std::function<void()>& applyOwn)
 {
     if (!stream) return false;
     const int64_t start = stream->Position();
     std::string sw, hw;
     auto block = std::make_unique<TInputPageBlock>();
-    TInputPageBlock& b = *block;
-    b.ModuleType = ModuleType;
-    b.SlotIndex = SlotIndex;
-    b.Channel = Channel;
-    if (!ReadVersionTexts(stream, sw, hw) || !ReadInputPageBlock(stream, b)) {
+    if (!ReadInputBlock(stream, sw, hw, *block) || (readOwn && !readOwn(stream))) {
         stream->SetPosition(start);
         return false;
     }
     // Complete: apply.
+    ApplyInputBlock(sw, hw, *block);
+    if (applyOwn) applyOwn();
+    ResetChangedControls(BFPageControl);
+    return true;
+}
+
+bool TInputModPropFrame::ReadInputBlock(TStream* stream, std::string& sw, std::string& hw, TInputPageBlock& b)
+{
+    b.ModuleType = ModuleType;
+    b.SlotIndex = SlotIndex;
+    b.Channel = Channel;
+    return ReadVersionTexts(stream, sw, hw) && ReadInputPageBlock(stream, b);
+}
+
+void TInputModPropFrame::ApplyInputBlock(const std::string& sw, const std::string& hw, TInputPageBlock& b)
+{
     if (m_measuring) sbPlayClick();
     ApplyVersionTexts(sw, hw);
     ssTSSize->setValue(b.SizeMB);
@@ -1339,7 +1355,6 @@ bool TInputModPropFrame::LoadFromStream(TStream* stream)
     m_rateModel->EndReset();
     RefreshGraph();
     BuildTVServiceList();
-    return true;
 }
 
 TGenericInputPropFrame::TGenericInputPropFrame(TQZRemux* remux, const std::string& moduleType, int kind,

@@ -211,6 +211,14 @@ public:
     QString ErrorText(const std::string& utf8) const { return QString::fromStdString(utf8); }
 
 protected:
+    // The page's block, read whole before anything is shown: the base and input parts, then a type
+    // page's own fields (readOwn reads them into the caller's locals and checks them). Only when all of
+    // it is there and sound are the parts applied (the input part, then applyOwn) and every changed mark
+    // forgotten; otherwise false, the stream where it was and the page unchanged.
+    bool LoadBlock(TStream* stream, const std::function<bool(TStream*)>& readOwn,
+                   const std::function<void()>& applyOwn);
+    bool ReadInputBlock(TStream* stream, std::string& sw, std::string& hw, InputPageCore::TInputPageBlock& block);
+    void ApplyInputBlock(const std::string& sw, const std::string& hw, InputPageCore::TInputPageBlock& block);
     void RefreshGraph();
     void StopMeasurement();
     void ShowTables();

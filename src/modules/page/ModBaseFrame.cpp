@@ -126,7 +126,7 @@ bool TCommonModFrame::LoadProps(TStream* stream)
     for (int ch = 1; ch <= 2; ++ch) {
         IModPropPage* page = GetPage(ch);
         if (!page) continue;
-        const bool ok = stream ? page->LoadFromStream(stream) : page->ReadFromDevice();
+        const bool ok = stream ? page->LoadFromStream(stream) : page->BFbtnLoadClick();
         if (!ok) return false;
     }
     return true;

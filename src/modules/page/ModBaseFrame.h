@@ -21,8 +21,11 @@ public:
     // Reads the page's block of a configuration file; false when the block is damaged or cut short.
     virtual bool LoadFromStream(TStream* stream) = 0;
     virtual bool SaveToStream(TStream* stream) = 0;
-    // Reads the page's values from the device ("Auslesen").
+    // Reads the page's values from the device.
     virtual bool ReadFromDevice() = 0;
+    // The "Auslesen" handler, which the tile runs when it fills its pages from the device: the read,
+    // after which a page with parameter controls lets them forget their changed marks.
+    virtual bool BFbtnLoadClick() { return ReadFromDevice(); }
     virtual void SetCaption(const QString& caption) = 0;
     virtual void SetTitle(const QString& title) = 0;
 };
@@ -67,7 +70,8 @@ public:
     IModPropPage* GetPage(int channel) const;
     ICommonModPropFrame* GetPropFrame(int channel) override { return GetPage(channel); }
     void ShowPropFrame(int channel);
-    // Channel 1, then 2: with a stream each page reads its block, without one it reads the device. The
+    // Channel 1, then 2: with a stream each page reads its block, without one it reads the device through
+    // its "Auslesen" handler (so values read at detection carry no changed marks). The
     // pages' results are returned: false as soon as one page fails (the later ones are not asked).
     bool LoadProps(TStream* stream) override;
     void SaveProps(TStream* stream) override;

@@ -2,6 +2,7 @@
 
 #include "ModPageCore.h"
 #include "NAVO_CoreLib.h"
+#include "NAVO_CoreLibGui.h"
 #include "Remux.h"
 #include "Stream.h"
 #include "lcQtLang.h"
@@ -29,16 +30,6 @@ QString strsSelectNotAllowed = "Services bei geschalteter ASI-Loop nicht wählba
 QString strsNoTSAnalysed = "Es wurde kein TS-Sample nach PIDs durchsucht!";
 QString strsSlot = "Steckplatz";
 } // namespace ModPropTexts
-
-const std::vector<std::string> FECTextsDVBS = {"2 / 3", "3 / 4", "5 / 6", "7 / 8", "1 / 2"};
-const std::vector<std::string> FECTextsDualDVBS = {"1 / 2", "2 / 3", "3 / 4", "5 / 6", "6 / 7", "7 / 8"};
-const std::vector<std::string> FECTextsDVBT = {"1 / 2", "2 / 3", "3 / 4", "5 / 6", "6 / 7", "7 / 8"};
-
-std::string FECText(const std::vector<std::string>& table, int index)
-{
-    if (index < 0 || index >= static_cast<int>(table.size())) return std::string();
-    return table[static_cast<size_t>(index)];
-}
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -214,7 +205,7 @@ uint16_t TCommonModPropFrame::Code(uint16_t reg) const
     return IsDualModule() ? TI2CCommandBlock::ChannelCode(reg, Channel) : reg;
 }
 
-bool TCommonModPropFrame::RunCommands(const std::vector<std::pair<uint16_t, std::string>>& commands)
+bool TCommonModPropFrame::RunCommands(const ModPageCore::TCommandList& commands, TAnswerLengths lengths)
 {
     CmdBlock->Clear();
     for (const auto& [code, data] : commands) CmdBlock->AddCommand(code, data);
@@ -226,8 +217,9 @@ bool TCommonModPropFrame::RunCommands(const std::vector<std::pair<uint16_t, std:
         return false;
     }
     bool ok = CmdBlock->ParseReply(reply);
-    // A read answered with fewer bytes than its register holds was not processed either.
-    for (size_t i = 0; ok && i < CmdBlock->Requests.size(); ++i) {
+    // A read answered with fewer bytes than its register holds was not processed either, unless the
+    // page judges each answer's length itself.
+    for (size_t i = 0; ok && lengths == TAnswerLengths::Register && i < CmdBlock->Requests.size(); ++i) {
         const TI2CCmdRec& rq = CmdBlock->Requests[i];
         if (rq.CmdMode != 1) continue;
         if (static_cast<int>(CmdBlock->GetReplyData(static_cast<int>(i)).size()) < rq.CmdLength) ok = false;
@@ -239,37 +231,66 @@ bool TCommonModPropFrame::RunCommands(const std::vector<std::pair<uint16_t, std:
     return true;
 }
 
-bool TCommonModPropFrame::ReadFromDevice()
+void TCommonModPropFrame::TakeVersionsAndSerial()
 {
-    std::vector<std::pair<uint16_t, std::string>> cmds = {
-        {Code(0x000), {}}, {Code(0x001), {}}, {Code(0x004), {}}, {Code(0x010), {}}};
-    AddReadCommands(cmds);
-    if (!RunCommands(cmds)) return false;
+    // A label shows a text up to its first zero byte.
     labSWVer->setText(QString::fromLatin1(CmdBlock->GetReplyData(0).c_str()));
     labHWVer->setText(QString::fromLatin1(CmdBlock->GetReplyData(1).c_str()));
     SerialText = FormatSerialNumber(CmdBlock->GetReplyData(2));
-    const std::string status = CmdBlock->GetReplyData(3);
-    ModuleStatus = status.empty() ? 0 : static_cast<uint8_t>(status[0]);
-    TakeReadAnswers(4);
-    const int state = ModuleStatus == 0x30 ? 1 : 6;
+    if (labSerNr) labSerNr->setText(QString::fromLatin1(SerialText.c_str()));
+}
+
+void TCommonModPropFrame::TakeStatus(const std::string& answer)
+{
+    ModuleStatus = ModPageCore::StatusOfAnswer(answer, ModuleStatus);
+}
+
+void TCommonModPropFrame::ReportFrontend(int state)
+{
     if (OnFrontendStatus) OnFrontendStatus(state, Channel);
+}
+
+QGroupBox* TCommonModPropFrame::AddSerialGroup(QWidget* parent)
+{
+    auto* group = new QGroupBox("Seriennummer", parent);
+    group->setObjectName("gbSerNr");
+    auto* layout = new QHBoxLayout(group);
+    labSerNr = new QLabel(group);
+    labSerNr->setObjectName("labSerNr");
+    layout->addWidget(labSerNr);
+    return group;
+}
+
+bool TCommonModPropFrame::ReadFromDevice()
+{
+    ModPageCore::TCommandList cmds = {{Code(0x000), {}}, {Code(0x001), {}}, {Code(0x004), {}}, {Code(0x010), {}}};
+    AddReadCommands(cmds);
+    if (!RunCommands(cmds, TAnswerLengths::ByPage)) return false;
+    TakeVersionsAndSerial();
+    TakeStatus(CmdBlock->GetReplyData(3));
+    TakeReadAnswers(4);
+    ReportFrontend(ModPageCore::FrontendStateOf(ModuleStatus));
     return true;
 }
 
-void TCommonModPropFrame::BFbtnLoadClick()
+bool TCommonModPropFrame::BFbtnLoadClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ShowStatus(QString(), false);
-    ReadFromDevice();
+    const bool ok = ReadFromDevice();
+    if (ok) ResetChangedControls(BFPageControl);
     QApplication::restoreOverrideCursor();
+    return ok;
 }
 
-void TCommonModPropFrame::BFbtnSaveClick()
+bool TCommonModPropFrame::BFbtnSaveClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ShowStatus(QString(), false);
-    WriteToDevice();
+    const bool ok = WriteToDevice();
+    if (ok) ResetChangedControls(BFPageControl);
     QApplication::restoreOverrideCursor();
+    return ok;
 }
 
 void TCommonModPropFrame::BFbtnCloseClick()

@@ -4,6 +4,7 @@
 // the module's versions, carries "Auslesen", "Speichern" and "Alle Parameter speichern", reports every
 // success or failure through ShowStatus and reads and writes the page's block of the configuration file.
 #include "ModBaseFrame.h"
+#include "ModPageCore.h"
 #include "ModuleCmds.h"
 #include "lcComp.h"
 
@@ -27,12 +28,6 @@ extern QString strsConfirmReset, strsConfirmFactoryReset, strsNoInputSignal, str
     strsLayerStatusError, strsLayerStatusTimeout, strsCmdsNotAllProcessed, strsConfirmChanges,
     strsSelectNotAllowed, strsNoTSAnalysed, strsSlot;
 } // namespace ModPropTexts
-
-// Code-rate texts of the tuner pages, indexed by the module's answer; "" past the end.
-extern const std::vector<std::string> FECTextsDVBS;
-extern const std::vector<std::string> FECTextsDualDVBS;
-extern const std::vector<std::string> FECTextsDVBT;
-std::string FECText(const std::vector<std::string>& table, int index);
 
 class TCommonModPropFrame : public TCommonFrame, public IModPropPage {
 public:
@@ -65,6 +60,8 @@ public:
     int32_t ModuleStatus = -1;
     bool SaveAll = false;
     std::string SerialText; // last serial number read
+    // The serial number of the pages that show it (AddSerialGroup); nullptr elsewhere.
+    QLabel* labSerNr = nullptr;
 
     std::function<void()> OnClose;
     std::function<void(int state, int channel)> OnFrontendStatus;
@@ -77,6 +74,9 @@ public:
     virtual void SetModuleType(const std::string& value) { ModuleType = value; }
     // The common registers (0x000, 0x001, 0x004, 0x010) and the page's own; true on success.
     bool ReadFromDevice() override;
+    // What the device model and "Auslesen" run: ReadFromDevice, and on success every parameter control
+    // of the page forgets its changed mark.
+    bool BFbtnLoadClick() override;
     virtual bool WriteToDevice() { return true; }
     bool LoadFromStream(TStream* stream) override;
     bool SaveToStream(TStream* stream) override;
@@ -87,16 +87,26 @@ public:
     void SetOriginalSize() override;
 
     void ShowStatus(const QString& msg, bool withCaption);
+    // The group "Seriennummer" with labSerNr, for the pages that show the serial number.
+    QGroupBox* AddSerialGroup(QWidget* parent);
     static std::string FormatSerialNumber(const std::string& answer);
 
+    // How the command road judges the answers' lengths.
+    enum class TAnswerLengths {
+        Register, // an answer shorter than its register fails the transaction as not processed
+        ByPage,   // only a missing reply or an unexecuted entry fails; the page takes each answer only
+                  // at its register's length
+    };
     // The command road: Clear, the commands, BuildPacket, ExecuteModuleBlock, ParseReply, with the
-    // failure messages. A reply shorter than its register's length fails as not processed.
-    bool RunCommands(const std::vector<std::pair<uint16_t, std::string>>& commands);
+    // failure messages ("Timeout!", "Ein oder mehrere Befehle wurden NICHT verarbeitet!"). Nothing to
+    // send: false without a message.
+    bool RunCommands(const ModPageCore::TCommandList& commands,
+                     TAnswerLengths lengths = TAnswerLengths::Register);
     // The register code on this channel (bits 14-15 carry the channel on dual modules).
     uint16_t Code(uint16_t reg) const;
 
-    void BFbtnLoadClick();
-    void BFbtnSaveClick();
+    // "Speichern": WriteToDevice, and on success the changed marks are forgotten.
+    bool BFbtnSaveClick();
     void BFbtnCloseClick();
     virtual void BFPageControlChange();
     virtual void UpdateStrings();
@@ -106,6 +116,13 @@ protected:
     // The page's own registers after the common four (read) and what to do with their answers.
     virtual void AddReadCommands(std::vector<std::pair<uint16_t, std::string>>&) {}
     virtual void TakeReadAnswers(int /*firstIndex*/) {}
+    // The answers every read begins with: software and hardware version texts and the serial number
+    // (answers 0, 1 and 2), shown in labSWVer, labHWVer and labSerNr.
+    void TakeVersionsAndSerial();
+    // The status byte of a 0x010 answer into ModuleStatus (an empty answer keeps the previous status).
+    void TakeStatus(const std::string& answer);
+    // Fires OnFrontendStatus with the lamp state and the channel.
+    void ReportFrontend(int state);
     bool IsDualModule() const;
     // The base block (the two version texts), read whole before anything is applied.
     static bool ReadVersionTexts(TStream* stream, std::string& sw, std::string& hw);

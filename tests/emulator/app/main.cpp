@@ -1,9 +1,11 @@
 // qz-emulator: the device emulator as a program, for running DE-Rozer without the hardware.
 //   qz-emulator [--address 127.0.0.2] [--port 56789] [--model N] [--serial N] [--firmware MAJOR.MINOR]
-//               [--ts FILE.ts] [--ts-rate BITS_PER_SECOND] [--matrix HEX18]
+//               [--ts FILE.ts] [--ts-rate BITS_PER_SECOND] [--matrix HEX18] [--inputs T1,T2,T3,T4,T5,T6]
 // With --ts, a start of the TS output streams FILE.ts (repeated) as capture datagrams. --matrix gives the
 // base unit's mux control and switch bytes (register 0x022) as 18 hex digits; all zero routes nothing to
 // the output, which the program reports when it connects.
+// With --inputs, the six input slots hold these module types ("-" for an empty slot), e.g.
+// --inputs DVB-S,DVB-2S,DVB-S2,DVB-T,DVB-C,DVB-IP; the receiver types answer by their register models.
 // Only loopback addresses are accepted. It presents a model 6481 with a few modules in its table. Stops on SIGINT or SIGTERM.
 #include "DeviceEmulator.h"
 #include "EmulatorModules.h"
@@ -17,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -35,8 +38,25 @@ bool ParseNumber(const char* text, long lo, long hi, long& value)
 int Usage()
 {
     std::fprintf(stderr, "usage: qz-emulator [--address 127.x.y.z] [--port N] [--model N] [--serial N] "
-                         "[--firmware MAJOR.MINOR] [--ts FILE.ts] [--ts-rate BITS_PER_SECOND] [--matrix HEX18]\n");
+                         "[--firmware MAJOR.MINOR] [--ts FILE.ts] [--ts-rate BITS_PER_SECOND] [--matrix HEX18] "
+                         "[--inputs T1,T2,T3,T4,T5,T6]\n");
     return 2;
+}
+
+// "DVB-S,-,DVB-T,..." -> six type strings ("" for "-"); false unless there are six of at most 8 characters.
+bool ParseInputs(const std::string& text, std::vector<std::string>& types)
+{
+    types.clear();
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        std::string t = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (t.empty() || t.size() > 8) return false;
+        types.push_back(t == "-" ? std::string() : t);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return types.size() == 6;
 }
 
 } // namespace
@@ -50,6 +70,7 @@ int main(int argc, char** argv)
     std::string tsFile;
     long tsRate = 20000000;
     std::optional<std::array<uint8_t, 9>> matrix; // else the demo device's
+    std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -77,6 +98,8 @@ int main(int argc, char** argv)
         } else if (arg == "--matrix") {
             matrix.emplace();
             if (!EmulatorModules::ParseMatrix(value, *matrix)) return Usage();
+        } else if (arg == "--inputs") {
+            if (!ParseInputs(value, inputs)) return Usage();
         } else {
             return Usage();
         }
@@ -93,6 +116,11 @@ int main(int argc, char** argv)
     EmulatorModules modules;
     EmulatorModules::FillDemoDevice(modules);
     if (matrix) modules.SetMatrix(*matrix);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const int slot = static_cast<int>(i) + 1;
+        if (inputs[i].empty()) modules.RemoveModule(1, slot);
+        else modules.SetModule(1, slot, EmulatorModules::DemoModule(inputs[i], 10203, 20000, 30000 + slot));
+    }
     modules.AttachTo(emulator);
     if (!tsFile.empty()) AttachStreamer(emulator, streamer);
     std::string error;

@@ -4,6 +4,8 @@
 #include "CaptureDatagrams.h"
 #include "PsiFixtureStream.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -29,6 +31,29 @@ std::string PacketsOf(const std::string& ts, uint16_t pid)
         if (((static_cast<uint8_t>(ts[o + 1]) & 0x1F) << 8 | static_cast<uint8_t>(ts[o + 2])) == pid)
             out.append(ts, o, 188);
     return out;
+}
+
+// Little-endian 32-bit integer, counted string and 10-byte extended float (finite, not negative) of the
+// configuration blocks.
+std::string I32(int32_t v)
+{
+    std::string r;
+    for (int i = 0; i < 4; ++i) r += static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
+    return r;
+}
+std::string Str(const std::string& s) { return I32(static_cast<int32_t>(s.size())) + s; }
+std::string Ext(double v)
+{
+    std::string r(10, '\0');
+    if (v == 0) return r;
+    int e = 0;
+    const double m = std::frexp(v, &e); // v = m x 2^e, 0.5 <= m < 1
+    const uint64_t mantissa = static_cast<uint64_t>(std::ldexp(m, 64));
+    const uint16_t exponent = static_cast<uint16_t>(e - 1 + 16383);
+    for (int i = 0; i < 8; ++i) r[static_cast<size_t>(i)] = static_cast<char>(mantissa >> (8 * i));
+    r[8] = static_cast<char>(exponent & 0xFF);
+    r[9] = static_cast<char>(exponent >> 8);
+    return r;
 }
 
 } // namespace
@@ -96,6 +121,24 @@ int main(int argc, char** argv)
         const TKind kinds[] = {{0x0000, 0x00}, {0x0001, 0x01}, {0x0010, 0x40}, {0x0010, 0x41},
                                {0x0011, 0x42}, {0x0011, 0x46}, {0x0100, 0x02}, {0x0200, 0x02}};
         for (int k = 0; k < 8; ++k) Seed("kind-" + std::to_string(k), std::string(1, static_cast<char>(k)) + PacketsOf(psi, kinds[k].PID));
+    } else if (target == "fuzz_dvbs_page") {
+        // Mode byte (bit 0 dual, bit 1 channel 2, bit 2 answers), then a page block or the answers.
+        for (int dual = 0; dual < 2; ++dual) {
+            std::string block = Str("00123458") + Ext(1200) + I32(27500) + Str("3 / 4") + Ext(2e-7) + I32(62);
+            if (dual) block += Ext(38.25);
+            block += Ext(12) + I32(1) + I32(0x30);
+            Seed(dual ? "block-dual" : "block", std::string(1, static_cast<char>(dual)) + block);
+            std::string answers(1, static_cast<char>(4 | dual | (dual << 1)));
+            const std::vector<std::string> values{"SW 1.00 ", "HW 2.00 ", std::string("\x00\x01\xE2\x40", 4),
+                                                  std::string("\x04\xB0\x00\x00", 4), std::string("\x6B\x6C", 2),
+                                                  std::string("\x00\x01", 2), std::string("\x34\x56\xBF\x95", 4),
+                                                  "\x3E"};
+            for (const std::string& a : values) answers += static_cast<char>(a.size()) + a;
+            if (dual) answers += std::string("\x04\x42\x19\x00\x00", 5);
+            answers += std::string("\x01\x0C\x01\x30", 4);
+            answers += '\x30';
+            Seed(dual ? "answers-dual" : "answers", answers);
+        }
     }
     std::printf("%s: %d seeds\n", target.c_str(), g_written);
     return 0;

@@ -1,6 +1,7 @@
 // The input page and its tiles against the in-process emulator: the twelve type tiles, the lamps, the
 // page base's read road and status line, "TS laden" end to end with the emulator's streamer, ticking
 // services through the remapper, refusals, live rates, and the page block into a new page offline.
+#include "DVBS_PropFrame.h"
 #include "InModBaseFrame.h"
 #include "InModPropBaseFrame.h"
 #include "ModuleTiles.h"
@@ -469,7 +470,8 @@ TEST_F(PageFixture, PageBlockRoundTripsIntoANewPageAndRefusesTruncations)
     ASSERT_TRUE(p->SaveToStream(&out));
     const std::string bytes = out.Data();
 
-    TGenericInputPropFrame fresh(nullptr, "DVB-S", 1, 0, 1, false, false);
+    // A fresh page of the same type (the block ends with the type page's own fields).
+    TDVBSPropFrame fresh(nullptr, "DVB-S", 1, 0, 1, false, false);
     int tsLamp = 0;
     fresh.OnTSStatus = [&](int s, int) { tsLamp = s; };
     TMemoryStream in(bytes);
@@ -492,7 +494,7 @@ TEST_F(PageFixture, PageBlockRoundTripsIntoANewPageAndRefusesTruncations)
     ASSERT_TRUE(fresh.SaveToStream(&again));
     EXPECT_EQ(again.Data(), bytes);
 
-    TGenericInputPropFrame other(nullptr, "DVB-S", 1, 0, 1, false, false);
+    TDVBSPropFrame other(nullptr, "DVB-S", 1, 0, 1, false, false);
     for (size_t cut = 0; cut < bytes.size(); cut += 97) {
         TMemoryStream s(bytes.substr(0, cut));
         EXPECT_FALSE(other.LoadFromStream(&s)) << cut;

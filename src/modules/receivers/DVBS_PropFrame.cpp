@@ -1,0 +1,136 @@
+#include "DVBS_PropFrame.h"
+
+#include "TunerPageParts.h"
+#include "VAV_Controls.h"
+
+#include <QGroupBox>
+
+using namespace DVBSPageCore;
+
+namespace {
+QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
+std::string Bytes(const QString& s) { return s.toLatin1().toStdString(); }
+} // namespace
+
+TDVBSPropFrame::TDVBSPropFrame(TQZRemux* remux, const std::string& moduleType, int kind, int slotIndex, int channel,
+                               bool autoFloat, bool appWindow)
+    : TDVBSPropFrame(remux, moduleType, kind, slotIndex, channel, autoFloat, appWindow, false, "TDVBSPropFrame")
+{
+}
+
+TDVBSPropFrame::TDVBSPropFrame(TQZRemux* remux, const std::string& moduleType, int kind, int slotIndex, int channel,
+                               bool autoFloat, bool appWindow, bool dual, const char* className)
+    : TInputModPropFrame(remux, moduleType, kind, slotIndex, channel, autoFloat, appWindow, className), Dual(dual)
+{
+    using namespace TunerPageParts;
+    gbInput = NewGroup("Eingang", "gbInput", tsFrontend);
+    neInFreq = AddNumRow(gbInput, "Eingangsfrequenz [MHz]:", "neInFreq", 0, false);
+    neInFreq->SetMaxValue(2150);
+    neInFreq->SetMinValue(950);
+    neInSymbRate = AddNumRow(gbInput, "Symbolrate [kS/s]:", "neInSymbRate", 0, false);
+    neInSymbRate->SetMaxValue(45000);
+    neInSymbRate->SetMinValue(2000);
+    rgLOFreq = new TRadioGroup(gbInput);
+    rgLOFreq->setObjectName("rgLOFreq");
+    rgLOFreq->setTitle("LNB LO Frequenz");
+    rgLOFreq->SetColumns(3);
+    rgLOFreq->SetItems({"IF", "9750 MHz", "10600 MHz"});
+    rgLOFreq->SetItemIndex(0);
+    rgLOFreq->OnClick = [this] { rgLOFreqClick(); };
+    AddWideRow(gbInput, rgLOFreq);
+
+    gbStatus = NewGroup("Status", "gbStatus", tsFrontend);
+    neBER = AddNumRow(gbStatus, "Bit Error Rate:", "neBER", 3, true);
+    neBER->SetNumberFormat(TNumberFormat::nfScientific);
+    neFEC = AddTextRow(gbStatus, "Puncture Rate:", "neFEC");
+    neFEC->SetAlignment(Qt::AlignHCenter);
+    neInLevel = AddNumRow(gbStatus, "Eingangspegel [dBuV]:", "neInLevel", 0, true);
+    neSNR = AddNumRow(gbStatus, "Signalrauschabstand [dB]:", "neSNR", 1, true);
+    ledIICTS = AddLampRow(gbStatus, "Frontend gelockt:", "ledIICTS");
+    if (Dual) neBitRate = AddNumRow(gbStatus, "Bitrate [MBit/s]:", "neBitRate", 2, true);
+
+    ArrangeFrontend(*this, {gbInput, gbStatus}, {});
+    LoadedControls(tsFrontend);
+    SetOriginalSize();
+    AfterConstruction();
+}
+
+void TDVBSPropFrame::rgLOFreqClick()
+{
+    if (const auto offset = LOOffset(rgLOFreq->ItemIndex())) neInFreq->SetVerschiebung(*offset);
+}
+
+void TDVBSPropFrame::ShowLamp(int state)
+{
+    SetAlarmLEDState(ledIICTS, state);
+    ReportFrontend(state);
+}
+
+bool TDVBSPropFrame::ReadFromDevice()
+{
+    if (!RunCommands(ReadCommands(Dual, Channel), TAnswerLengths::ByPage)) return false;
+    TakeVersionsAndSerial();
+    std::vector<std::string> answers;
+    for (int i = 0; i < static_cast<int>(CmdBlock->Replies.size()); ++i) answers.push_back(CmdBlock->GetReplyData(i));
+    const TReadValues v = DecodeRead(answers, Dual, Channel, ModuleStatus);
+    if (v.InFreq) neInFreq->SetValue(*v.InFreq);
+    if (v.SymbRate) neInSymbRate->SetValue(*v.SymbRate);
+    if (v.FEC) neFEC->SetText(Latin1(*v.FEC));
+    if (v.BER) neBER->SetValue(*v.BER);
+    if (v.InLevel) neInLevel->SetValue(*v.InLevel);
+    if (v.BitRate && neBitRate) neBitRate->SetValue(*v.BitRate);
+    if (v.SNR) neSNR->SetValue(*v.SNR);
+    ModuleStatus = v.ModuleStatus;
+    ShowLamp(v.Lamp);
+    return true;
+}
+
+bool TDVBSPropFrame::WriteToDevice()
+{
+    std::optional<double> freq;
+    std::optional<int32_t> symbRate;
+    if (SaveAll || neInFreq->Get_IsChanged()) freq = neInFreq->Value();
+    if (SaveAll || neInSymbRate->Get_IsChanged()) symbRate = neInSymbRate->AsInteger();
+    const ModPageCore::TCommandList commands = WriteCommands(freq, symbRate, Dual, Channel);
+    if (commands.empty()) return false;
+    return RunCommands(commands);
+}
+
+bool TDVBSPropFrame::SaveToStream(TStream* stream)
+{
+    if (!TInputModPropFrame::SaveToStream(stream)) return false;
+    TBlock b;
+    b.Serial = Bytes(labSerNr->text());
+    b.InFreq = neInFreq->Value();
+    b.SymbRate = neInSymbRate->AsInteger();
+    b.FEC = Bytes(neFEC->text());
+    b.BER = neBER->Value();
+    b.InLevel = neInLevel->AsInteger();
+    if (neBitRate) b.BitRate = neBitRate->Value();
+    b.SNR = neSNR->Value();
+    b.LOChoice = rgLOFreq->ItemIndex();
+    b.ModuleStatus = ModuleStatus;
+    return WriteBlock(stream, Dual, b);
+}
+
+bool TDVBSPropFrame::LoadFromStream(TStream* stream)
+{
+    TBlock b;
+    return LoadBlock(
+        stream, [&](TStream* s) { return ReadBlock(s, Dual, b); },
+        [&] {
+            SerialText = b.Serial;
+            labSerNr->setText(Latin1(b.Serial));
+            neInFreq->SetValue(b.InFreq);
+            neInSymbRate->SetAsInteger(b.SymbRate);
+            neFEC->SetText(Latin1(b.FEC));
+            neBER->SetValue(b.BER);
+            neInLevel->SetAsInteger(b.InLevel);
+            if (neBitRate) neBitRate->SetValue(b.BitRate);
+            neSNR->SetValue(b.SNR);
+            rgLOFreq->SetItemIndex(b.LOChoice);
+            rgLOFreqClick();
+            ModuleStatus = b.ModuleStatus;
+            ShowLamp(LampOf(ModuleStatus, Dual, Channel));
+        });
+}
