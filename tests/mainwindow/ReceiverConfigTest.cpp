@@ -28,7 +28,7 @@ TEST_F(ReceiverConfig, APageBlockWithAChoicePastTheItemsRefusesTheFile)
     ASSERT_NE(page, nullptr);
     page->rgLOFreq->SetItemIndex(1);
     const QString good = QString::fromStdString(dir) + "/Data/good.bvt";
-    mwtest::AnswerFileDialog(good);
+    AnswerFileDialog(good);
     ASSERT_TRUE(form->aSaveExecute());
     std::string bytes = qztest::ReadFileBytes(good.toStdString());
 
@@ -42,7 +42,7 @@ TEST_F(ReceiverConfig, APageBlockWithAChoicePastTheItemsRefusesTheFile)
     ASSERT_TRUE(WriteFileAtomic(bad.toStdString(), bytes));
     const QString shown = page->neInFreq->text();
     dialogs.clear();
-    mwtest::AnswerFileDialog(bad);
+    AnswerFileDialog(bad);
     form->aLoadExecute();
     ASSERT_EQ(Messages(), std::vector<std::string>{"Die gewählte Datei ist keine DE-Rozer Konfigurationsdatei!"});
     EXPECT_EQ(DockedTile("ModPanel2"), tile);
