@@ -1,5 +1,6 @@
 #include "ModuleTiles.h"
 
+#include "DVBS2_PropFrame.h"
 #include "InModPropBaseFrame.h"
 #include "Remux.h"
 
@@ -31,6 +32,7 @@ template <class TPage>
 const std::map<std::string, TPageMaker>& PageMakers()
 {
     static const std::map<std::string, TPageMaker> kPages = {
+        {"DVB-S2", MakePage<TDVBS2PropFrame>},
     };
     return kPages;
 }

@@ -1,0 +1,95 @@
+#include "TunerPageParts.h"
+
+#include "InModPropBaseFrame.h"
+#include "VAV_Controls.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace TunerPageParts {
+
+namespace {
+
+constexpr int kEditWidth = 110;
+
+QGridLayout* Grid(QGroupBox* group) { return static_cast<QGridLayout*>(group->layout()); }
+
+void AddRow(QGroupBox* group, const QString& caption, const char* name, QWidget* control)
+{
+    QGridLayout* grid = Grid(group);
+    const int row = grid->rowCount();
+    auto* label = new QLabel(caption, group);
+    label->setObjectName(QString::fromLatin1(name) + "Label");
+    control->setObjectName(name);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(control, row, 1, Qt::AlignLeft);
+}
+
+QHBoxLayout* Row(std::initializer_list<QWidget*> widgets)
+{
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : widgets) row->addWidget(w, 0, Qt::AlignTop);
+    row->addStretch(1);
+    return row;
+}
+
+} // namespace
+
+QGroupBox* NewGroup(const QString& title, const char* name, QWidget* parent)
+{
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(name);
+    auto* grid = new QGridLayout(group);
+    grid->setHorizontalSpacing(12);
+    grid->setColumnStretch(2, 1);
+    return group;
+}
+
+TNMSNumEdit* AddNumRow(QGroupBox* group, const QString& caption, const char* name, int decimals, bool readOnly)
+{
+    auto* edit = new TNMSNumEdit(group);
+    edit->SetDecimals(decimals);
+    edit->setReadOnly(readOnly);
+    edit->setFixedWidth(kEditWidth);
+    AddRow(group, caption, name, edit);
+    return edit;
+}
+
+TNMSEdit* AddTextRow(QGroupBox* group, const QString& caption, const char* name)
+{
+    auto* edit = new TNMSEdit(group);
+    edit->setReadOnly(true);
+    edit->setFixedWidth(kEditWidth);
+    AddRow(group, caption, name, edit);
+    return edit;
+}
+
+TNMSAlarmLED* AddLampRow(QGroupBox* group, const QString& caption, const char* name)
+{
+    auto* lamp = new TNMSAlarmLED(group);
+    AddRow(group, caption, name, lamp);
+    return lamp;
+}
+
+void AddWideRow(QGroupBox* group, QWidget* widget)
+{
+    QGridLayout* grid = Grid(group);
+    grid->addWidget(widget, grid->rowCount(), 0, 1, 3);
+}
+
+void ArrangeFrontend(TInputModPropFrame& page, std::initializer_list<QWidget*> top,
+                     std::initializer_list<QWidget*> middle)
+{
+    auto* sheet = static_cast<QVBoxLayout*>(page.tsFrontend->layout());
+    // The version and reset boxes of the bases move into the last row, beside the serial number.
+    sheet->removeWidget(page.gbSWHWVer);
+    sheet->removeWidget(page.gbReset);
+    sheet->addLayout(Row(top));
+    if (middle.size() > 0) sheet->addLayout(Row(middle));
+    sheet->addLayout(Row({page.gbSWHWVer, page.AddSerialGroup(page.tsFrontend), page.gbReset}));
+}
+
+} // namespace TunerPageParts

@@ -1,0 +1,32 @@
+#pragma once
+// The parts the receiver pages build their "Frontend" sheet from: titled groups of caption rows (a
+// number edit, a text edit or a lamp per row), and the arrangement of the sheet (the page's groups at
+// the top, the version, serial number and reset boxes below).
+#include <QString>
+
+#include <initializer_list>
+
+class QGroupBox;
+class QWidget;
+class TInputModPropFrame;
+class TNMSAlarmLED;
+class TNMSEdit;
+class TNMSNumEdit;
+
+namespace TunerPageParts {
+
+// A group box whose rows are a caption and a control.
+QGroupBox* NewGroup(const QString& title, const char* name, QWidget* parent);
+// A number edit row; readOnly rows show measured values.
+TNMSNumEdit* AddNumRow(QGroupBox* group, const QString& caption, const char* name, int decimals, bool readOnly);
+TNMSEdit* AddTextRow(QGroupBox* group, const QString& caption, const char* name);
+TNMSAlarmLED* AddLampRow(QGroupBox* group, const QString& caption, const char* name);
+// A widget across both columns of the group (a choice under the rows).
+void AddWideRow(QGroupBox* group, QWidget* widget);
+
+// Places the page's groups on its "Frontend" sheet: `top` side by side, `middle` (choices) side by side
+// below them, then the version box, the serial number group and the reset box in one row.
+void ArrangeFrontend(TInputModPropFrame& page, std::initializer_list<QWidget*> top,
+                     std::initializer_list<QWidget*> middle);
+
+} // namespace TunerPageParts
