@@ -1,6 +1,7 @@
 #include "ModuleTiles.h"
 
 #include "DVBS2_PropFrame.h"
+#include "DVBT_PropFrame.h"
 #include "InModPropBaseFrame.h"
 #include "Remux.h"
 
@@ -33,6 +34,7 @@ const std::map<std::string, TPageMaker>& PageMakers()
 {
     static const std::map<std::string, TPageMaker> kPages = {
         {"DVB-S2", MakePage<TDVBS2PropFrame>},
+        {"DVB-T", MakeVersionedPage<TDVBTPropFrame>},
     };
     return kPages;
 }
