@@ -65,7 +65,8 @@ TDVBTPropFrame::TDVBTPropFrame(TQZRemux* remux, const std::string& moduleType, c
         g->setEnabled(false);
         tpsGrid->addWidget(g, 0, column++, Qt::AlignTop);
     }
-    static_cast<QGridLayout*>(gbTPS->layout())->addLayout(tpsGrid, 1, 0, 1, 3);
+    auto* grid = static_cast<QGridLayout*>(gbTPS->layout());
+    grid->addLayout(tpsGrid, grid->rowCount(), 0, 1, 3);
 
     ArrangeFrontend(*this, {gbInput, gbStatus}, {gbTPS});
     LoadedControls(tsFrontend);
