@@ -186,6 +186,7 @@ TEST_F(DVBS2Page, Writing)
 {
     TDVBS2PropFrame* p = P();
     ASSERT_TRUE(p);
+    const std::string caption = p->CaptionText().toStdString();
     // Nothing changed: nothing sent, nothing shown, false.
     status.clear();
     EXPECT_FALSE(p->BFbtnSaveClick());
@@ -246,7 +247,7 @@ TEST_F(DVBS2Page, Writing)
     modules.FailRegister(1, 2, 0x189);
     status.clear();
     EXPECT_FALSE(p->BFbtnSaveClick());
-    EXPECT_EQ(status, std::vector<std::string>{"DVB-S2 - Modul (Steckplatz #2): Ein oder mehrere Befehle wurden NICHT verarbeitet!"});
+    EXPECT_EQ(status, std::vector<std::string>{caption + ": Ein oder mehrere Befehle wurden NICHT verarbeitet!"});
     EXPECT_EQ(Marked(p), std::vector<std::string>{"rgSysModCode"});
     // A silent device too.
     modules.ClearFaults();
@@ -254,7 +255,7 @@ TEST_F(DVBS2Page, Writing)
     status.clear();
     EXPECT_FALSE(p->BFbtnSaveClick());
     emu.ClearFaults();
-    EXPECT_EQ(status, std::vector<std::string>{"DVB-S2 - Modul (Steckplatz #2): Timeout!"});
+    EXPECT_EQ(status, std::vector<std::string>{caption + ": Timeout!"});
     EXPECT_EQ(Marked(p), std::vector<std::string>{"rgSysModCode"});
 }
 

@@ -63,8 +63,9 @@ std::vector<std::string> Shown(TDVBTPropFrame* p)
 // The attenuation's state: visible to the page, enabled, active.
 std::string Attenuation(TDVBTPropFrame* p)
 {
-    return std::string(p->rgInputAtt->isVisibleTo(p) ? "shown" : "hidden") +
-           (p->rgInputAtt->isEnabled() ? " enabled" : " disabled") + (p->rgInputAtt->Get_Active() ? " active" : " inactive");
+    TNMSRadioGroup* g = p->rgInputAtt;
+    return std::string(g->isVisibleTo(p) ? "shown" : "hidden") + (g->isEnabled() ? " enabled" : " disabled") +
+           (g->Get_Active() ? " active" : " inactive");
 }
 
 struct DVBTPage : receiverfx::Fixture {
@@ -125,37 +126,41 @@ TEST_F(DVBTPage, Reading)
         const char* Attenuation;
     };
     const std::string ok = "status 48", serial = "serial 00123460", tps = "TPS 1 64 QAM 0 2/3 1/2 1/4 8 K";
-    const std::string on = "shown enabled active", off = "hidden disabled inactive";
-    const auto reg = [&](int r, const char* hex) { return [&, r, hex] { modules.SetRegister(1, 5, 1, r, Bytes(hex)); }; };
+    const char* const on = "shown enabled active";
+    const char* const off = "hidden disabled inactive";
+    const std::string hw2 = "hw 2.0000";
+    const auto reg = [&](int r, const char* hex) {
+        return [&, r, hex] { modules.SetRegister(1, 5, 1, r, Bytes(hex)); };
+    };
     const std::vector<Case> cases{
         {"00 07 3B 90 is 474 MHz", "2.0000", false, reg(0x180, "00 07 3B 90"), "",
-         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 1 1 0", tps, "lamp 1", ok, serial, "hw 2.0000"}, on.c_str()},
+         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 1 1 0", tps, "lamp 1", ok, serial, hw2}, on},
         {"TPS 408D: lamp red, the same choices", "2.0000", false, reg(0x18B, "40 8D"), "",
          {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 1 1 0", "TPS 6 64 QAM 0 2/3 1/2 1/4 8 K", "lamp 1",
-          ok, serial, "hw 2.0000"}, on.c_str()},
+          ok, serial, hw2}, on},
         {"TPS FFFF: every field past its items is the last item", "2.0000", false, reg(0x18B, "FF FF"), "",
          {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 1 1 0", "TPS 1 64 QAM 3 7/8 7/8 1/4 8 K", "lamp 1",
-          ok, serial, "hw 2.0000"}, on.c_str()},
+          ok, serial, hw2}, on},
         {"offset FF is -125/-166", "2.0000", false, reg(0x189, "FF"), "",
-         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 0 1 0", tps, "lamp 1", ok, serial, "hw 2.0000"}, on.c_str()},
+         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 0 1 0", tps, "lamp 1", ok, serial, hw2}, on},
         {"offset 5 names no item", "2.0000", false, reg(0x189, "05"), "",
-         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices -1 1 0", tps, "lamp 1", ok, serial, "hw 2.0000"}, on.c_str()},
+         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices -1 1 0", tps, "lamp 1", ok, serial, hw2}, on},
         {"bandwidth 7", "2.0000", false, reg(0x18A, "07"), "",
-         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 1 0 0", tps, "lamp 1", ok, serial, "hw 2.0000"}, on.c_str()},
+         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 1 0 0", tps, "lamp 1", ok, serial, hw2}, on},
         {"bandwidth 6 names no item", "2.0000", false, reg(0x18A, "06"), "",
-         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 1 -1 0", tps, "lamp 1", ok, serial, "hw 2.0000"}, on.c_str()},
+         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 1 -1 0", tps, "lamp 1", ok, serial, hw2}, on},
         {"attenuation 2 names no item", "2.0000", false, reg(0x18C, "02"), "",
-         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 1 1 -1", tps, "lamp 1", ok, serial, "hw 2.0000"}, on.c_str()},
+         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 1 1 -1", tps, "lamp 1", ok, serial, hw2}, on},
         {"code rate 00 04", "2.0000", false, reg(0x182, "00 04"), "",
-         {"474", "6 / 7", "1,000E-6", "19905,88", "25,0", "choices 1 1 0", tps, "lamp 1", ok, serial, "hw 2.0000"}, on.c_str()},
+         {"474", "6 / 7", "1,000E-6", "19905,88", "25,0", "choices 1 1 0", tps, "lamp 1", ok, serial, hw2}, on},
         {"code rate 00 06 is past the table", "2.0000", false, reg(0x182, "00 06"), "",
-         {"474", "- / -", "1,000E-6", "19905,88", "25,0", "choices 1 1 0", tps, "lamp 1", ok, serial, "hw 2.0000"}, on.c_str()},
+         {"474", "- / -", "1,000E-6", "19905,88", "25,0", "choices 1 1 0", tps, "lamp 1", ok, serial, hw2}, on},
         {"hardware 1.0000 hides the attenuation", "1.0000", false, {}, "",
-         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 1 1 0", tps, "lamp 1", ok, serial, "hw 1.0000"}, off.c_str()},
+         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 1 1 0", tps, "lamp 1", ok, serial, "hw 1.0000"}, off},
         {"no hardware text hides it", "", false, {}, "",
-         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 1 1 0", tps, "lamp 1", ok, serial, "hw "}, off.c_str()},
+         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 1 1 0", tps, "lamp 1", ok, serial, "hw "}, off},
         {"status 0x31 blanks the measured values and keeps the rest", "2.0000", true, {}, "",
-         {"474", "- / -", "9,999E3", "0,00", "0,0", "choices 1 1 0", tps, "lamp 6", "status 49", serial, "hw 2.0000"}, on.c_str()},
+         {"474", "- / -", "9,999E3", "0,00", "0,0", "choices 1 1 0", tps, "lamp 6", "status 49", serial, hw2}, on},
         {"answers of another length leave only their controls", "2.0000", false,
          [&] {
              modules.SetAnswerLength(1, 5, 1, 0x180, 3);
@@ -165,17 +170,17 @@ TEST_F(DVBTPage, Reading)
          },
          "",
          {"500", "2 / 3", "1,000E-6", "1,50", "25,0", "choices 2 1 0", "TPS 6 16 QAM 1 1/2 2/3 1/32 2 K", "lamp 1", ok,
-          serial, "hw 2.0000"}, on.c_str()},
+          serial, hw2}, on},
         {"an empty status answer keeps the status", "2.0000", true, [&] { modules.SetAnswerLength(1, 5, 1, 0x010, 0); },
          "",
-         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 1 1 0", tps, "lamp 1", ok, serial, "hw 2.0000"}, on.c_str()},
+         {"474", "2 / 3", "1,000E-6", "19905,88", "25,0", "choices 1 1 0", tps, "lamp 1", ok, serial, hw2}, on},
         {"a refused register", "1.0000", false, [&] { modules.FailRegister(1, 5, 0x18B); },
          "Ein oder mehrere Befehle wurden NICHT verarbeitet!",
          {"500", "2 / 3", "1,000E-6", "1,50", "25,0", "choices 2 1 0", "TPS 6 16 QAM 1 1/2 2/3 1/32 2 K", "lamp 1", ok,
-          serial, "hw 2.0000"}, on.c_str()},
+          serial, hw2}, on},
         {"a silent device", "1.0000", false, [&] { emu.AddFault(TEmulatorFault::Silent(-1)); }, "Timeout!",
          {"500", "2 / 3", "1,000E-6", "1,50", "25,0", "choices 2 1 0", "TPS 6 16 QAM 1 1/2 2/3 1/32 2 K", "lamp 1", ok,
-          serial, "hw 2.0000"}, on.c_str()},
+          serial, hw2}, on},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -215,6 +220,7 @@ TEST_F(DVBTPage, Writing)
 {
     TDVBTPropFrame* p = P();
     ASSERT_TRUE(p);
+    const std::string caption = p->CaptionText().toStdString();
     status.clear();
     EXPECT_FALSE(p->BFbtnSaveClick());
     EXPECT_EQ(emu.RequestCount(), 0u);
@@ -270,7 +276,7 @@ TEST_F(DVBTPage, Writing)
     modules.FailRegister(1, 5, 0x18A);
     status.clear();
     EXPECT_FALSE(p->BFbtnSaveClick());
-    EXPECT_EQ(status, std::vector<std::string>{"DVB-T - Modul (Steckplatz #5): Ein oder mehrere Befehle wurden NICHT verarbeitet!"});
+    EXPECT_EQ(status, std::vector<std::string>{caption + ": Ein oder mehrere Befehle wurden NICHT verarbeitet!"});
     EXPECT_EQ(Marked(p), std::vector<std::string>{"rgBandWidth"});
 }
 
