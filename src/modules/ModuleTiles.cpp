@@ -2,6 +2,8 @@
 
 #include "DVB2S_PropFrame.h"
 #include "DVBS_PropFrame.h"
+#include "DVBS2_PropFrame.h"
+#include "DVBT_PropFrame.h"
 #include "InModPropBaseFrame.h"
 #include "Remux.h"
 
@@ -35,6 +37,8 @@ const std::map<std::string, TPageMaker>& PageMakers()
     static const std::map<std::string, TPageMaker> kPages = {
         {"DVB-S", MakePage<TDVBSPropFrame>},
         {"DVB-2S", MakePage<TDVB2SPropFrame>},
+        {"DVB-S2", MakePage<TDVBS2PropFrame>},
+        {"DVB-T", MakeVersionedPage<TDVBTPropFrame>},
     };
     return kPages;
 }

@@ -1,0 +1,145 @@
+#include "DVBS2_PropFrame.h"
+
+#include "TunerPageParts.h"
+#include "VAV_Controls.h"
+
+#include <QGroupBox>
+
+using namespace DVBS2PageCore;
+
+namespace {
+QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
+std::string Bytes(const QString& s) { return s.toLatin1().toStdString(); }
+} // namespace
+
+TDVBS2PropFrame::TDVBS2PropFrame(TQZRemux* remux, const std::string& moduleType, int kind, int slotIndex,
+                                 int channel, bool autoFloat, bool appWindow)
+    : TInputModPropFrame(remux, moduleType, kind, slotIndex, channel, autoFloat, appWindow, "TDVBS2PropFrame")
+{
+    using namespace TunerPageParts;
+    gbInput = NewGroup("Eingang", "gbInput", tsFrontend);
+    neInFreq = AddNumRow(gbInput, "Eingangsfrequenz [MHz]:", "neInFreq", 0, false);
+    neInFreq->SetMaxValue(2150);
+    neInFreq->SetMinValue(950);
+    neInSymbRate = AddNumRow(gbInput, "Symbolrate [kS/s]:", "neInSymbRate", 0, false);
+    neInSymbRate->SetMaxValue(45000);
+    neInSymbRate->SetMinValue(2000);
+    rgLOFreq = new TRadioGroup(gbInput);
+    rgLOFreq->setObjectName("rgLOFreq");
+    rgLOFreq->setTitle("LNB LO Frequenz");
+    rgLOFreq->SetColumns(3);
+    rgLOFreq->SetItems({"IF", "9750 MHz", "10600 MHz"});
+    rgLOFreq->SetItemIndex(0);
+    rgLOFreq->OnClick = [this] { rgLOFreqClick(); };
+    AddWideRow(gbInput, rgLOFreq);
+
+    gbStatus = NewGroup("Status", "gbStatus", tsFrontend);
+    neBER = AddNumRow(gbStatus, "Bit Error Rate:", "neBER", 3, true);
+    neBER->SetNumberFormat(TNumberFormat::nfScientific);
+    neBitRate = AddNumRow(gbStatus, "Bitrate [MBit/s]:", "neBitRate", 2, true);
+    neInLevel = AddNumRow(gbStatus, "Eingangspegel [dBuV]:", "neInLevel", 0, true);
+    neSNR = AddNumRow(gbStatus, "Signalrauschabstand [dB]:", "neSNR", 1, true);
+    ledIICTS = AddLampRow(gbStatus, "Frontend gelockt:", "ledIICTS");
+
+    rgSysModCode = new TNMSRadioGroup(tsFrontend);
+    rgSysModCode->setObjectName("rgSysModCode");
+    rgSysModCode->setTitle("DVB-System, Modulation und Coderate");
+    rgSysModCode->SetColumns(2);
+    QStringList items;
+    for (const char* t : ModCodTexts) items << t;
+    rgSysModCode->SetItems(items);
+    rgPilot = new TNMSRadioGroup(tsFrontend);
+    rgPilot->setObjectName("rgPilot");
+    rgPilot->setTitle("Pilot");
+    rgPilot->SetColumns(2);
+    rgPilot->SetItems({"Aus", "Ein"});
+
+    ArrangeFrontend(*this, {gbInput, gbStatus}, {rgSysModCode, rgPilot});
+    LoadedControls(tsFrontend);
+    SetOriginalSize();
+    AfterConstruction();
+}
+
+void TDVBS2PropFrame::rgLOFreqClick()
+{
+    if (const auto offset = LOOffset(rgLOFreq->ItemIndex())) neInFreq->SetVerschiebung(*offset);
+}
+
+void TDVBS2PropFrame::ShowLamp(int state)
+{
+    SetAlarmLEDState(ledIICTS, state);
+    ReportFrontend(state);
+}
+
+bool TDVBS2PropFrame::ReadFromDevice()
+{
+    if (!RunCommands(ReadCommands(), TAnswerLengths::ByPage)) return false;
+    TakeVersionsAndSerial();
+    std::vector<std::string> answers;
+    for (int i = 0; i < static_cast<int>(CmdBlock->Replies.size()); ++i) answers.push_back(CmdBlock->GetReplyData(i));
+    const TReadValues v = DecodeRead(answers, ModuleStatus);
+    if (v.InFreq) neInFreq->SetValue(*v.InFreq);
+    if (v.SymbRate) neInSymbRate->SetValue(*v.SymbRate);
+    if (v.SysModCode) rgSysModCode->SetItemIndex(*v.SysModCode);
+    if (v.BER) neBER->SetValue(*v.BER);
+    if (v.InLevel) neInLevel->SetValue(*v.InLevel);
+    if (v.BitRate) neBitRate->SetValue(*v.BitRate);
+    if (v.SNR) neSNR->SetValue(*v.SNR);
+    if (v.Pilot) rgPilot->SetItemIndex(*v.Pilot);
+    ModuleStatus = v.ModuleStatus;
+    ShowLamp(v.Lamp);
+    return true;
+}
+
+bool TDVBS2PropFrame::WriteToDevice()
+{
+    std::optional<double> freq;
+    std::optional<int32_t> symbRate;
+    std::optional<int> sysModCode, pilot;
+    if (SaveAll || neInFreq->Get_IsChanged()) freq = neInFreq->Value();
+    if (SaveAll || neInSymbRate->Get_IsChanged()) symbRate = neInSymbRate->AsInteger();
+    if (SaveAll || rgSysModCode->Get_IsChanged()) sysModCode = rgSysModCode->ItemIndex();
+    if (SaveAll || rgPilot->Get_IsChanged()) pilot = rgPilot->ItemIndex();
+    const ModPageCore::TCommandList commands = WriteCommands(freq, symbRate, sysModCode, pilot);
+    if (commands.empty()) return false;
+    return RunCommands(commands);
+}
+
+bool TDVBS2PropFrame::SaveToStream(TStream* stream)
+{
+    if (!TInputModPropFrame::SaveToStream(stream)) return false;
+    TBlock b;
+    b.Serial = Bytes(labSerNr->text());
+    b.InFreq = neInFreq->Value();
+    b.SymbRate = neInSymbRate->AsInteger();
+    b.SysModCode = rgSysModCode->ItemIndex();
+    b.BER = neBER->Value();
+    b.BitRate = neBitRate->Value();
+    b.InLevel = neInLevel->AsInteger();
+    b.SNR = neSNR->Value();
+    b.LOChoice = rgLOFreq->ItemIndex();
+    b.ModuleStatus = ModuleStatus;
+    return WriteBlock(stream, b);
+}
+
+bool TDVBS2PropFrame::LoadFromStream(TStream* stream)
+{
+    TBlock b;
+    return LoadBlock(
+        stream, [&](TStream* s) { return ReadBlock(s, b); },
+        [&] {
+            SerialText = b.Serial;
+            labSerNr->setText(Latin1(b.Serial));
+            neInFreq->SetValue(b.InFreq);
+            neInSymbRate->SetAsInteger(b.SymbRate);
+            rgSysModCode->SetItemIndex(b.SysModCode);
+            neBER->SetValue(b.BER);
+            neBitRate->SetValue(b.BitRate);
+            neInLevel->SetAsInteger(b.InLevel);
+            neSNR->SetValue(b.SNR);
+            rgLOFreq->SetItemIndex(b.LOChoice);
+            rgLOFreqClick();
+            ModuleStatus = b.ModuleStatus;
+            ShowLamp(ModPageCore::FrontendStateOf(ModuleStatus));
+        });
+}
