@@ -29,7 +29,7 @@ TEST_F(DVBS2Config, APageBlockWithAChoicePastTheItemsRefusesTheFile)
     EXPECT_EQ(tile->GetPropFrame(2), nullptr);
     page->rgLOFreq->SetItemIndex(1);
     const QString good = QString::fromStdString(dir) + "/Data/good.bvt";
-    mwtest::AnswerFileDialog(good);
+    AnswerFileDialog(good);
     ASSERT_TRUE(form->aSaveExecute());
     std::string bytes = qztest::ReadFileBytes(good.toStdString());
 
@@ -44,7 +44,7 @@ TEST_F(DVBS2Config, APageBlockWithAChoicePastTheItemsRefusesTheFile)
     const QString shown = page->neInFreq->text();
     const int modcod = page->rgSysModCode->ItemIndex();
     dialogs.clear();
-    mwtest::AnswerFileDialog(bad);
+    AnswerFileDialog(bad);
     form->aLoadExecute();
     ASSERT_EQ(Messages(), std::vector<std::string>{"Die gewählte Datei ist keine DE-Rozer Konfigurationsdatei!"});
     EXPECT_EQ(DockedTile("ModPanel1"), tile);
@@ -57,7 +57,7 @@ TEST_F(DVBS2Config, APageBlockWithAChoicePastTheItemsRefusesTheFile)
 
     // The good file loads: a new page with the saved values, the pilot without a choice.
     dialogs.clear();
-    mwtest::AnswerFileDialog(good);
+    AnswerFileDialog(good);
     form->aLoadExecute();
     EXPECT_TRUE(Messages().empty());
     auto* loaded = dynamic_cast<TDVBS2PropFrame*>(DockedTile("ModPanel1")->GetPropFrame(1));
