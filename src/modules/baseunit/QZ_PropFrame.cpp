@@ -107,7 +107,8 @@ double NetOutputRate(double rate, int packetItem)
 }
 
 TQZPropFrame::TQZPropFrame(TQZRemux* remux, const std::string& moduleType, bool autoFloat, bool debugMode)
-    : TCommonFrame(autoFloat, false, "TQZPropFrame"), m_remux(remux), m_debugMode(debugMode)
+    : TCommonModPropFrame(remux, moduleType, 0, -1, 1, autoFloat, false, "TQZPropFrame"), m_remux(remux),
+      m_debugMode(debugMode)
 {
     BuildControls();
     // The output-table generator on "PSI Tabellen": it checks the PIDs through this page, and its service
@@ -135,6 +136,7 @@ TQZPropFrame::TQZPropFrame(TQZRemux* remux, const std::string& moduleType, bool 
 
 void TQZPropFrame::UpdateStrings()
 {
+    TCommonModPropFrame::UpdateStrings();
     const auto text = [this](const char* key, QString& into) { lcLang().ReadText(key, into); };
     using namespace QZPropTexts;
     text("strsERRProgramming", strsERRProgramming);
@@ -271,13 +273,6 @@ void TQZPropFrame::UpdateTSCounters(int32_t slot, int32_t channel)
 
 void TQZPropFrame::SetOriginalSize() { resize(670, 714); }
 
-void TQZPropFrame::SetTitle(const QString& title) { m_title = title; }
-
-int TQZPropFrame::Execute(bool show, bool modal, bool floatIt, QWidget* parent)
-{
-    return TCommonFrame::Execute(show, modal, floatIt, parent);
-}
-
 namespace {
 QGroupBox* Group(const QString& title, QWidget* parent)
 {
@@ -298,57 +293,34 @@ TRadioGroup* Radio(const char* name, const QString& title, const QStringList& it
 
 void TQZPropFrame::BuildControls()
 {
-    auto* top = new QVBoxLayout(this);
-    top->setContentsMargins(4, 4, 4, 4);
-    BFPageControl = new QTabWidget(this);
-    BFPageControl->setObjectName("BFPageControl");
-    top->addWidget(BFPageControl);
+    // The ground's "Frontend" sheet is "Allgemein"; the other seven tabs follow it.
     const char* tabNames[] = {"Allgemein", "TS Matrix", "PID Remapping", "PID Prüfung", "PSI Tabellen",
                               "Programmierung", "IP-TV", "Debug"};
+    const char* tabObjects[] = {"tsFrontend", "tsMatrix", "tsRemap", "tsPIDCheck", "tsTables",
+                                "tsProgramming", "tsIPTV", "tsDebug"};
     std::array<QWidget*, 8> tabs{};
-    for (int i = 0; i < 8; ++i) {
+    tabs[tabGeneral] = tsFrontend;
+    BFPageControl->setTabText(tabGeneral, QString::fromUtf8(tabNames[tabGeneral]));
+    for (int i = 1; i < 8; ++i) {
         tabs[static_cast<size_t>(i)] = new QWidget;
+        tabs[static_cast<size_t>(i)]->setObjectName(tabObjects[i]);
         BFPageControl->addTab(tabs[static_cast<size_t>(i)], QString::fromUtf8(tabNames[i]));
     }
 
-    // Buttons of the page: read, write, save all.
-    auto* buttons = new QHBoxLayout;
-    cbSaveAll = new QCheckBox("Alle Parameter speichern", this);
-    cbSaveAll->setObjectName("cbSaveAll");
-    btnRead = new QPushButton("Auslesen", this);
-    btnRead->setObjectName("btnRead");
-    btnWrite = new QPushButton("Speichern", this);
-    btnWrite->setObjectName("btnWrite");
-    buttons->addWidget(cbSaveAll);
-    buttons->addStretch(1);
-    buttons->addWidget(btnRead);
-    buttons->addWidget(btnWrite);
-    top->addLayout(buttons);
-    connect(cbSaveAll, &QCheckBox::toggled, this, [this](bool on) { SaveAll = on; });
-    connect(btnRead, &QPushButton::clicked, this, [this] { ReadFromDevice(); });
-    connect(btnWrite, &QPushButton::clicked, this, [this] { WriteToDevice(); });
-    connect(BFPageControl, &QTabWidget::currentChanged, this, [this](int) { BFPageControlChange(); });
-
-    // ---- Allgemein
+    // ---- Allgemein: the ground's version group beside the serial number
     {
-        auto* l = new QVBoxLayout(tabs[tabGeneral]);
+        auto* l = static_cast<QVBoxLayout*>(tsFrontend->layout());
+        l->removeWidget(gbSWHWVer);
         auto* row = new QHBoxLayout;
-        auto* gVer = Group("Modul-Version", tabs[tabGeneral]);
-        auto* fv = new QFormLayout(gVer);
-        labSWVer = new QLabel;
-        labSWVer->setObjectName("labSWVer");
-        labHWVer = new QLabel;
-        labHWVer->setObjectName("labHWVer");
-        fv->addRow("Software:", labSWVer);
-        fv->addRow("Hardware:", labHWVer);
         auto* gSer = Group("Seriennummer", tabs[tabGeneral]);
+        gSer->setObjectName("gbSerNr");
         auto* fs = new QVBoxLayout(gSer);
         labSerNr = new QLabel;
         labSerNr->setObjectName("labSerNr");
         fs->addWidget(labSerNr);
-        row->addWidget(gVer);
-        row->addWidget(gSer);
-        l->addLayout(row);
+        row->addWidget(gbSWHWVer, 1);
+        row->addWidget(gSer, 1);
+        l->insertLayout(0, row);
         auto* gTS = Group("Transportstrom", tabs[tabGeneral]);
         auto* ft = new QHBoxLayout(gTS);
         ledTSOverflow = new TNMSAlarmLED;
@@ -554,7 +526,7 @@ void TQZPropFrame::BuildControls()
 
 void TQZPropFrame::SetModuleType(const std::string& variant)
 {
-    m_moduleType = variant;
+    TCommonModPropFrame::SetModuleType(variant);
     BFPageControl->setCurrentIndex(tabGeneral);
     const bool matrix = variant != "QZ";
     const bool both = variant == "QZ-2";
@@ -574,8 +546,8 @@ void TQZPropFrame::BFPageControlChange()
 {
     const int t = BFPageControl->currentIndex();
     const bool on = t == tabGeneral || t == tabMatrix || t == tabIPTV || t == tabDebug;
-    btnRead->setVisible(on);
-    btnWrite->setVisible(on);
+    BFbtnLoad->setVisible(on);
+    BFbtnSave->setVisible(on);
     cbSaveAll->setVisible(on);
 }
 
