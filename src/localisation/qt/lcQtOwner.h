@@ -12,8 +12,9 @@
 //   "Tabs"      tab bar / tab widget tab texts
 //   "Panels"    status bar panels: its direct QLabel children, each with "Text"; a widget that
 //               implements ILcPanelBar (our drawn status bar) gives its own panels
-//   "Columns"   header sections of tree and table widgets, each with "Text"; "Header" (tree widgets)
-//               an object holding "Columns"
+//   "Columns"   header sections of tree and table views, each with "Text" (the header items of the
+//               widgets, the model's captions of the other views); "Header" (tree widgets) an object
+//               holding "Columns"
 // and every QString property of the object (Qt or dynamic), by its Qt name ("text", "placeholderText"),
 // such as the dynamic "HintBtn" (the button's hint) of button edits.
 #include <QPointer>

@@ -184,6 +184,7 @@ void TQZPropFrame::AttachRemapper()
     model->OnCountersChanged = [this](int32_t slot, int32_t ch) { UpdateTSCounters(slot, ch); };
     model->OnCheckPIDs = [this] { CheckPIDs(); };
     model->Services = ServiceHooks;
+    if (m_treeModel) model->Captions = m_treeModel->Captions;
     vtRemappedPIDs->setModel(model);
     if (m_treeModel) m_treeModel->deleteLater();
     m_treeModel = model;

@@ -74,10 +74,11 @@ public:
     int columnCount(const QModelIndex&) const override { return 7; }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
-        static const char* const kHeaders[7] = {"TS-ID", "Net-ID", "Frequenz", "FEC Outer",
-                                                "Modulation", "Symbolrate", "FEC Inner"};
-        if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 7) return {};
-        return QString(kHeaders[section]);
+        return m_captions.Header(section, o, role);
+    }
+    bool setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role) override
+    {
+        return m_captions.Set(*this, section, o, value, role);
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -110,6 +111,8 @@ public:
 
 private:
     TTableEditFrame* m_frame;
+    TColumnCaptions m_captions{
+        {"TS-ID", "Net-ID", "Frequenz", "FEC Outer", "Modulation", "Symbolrate", "FEC Inner"}};
 };
 
 class TTableEditFrame::TServiceGridModel : public QAbstractTableModel {
@@ -122,10 +125,11 @@ public:
     int columnCount(const QModelIndex&) const override { return 5; }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
-        static const char* const kHeaders[5] = {"Service Name", "Service ID", "Sichtbar", "Kanal Nummer",
-                                                "Kanal Liste"};
-        if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 5) return {};
-        return QString(kHeaders[section]);
+        return m_captions.Header(section, o, role);
+    }
+    bool setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role) override
+    {
+        return m_captions.Set(*this, section, o, value, role);
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -152,6 +156,7 @@ public:
 
 private:
     TTableEditFrame* m_frame;
+    TColumnCaptions m_captions{{"Service Name", "Service ID", "Sichtbar", "Kanal Nummer", "Kanal Liste"}};
 };
 
 // ---------------------------------------------------------------------------------------------------

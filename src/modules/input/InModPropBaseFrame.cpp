@@ -107,14 +107,22 @@ protected:
 };
 
 // The detail tree: the field view's nodes under the captions "Name", "Wert", "Info" (length hidden).
+// Unlike the table views' fixed English captions, these follow the language.
 class TDetailInfoModel : public TFieldNodeModel {
 public:
     using TFieldNodeModel::TFieldNodeModel;
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && section == ColValue) return QString("Wert");
+        if (role == Qt::DisplayRole) return m_captions.Header(section, o, role);
         return TFieldNodeModel::headerData(section, o, role);
     }
+    bool setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role) override
+    {
+        return m_captions.Set(*this, section, o, value, role);
+    }
+
+private:
+    TColumnCaptions m_captions{{"Name", "Length", "Wert", "Info"}};
 };
 
 // The colour box's colours (0x00BBGGRR) and names: the sixteen standard colours and four more.
@@ -266,9 +274,12 @@ Qt::ItemFlags TServiceTreeModel::flags(const QModelIndex& index) const
 
 QVariant TServiceTreeModel::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kNames[] = {"Service / PID", "Typ", "Datenrate"};
-    return section >= 0 && section < 3 ? QString::fromUtf8(kNames[section]) : QVariant();
+    return m_captions.Header(section, o, role);
+}
+
+bool TServiceTreeModel::setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role)
+{
+    return m_captions.Set(*this, section, o, value, role);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -328,9 +339,12 @@ Qt::ItemFlags TRateTreeModel::flags(const QModelIndex& index) const
 
 QVariant TRateTreeModel::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kNames[] = {"PID", "Info", "Pakete", "Datenrate", "Min", "Max"};
-    return section >= 0 && section < 6 ? QString(kNames[section]) : QVariant();
+    return m_captions.Header(section, o, role);
+}
+
+bool TRateTreeModel::setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role)
+{
+    return m_captions.Set(*this, section, o, value, role);
 }
 
 void TRateTreeModel::ValuesChanged()
