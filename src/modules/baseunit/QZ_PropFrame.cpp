@@ -275,10 +275,19 @@ void TQZPropFrame::UpdateTSCounters(int32_t slot, int32_t channel)
 void TQZPropFrame::SetOriginalSize() { resize(670, 714); }
 
 namespace {
-QGroupBox* Group(const QString& title, QWidget* parent)
+// Every text of the page is a named widget: the language finds it by its name.
+QGroupBox* Group(const char* name, const QString& title, QWidget* parent)
 {
     auto* g = new QGroupBox(title, parent);
+    g->setObjectName(name);
     return g;
+}
+
+QLabel* NamedLabel(const QString& name, const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(name);
+    return l;
 }
 
 TRadioGroup* Radio(const char* name, const QString& title, const QStringList& items, int columns = 1)
@@ -313,8 +322,7 @@ void TQZPropFrame::BuildControls()
         auto* l = static_cast<QVBoxLayout*>(tsFrontend->layout());
         l->removeWidget(gbSWHWVer);
         auto* row = new QHBoxLayout;
-        auto* gSer = Group("Seriennummer", tabs[tabGeneral]);
-        gSer->setObjectName("gbSerNr");
+        auto* gSer = Group("gbSerNr", "Seriennummer", tabs[tabGeneral]);
         auto* fs = new QVBoxLayout(gSer);
         labSerNr = new QLabel;
         labSerNr->setObjectName("labSerNr");
@@ -322,17 +330,17 @@ void TQZPropFrame::BuildControls()
         row->addWidget(gbSWHWVer, 1);
         row->addWidget(gSer, 1);
         l->insertLayout(0, row);
-        auto* gTS = Group("Transportstrom", tabs[tabGeneral]);
+        auto* gTS = Group("gbTransportStream", "Transportstrom", tabs[tabGeneral]);
         auto* ft = new QHBoxLayout(gTS);
         ledTSOverflow = new TNMSAlarmLED;
         ledTSOverflow->setObjectName("ledTSOverflow");
         ft->addWidget(ledTSOverflow);
-        ft->addWidget(new QLabel("Overflow"));
+        ft->addWidget(NamedLabel("labTSOverflow", "Overflow"));
         ft->addStretch(1);
         l->addWidget(gTS);
         rgNCO = Radio("rgNCO", "Ausgangsdatenformat", {"188 Byte/Paket", "204 Byte/Paket"});
         l->addWidget(rgNCO);
-        auto* gRate = Group("Ausgangsdatenrate", tabs[tabGeneral]);
+        auto* gRate = Group("gbDataRate", "Ausgangsdatenrate", tabs[tabGeneral]);
         gbDataRate = gRate;
         auto* fr = new QFormLayout(gRate);
         neNCOFreq = new TNumEdit;
@@ -348,8 +356,8 @@ void TQZPropFrame::BuildControls()
         // 10000 that "0,01" would read back); the net rate is shown only.
         neNCOFreq->SetDecimals(6);
         neNettoDR->SetDecimals(2);
-        fr->addRow("Datenrate [MBit/s]:", neNCOFreq);
-        fr->addRow("Netto Datenrate [MBit/s]:", neNettoDR);
+        fr->addRow(NamedLabel("labNCOFreq", "Datenrate [MBit/s]:"), neNCOFreq);
+        fr->addRow(NamedLabel("labNettoDR", "Netto Datenrate [MBit/s]:"), neNettoDR);
         l->addWidget(gRate);
         rgPCRCorrection = Radio("rgPCRCorrection", "PCR Korrektur", {"Aus", "Ein"});
         l->addWidget(rgPCRCorrection);
@@ -362,7 +370,7 @@ void TQZPropFrame::BuildControls()
     // ---- TS Matrix
     {
         auto* l = new QVBoxLayout(tabs[tabMatrix]);
-        auto* gM = Group("Transportstrom Multiplexer Matrix", tabs[tabMatrix]);
+        auto* gM = Group("gbMatrix", "Transportstrom Multiplexer Matrix", tabs[tabMatrix]);
         auto* lm = new QVBoxLayout(gM);
         QStringList outs;
         for (int ch = 1; ch <= 2; ++ch)
@@ -371,14 +379,14 @@ void TQZPropFrame::BuildControls()
         outs << "MPX" << "Aus";
         rgTestOut = Radio("rgTestOut", "Testausgang", outs, 3);
         lm->addWidget(rgTestOut);
-        auto* gS = Group("TS Schalter", gM);
+        auto* gS = Group("gbSwitches", "TS Schalter", gM);
         auto* ls = new QHBoxLayout(gS);
         static const char* const mpx2[4][2] = {{"Modul 1 Kanal 2", "Modul 5 Kanal 1"},
                                                {"Modul 2 Kanal 2", "Modul 5 Kanal 2"},
                                                {"Modul 3 Kanal 2", "Modul 6 Kanal 1"},
                                                {"Modul 4 Kanal 2", "Modul 6 Kanal 2"}};
         for (int mux = 0; mux < 2; ++mux) {
-            auto* g = Group(QString("MPX %1").arg(mux + 1), gS);
+            auto* g = Group(mux == 0 ? "gbMPX1" : "gbMPX2", QString("MPX %1").arg(mux + 1), gS);
             auto* f = new QFormLayout(g);
             for (int k = 0; k < 4; ++k) {
                 const size_t n = static_cast<size_t>(mux * 4 + k);
@@ -392,7 +400,8 @@ void TQZPropFrame::BuildControls()
                     items << QString::fromUtf8(mpx2[k][0]) << QString::fromUtf8(mpx2[k][1]);
                 cb->addItems(items);
                 cb->setCurrentIndex(-1);
-                labMPX[n] = new QLabel(QString("Eingang %1:").arg(k + 1));
+                labMPX[n] = NamedLabel(QString("labMPX%1_%2").arg(mux + 1).arg(k + 1),
+                                       QString("Eingang %1:").arg(k + 1));
                 cbMPX[n] = cb;
                 f->addRow(labMPX[n], cb);
             }
@@ -404,7 +413,7 @@ void TQZPropFrame::BuildControls()
         cbASILoop->setObjectName("cbASILoop");
         cbASILoop->addItems({"Deaktiviert", "MPX Out auf QAM", QString::fromUtf8("MPX Out über ASI Loop")});
         cbASILoop->setCurrentIndex(-1);
-        fl->addRow("ASI Loop:", cbASILoop);
+        fl->addRow(NamedLabel("labASILoop", "ASI Loop:"), cbASILoop);
         lm->addLayout(fl);
         l->addWidget(gM);
         l->addStretch(1);
@@ -421,7 +430,9 @@ void TQZPropFrame::BuildControls()
         vtRemappedPIDs->header()->setSectionsClickable(true);
         vtRemappedPIDs->setContextMenuPolicy(Qt::ActionsContextMenu);
         auto* expand = new QAction("&Alle erweitern", vtRemappedPIDs);
+        expand->setObjectName("mnuExpandAll");
         auto* collapse = new QAction("Alle re&duzieren", vtRemappedPIDs);
+        collapse->setObjectName("mnuCollapseAll");
         vtRemappedPIDs->addAction(expand);
         vtRemappedPIDs->addAction(collapse);
         connect(expand, &QAction::triggered, vtRemappedPIDs, &QTreeView::expandAll);
@@ -453,7 +464,7 @@ void TQZPropFrame::BuildControls()
         vtPIDCheckErrors->setEditTriggers(QAbstractItemView::NoEditTriggers);
         l->addWidget(vtPIDCheckErrors);
         auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel("Fehler:"));
+        row->addWidget(NamedLabel("labPIDErrorsCaption", "Fehler:"));
         labPIDErrors = new QLabel("0");
         labPIDErrors->setObjectName("labPIDErrors");
         row->addWidget(labPIDErrors);
@@ -474,7 +485,7 @@ void TQZPropFrame::BuildControls()
     {
         auto* l = new QVBoxLayout(tabs[tabDebug]);
         BuildDebugViews(tabs[tabDebug]);
-        auto* g = Group("Transportstrom Multiplexer Matrix", tabs[tabDebug]);
+        auto* g = Group("gbDebugMatrix", "Transportstrom Multiplexer Matrix", tabs[tabDebug]);
         auto* lg = new QHBoxLayout(g);
         auto* left = new QVBoxLayout;
         rgMuxCtrl = Radio("rgMuxCtrl", "Steuerung", {"Manuell", "FE auto", "CI auto", "FE && CI auto"});
@@ -484,7 +495,7 @@ void TQZPropFrame::BuildControls()
         left->addWidget(cbTestCW);
         left->addStretch(1);
         lg->addLayout(left);
-        auto* gC = Group("CPLDs", g);
+        auto* gC = Group("gbCPLDs", "CPLDs", g);
         auto* fc = new QFormLayout(gC);
         for (size_t i = 0; i < 8; ++i) {
             bheCPLD[i] = new TBinHexEdit;
@@ -512,10 +523,10 @@ void TQZPropFrame::BuildControls()
             labRemapped[i] = make("labRemapped", "0 von 128");
             labFiltered[i] = make("labFiltered", "0 von 254");
             labGesamt[i] = make("labGesamt", "0");
-            f->addRow("Passed:", labPassed[i]);
-            f->addRow("Remapped:", labRemapped[i]);
-            f->addRow("Filtered:", labFiltered[i]);
-            f->addRow("Gesamt:", labGesamt[i]);
+            f->addRow(make("labPassedCaption", "Passed:"), labPassed[i]);
+            f->addRow(make("labRemappedCaption", "Remapped:"), labRemapped[i]);
+            f->addRow(make("labFilteredCaption", "Filtered:"), labFiltered[i]);
+            f->addRow(make("labGesamtCaption", "Gesamt:"), labGesamt[i]);
             counters->addWidget(gbTS[i], static_cast<int>(i / 4), static_cast<int>(i % 4));
         }
         l->addLayout(counters);
@@ -818,13 +829,6 @@ void SetTextColour(QWidget* w, bool grey)
     w->setPalette(pal);
 }
 
-QLabel* NamedLabel(const char* name, const QString& text)
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(name);
-    return l;
-}
-
 TIPEditEx* IPEdit(const char* name, const QString& text)
 {
     auto* e = new TIPEditEx;
@@ -838,7 +842,7 @@ TIPEditEx* IPEdit(const char* name, const QString& text)
 void TQZPropFrame::BuildIPTVControls(QWidget* tab)
 {
     auto* l = new QVBoxLayout(tab);
-    auto* g = Group("IP-TV Streaming", tab);
+    auto* g = Group("gbStreaming", "IP-TV Streaming", tab);
     auto* lg = new QVBoxLayout(g);
     rgAdressingMode = Radio("rgAdressingMode", "UDP/IP Ziel",
                             {"Eigene Adresse", "Broadcast", "IP-Adresse", "Multicast", QString::fromUtf8("Über Gateway")},
@@ -846,7 +850,7 @@ void TQZPropFrame::BuildIPTVControls(QWidget* tab)
     lg->addWidget(rgAdressingMode);
 
     auto* row = new QHBoxLayout;
-    auto* gDest = Group("Ziel Parameter", g);
+    auto* gDest = Group("gbDestination", "Ziel Parameter", g);
     auto* fd = new QFormLayout(gDest);
     nePort = new TNumEdit;
     nePort->setObjectName("nePort");
@@ -867,7 +871,7 @@ void TQZPropFrame::BuildIPTVControls(QWidget* tab)
     fd->addRow(labIPAddr, ieIPAddr);
     fd->addRow(labMACAddr, meMACAddr);
     row->addWidget(gDest, 1);
-    auto* gGate = Group("Gateway", g);
+    auto* gGate = Group("gbGateway", "Gateway", g);
     auto* fg = new QFormLayout(gGate);
     ieGatewayIPAddr = IPEdit("ieGatewayIPAddr", "0.0.0.0");
     ieGatewayMask = IPEdit("ieGatewayMask", "255.255.255.0");
@@ -898,7 +902,7 @@ void TQZPropFrame::BuildIPTVControls(QWidget* tab)
     lg->addLayout(bottom);
     l->addWidget(g);
 
-    auto* gArp = Group("ARP Repetition Time", tab);
+    auto* gArp = Group("gbARPRepTime", "ARP Repetition Time", tab);
     auto* la = new QHBoxLayout(gArp);
     cbARPRepTime = new QComboBox;
     cbARPRepTime->setObjectName("cbARPRepTime");

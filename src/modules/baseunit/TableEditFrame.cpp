@@ -236,9 +236,15 @@ void TTableEditFrame::BuildControls()
     };
     bheNetID = hexEdit("bheNetID", gId);
     bheTSID = hexEdit("bheTSID", gId);
-    fId->addRow("Netzwerk-Name:", edtNetworkName);
-    fId->addRow("Netzwerk-ID:", bheNetID);
-    fId->addRow("Transportstrom-ID:", bheTSID);
+    // Every caption is a named label: the language finds it by its name.
+    const auto label = [](const char* name, const QString& text) {
+        auto* l = new QLabel(text);
+        l->setObjectName(name);
+        return l;
+    };
+    fId->addRow(label("labNetworkName", "Netzwerk-Name:"), edtNetworkName);
+    fId->addRow(label("labNetID", "Netzwerk-ID:"), bheNetID);
+    fId->addRow(label("labTSID", "Transportstrom-ID:"), bheTSID);
 
     auto* gPAT = new QGroupBox("Program Association Table", common);
     gPAT->setObjectName("gbPAT");
@@ -280,11 +286,11 @@ void TTableEditFrame::BuildControls()
     nePMTVerNr = numEdit("nePMTVerNr", gVer, 0);
     neCATVerNr = numEdit("neCATVerNr", gVer, 0);
     fVer->addRow(cbSameVersionNo, neVerNr);
-    fVer->addRow("NIT Versionsnummer:", neNITVerNr);
-    fVer->addRow("SDT Versionsnummer:", neSDTVerNr);
-    fVer->addRow("PAT Versionsnummer:", nePATVerNr);
-    fVer->addRow("PMT Versionsnummer:", nePMTVerNr);
-    fVer->addRow("CAT Versionsnummer:", neCATVerNr);
+    fVer->addRow(label("labNITVerNr", "NIT Versionsnummer:"), neNITVerNr);
+    fVer->addRow(label("labSDTVerNr", "SDT Versionsnummer:"), neSDTVerNr);
+    fVer->addRow(label("labPATVerNr", "PAT Versionsnummer:"), nePATVerNr);
+    fVer->addRow(label("labPMTVerNr", "PMT Versionsnummer:"), nePMTVerNr);
+    fVer->addRow(label("labCATVerNr", "CAT Versionsnummer:"), neCATVerNr);
 
     auto* gMake = new QGroupBox("PSI/SI-Tabellen zur Vorschau erzeugen", common);
     gMake->setObjectName("gbMakeTables");

@@ -72,9 +72,12 @@ QString QW(const std::u16string& s) { return QString::fromStdU16String(s); }
 
 QColor ColourOf(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
+// A value label with its caption before it; the caption is named after the value (name + "Caption"),
+// as every text of the page is named for the language.
 QLabel* AddLabel(QWidget* parent, const char* caption, const char* name, int x, int y, const QString& text)
 {
     auto* c = new QLabel(caption, parent);
+    c->setObjectName(QString(name) + "Caption");
     c->move(x, y);
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
@@ -85,6 +88,7 @@ QLabel* AddLabel(QWidget* parent, const char* caption, const char* name, int x, 
 TNMSAlarmLED* AddLamp(QWidget* parent, const char* caption, const char* name, int x, int y, int lampX)
 {
     auto* c = new QLabel(caption, parent);
+    c->setObjectName(QString(name) + "Caption");
     c->move(x, y);
     auto* l = new TNMSAlarmLED(parent);
     l->setObjectName(name);
@@ -389,6 +393,7 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     btnGetSample->setGeometry(16, 24, 97, 25);
     QObject::connect(btnGetSample, &QPushButton::clicked, this, [this] { btnGetSampleClick(); });
     auto* labSize = new QLabel("Größe [MB]:", gbTSInfo);
+    labSize->setObjectName("labTSSize");
     labSize->move(128, 29);
     ssTSSize = new QSpinBox(gbTSInfo);
     ssTSSize->setObjectName("ssTSSize");
