@@ -324,7 +324,8 @@ namespace {
 
 // A window's texts gathered into a translation file (a frame whose name is its class name, as our
 // frames are named): captions, a submenu's title, a model view's column captions and the message texts
-// the window read with their built-in German; a second language made from the file switches them all.
+// the window read with their built-in German, not the values of its edits; a second language made from
+// the file switches them all.
 TEST(QtLang, GatheredWindowComesBackInAnotherLanguage)
 {
     QWidget form;
@@ -336,6 +337,8 @@ TEST(QtLang, GatheredWindowComesBackInAnotherLanguage)
     recent->setObjectName("mnuRecent");
     QStandardItemModel model(0, 2);
     model.setHorizontalHeaderLabels({"Name", "Wert"});
+    auto* edPort = new QLineEdit("56789", &form);
+    edPort->setObjectName("edPort");
     auto* vtValues = new QTreeView(&form);
     vtValues->setObjectName("vtValues");
     vtValues->setModel(&model);
@@ -347,6 +350,7 @@ TEST(QtLang, GatheredWindowComesBackInAnotherLanguage)
     for (const char* row : {"TProbeFrame.lblPort=Port:~!@#", "TProbeFrame.mnuRecent=&Zuletzt~!@#",
                             "TProbeFrame.vtValues.Columns-1+.Text=Wert~!@#", "TProbeFrame.strsBuiltIn=Eingebaut~!@#"})
         EXPECT_NE(file.find(row), std::string::npos) << row << "\n" << file;
+    EXPECT_EQ(file.find("edPort.text"), std::string::npos) << "an edit's value is no text";
 
     // The second language: "en " in front of every text.
     std::string sil;

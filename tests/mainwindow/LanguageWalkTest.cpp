@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTextDocumentFragment>
 #include <QToolButton>
@@ -90,6 +91,8 @@ struct TShownText {
     std::string Where;
     QString Name; // the object's own name
     QString Text;
+    bool Value = false; // what an edit holds: data, never a text of the language
+    bool Hint = false;
 };
 
 std::string Where(QObject* o)
@@ -102,16 +105,17 @@ std::string Where(QObject* o)
     return path + " (" + o->metaObject()->className() + ")";
 }
 
-void Add(std::vector<TShownText>& out, QObject* o, const QString& text, const char* what)
+void Add(std::vector<TShownText>& out, QObject* o, const QString& text, const char* what, bool value = false)
 {
     QString t = text;
     if (Qt::mightBeRichText(t)) t = QTextDocumentFragment::fromHtml(t).toPlainText();
     t = t.trimmed();
-    if (!t.isEmpty()) out.push_back({Where(o) + " " + what, o->objectName(), t});
+    if (t.isEmpty()) return;
+    out.push_back({Where(o) + " " + what, o->objectName(), t, value, QString(what).contains("hint")});
 }
 
 // Every text a window shows or can show: titles, captions, hints, tab texts, items, menu entries,
-// column headers, status panels; hidden widgets and tabs included.
+// column headers, status panels; hidden widgets and tabs included; and the values of its edits.
 std::vector<TShownText> TextsOf(QWidget* window)
 {
     std::vector<TShownText> out;
@@ -145,6 +149,7 @@ std::vector<TShownText> TextsOf(QWidget* window)
             }
         } else if (auto* e = qobject_cast<QLineEdit*>(o)) {
             Add(out, o, e->placeholderText(), "placeholder");
+            Add(out, o, e->text(), "value", true);
         }
         if (auto* v = qobject_cast<QTreeView*>(o); v && v->model() && !v->isHeaderHidden())
             for (int i = 0; i < v->model()->columnCount(); ++i)
@@ -162,11 +167,20 @@ bool HasLetter(const QString& text)
     return false;
 }
 
-// The widgets whose texts are data: versions and serial numbers the device reports, the language
+// The widgets whose texts are data: versions and serial numbers the device reports, the remapper's
+// counters of each output stream, the sample's figures and the measurement's state, the language
 // names, the program's name and release from its settings and version. The table views' columns
 // ("TableTree") are fixed English like their node texts.
-const std::set<QString> kDataWidgets = {"labSWVer", "labHWVer", "labSerNr", "lcLangCombo1", "PrgLabel_1",
-                                        "PrgLabel_1s", "PrgLabel_2", "PrgLabel_2s", "RelLabel", "TableTree"};
+bool IsDataWidget(const QString& name)
+{
+    static const QRegularExpression data(
+        "^(labSWVer|labHWVer|labSerNr|lab(Passed|Remapped|Filtered|Gesamt)\\d|gbTS\\d|labPacketsSoll|labPacketsLost|"
+        "labLostPercent|labPackets|labStart|labStop|labBytes|labTimeGate|labFormat|labBitrate|labDataRate|sbPlay|"
+        "lcLangCombo1|PrgLabel_\\ds?|RelLabel|TableTree)$");
+    return data.match(name).hasMatch();
+}
+
+bool IsData(const TShownText& t) { return t.Value || (!t.Hint && IsDataWidget(t.Name)); }
 
 // Texts that are not marked and not data, one per line. A text made of a marked text and figures
 // ("TV" and a page's caption) counts as marked.
@@ -174,8 +188,25 @@ std::string Unmarked(const std::vector<TShownText>& texts)
 {
     std::string r;
     for (const TShownText& t : texts)
-        if (!t.Text.contains(kMark) && HasLetter(t.Text) && !kDataWidgets.count(t.Name))
+        if (!IsData(t) && !t.Text.contains(kMark) && HasLetter(t.Text))
             r += "  " + t.Where + ": \"" + t.Text.toStdString() + "\"\n";
+    return r;
+}
+
+// The texts of one walk that are missing from another, one per line: a round trip through another
+// language gives every text back, and the data (values, versions ...) never changes on the way.
+std::string Missing(const std::vector<TShownText>& from, const std::vector<TShownText>& in, bool dataOnly)
+{
+    std::multiset<std::string> have;
+    for (const TShownText& t : in) have.insert(t.Where + ": \"" + t.Text.toStdString() + "\"");
+    std::string r;
+    for (const TShownText& t : from) {
+        if (dataOnly && !IsData(t)) continue;
+        const std::string line = t.Where + ": \"" + t.Text.toStdString() + "\"";
+        const auto it = have.find(line);
+        if (it == have.end()) r += "  " + line + "\n";
+        else have.erase(it);
+    }
     return r;
 }
 
@@ -271,19 +302,33 @@ struct LanguageWalk : MainFixture {
 
 TEST_F(LanguageWalk, EveryTextOfEveryWindowFollowsTheLanguage)
 {
-    // 1. The program's texts in German, gathered from every window it opens; the main window as it
-    //    starts, before it connects.
+    // 1. The program's texts in German, gathered from every window as it is made, before it has any
+    //    data: the main window before it connects, every tile with its pages as a model makes them,
+    //    the about window and each dialog.
     std::string file;
     {
         CreateLangDataModule(exe, langSettings);
         MakeProgram(false);
         std::string error;
         ASSERT_TRUE(GatherWindowIntoTextFile(form.get(), "TMainForm", file, &error)) << error;
-        form->aConnect->trigger();
-        ASSERT_TRUE(form->Remux->Connected);
-        ShowInfoSplash();
-        ASSERT_TRUE(GatherLinkedWindows(Dispatcher(), file, &error)) << error;
-        ReleaseSplash();
+        {
+            TQZRemux model(dir + "/design.dat", &views);
+            TModFrameArgs args;
+            args.Model = &model;
+            std::vector<std::unique_ptr<ICommonModFrame>> tiles;
+            tiles.push_back(views.CreateMainFrame(args));
+            args.SlotIndex = 0;
+            for (const TModuleTileType& t : ModuleTileTypes()) {
+                args.Kind = t.Kind;
+                tiles.push_back(views.CreateModuleFrame(t.Type, args));
+            }
+            args.Kind = mkCI;
+            tiles.push_back(views.CreateModuleFrame("QZ_CI", args));
+            ShowInfoSplash();
+            ASSERT_TRUE(GatherLinkedWindows(Dispatcher(), file, &error)) << error;
+            ReleaseSplash();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EachDialog([&](TDeviceDialog& d) {
             std::string e;
             EXPECT_TRUE(GatherWindowIntoTextFile(&d, d.objectName().toStdString(), file, &e)) << e;
@@ -297,10 +342,13 @@ TEST_F(LanguageWalk, EveryTextOfEveryWindowFollowsTheLanguage)
     ASSERT_NE(file.find("TSettingsForm.btnApply="), std::string::npos);
     ASSERT_TRUE(WriteFileAtomic(exe + ".sil", MarkedFile(file)));
 
-    // 2. Switched through the settings dialog while every window is open: every text marked.
+    // 2. Switched through the settings dialog while every window is open: every text marked, the data
+    //    as it was.
     CreateLangDataModule(exe, langSettings);
     ASSERT_EQ(Dispatcher().NumOfLanguages(), 2);
     MakeProgram();
+    const std::vector<TShownText> german = AllTexts();
+    EXPECT_EQ(Marked(german), "");
     EXPECT_EQ(RunDialogScript<TSettingsForm>(*dlgs, form->aSettings,
                                              [](TSettingsForm& d) {
                                                  d.lcLangCombo1->setCurrentIndex(1);
@@ -308,13 +356,17 @@ TEST_F(LanguageWalk, EveryTextOfEveryWindowFollowsTheLanguage)
                                              }),
               "");
     ASSERT_EQ(Dispatcher().ActiveLanguage(), 2);
-    EXPECT_EQ(Unmarked(AllTexts()), "");
+    const std::vector<TShownText> marked = AllTexts();
+    EXPECT_EQ(Unmarked(marked), "");
+    EXPECT_EQ(Missing(german, marked, true), "");
     EXPECT_EQ(PanelText(0).toStdString(), (kMark + "Online").toStdString());
     EXPECT_EQ(PanelText(1).toStdString(), "127.0.0.2");
 
-    // 3. Back to German: no mark anywhere, the status bar still online.
+    // 3. Back to German: every text as before, the status bar still online.
     Dispatcher().SetActiveLanguage(1);
-    EXPECT_EQ(Marked(AllTexts()), "");
+    const std::vector<TShownText> back = AllTexts();
+    EXPECT_EQ(Marked(back), "");
+    EXPECT_EQ(Missing(german, back, false), "");
     EXPECT_EQ(PanelText(0).toStdString(), "Online");
     EXPECT_EQ(PanelText(1).toStdString(), "127.0.0.2");
 

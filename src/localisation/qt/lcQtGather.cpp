@@ -1,6 +1,7 @@
 #include "lcQtGather.h"
 
 #include <QAction>
+#include <QLineEdit>
 
 #include "MemIni.h"
 #include "Stream.h"
@@ -107,6 +108,19 @@ bool GatherWindowIntoTextFile(QWidget* window, const std::string& className, std
     lang.SetLanguage("German");
     ReadTranslationData(lang, block);
     lang.Streaming = false;
+    // The components the window never translates (labels that show data) have no rows, nor have the
+    // values of its edits: what an edit holds is the operator's or the device's, not a text.
+    if (TQtLang* live = TQtLang::Of(window))
+        for (const std::string& name : live->Lang().DoNotTranslate)
+            for (int t = 0; t < kStringsTypeCount; ++t)
+                if (TStringVec* list = lang.GetListOfType(t)) DeleteComponentRows(lang, *list, name, t, std::string());
+    std::erase_if(lang.OtherStrings, [&](const std::string& row) {
+        const std::string key = TextBefore(row, lang.LangDelim());
+        const size_t dot = key.find('.');
+        if (dot == std::string::npos || !AnsiSameText(key.substr(dot + 1), "text")) return false;
+        auto* c = dynamic_cast<TQtComponent*>(owner.FindComponent(key.substr(0, dot)));
+        return c && qobject_cast<QLineEdit*>(c->Object());
+    });
     lcTextFile::SaveAllToIniText(lang, fileText, lcTextFile::kDefaultDelimiter);
     return true;
 }

@@ -24,8 +24,8 @@ bool WriteWindowBlock(QWidget* window, const std::string& className, const std::
 
 // Gathers a window's texts as GatherWindowBlock does, its message rows taken from the window's own
 // language component (its Strings rows in their first language and the built-in texts it has read),
-// and adds them to the text of a translation file: rows "<class name>.<key>", one section per list
-// kind, one language (German).
+// without the components it never translates and the values of its edits, and adds them to the text
+// of a translation file: rows "<class name>.<key>", one section per list kind, one language (German).
 bool GatherWindowIntoTextFile(QWidget* window, const std::string& className, std::string& fileText,
                               std::string* error = nullptr);
 // The same for every window whose language component is linked to the dispatcher, each window class

@@ -128,7 +128,7 @@ TQZFrame::TQZFrame(TQZRemux* remux, bool autoFloat, bool debugMode)
     std::array<QLineEdit**, 3> edits{&edtTyp, &edtSWVer, &edtSerNr};
     for (size_t i = 0; i < 3; ++i) {
         const int y = 6 + static_cast<int>(i) * 22;
-        Caption(ImagePanel, QString("lab") + fields[i].first, fields[i].second, 128, y + 2, 110);
+        Caption(ImagePanel, QString("lab%1Caption").arg(fields[i].first), fields[i].second, 128, y + 2, 110);
         auto* e = new QLineEdit(ImagePanel);
         e->setObjectName(QString("edt") + fields[i].first);
         e->setReadOnly(true);

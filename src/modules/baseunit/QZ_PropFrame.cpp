@@ -111,6 +111,11 @@ TQZPropFrame::TQZPropFrame(TQZRemux* remux, const std::string& moduleType, bool 
       m_debugMode(debugMode)
 {
     BuildControls();
+    // Labels that show what the device reports or the remapper counts; the language never writes them.
+    for (const char* data : {"labSerNr", "labPIDErrors"}) lcLang().Lang().DoNotTranslate.push_back(data);
+    for (int ts = 1; ts <= 8; ++ts)
+        for (const char* data : {"gbTS", "labPassed", "labRemapped", "labFiltered", "labGesamt"})
+            lcLang().Lang().DoNotTranslate.push_back(data + std::to_string(ts));
     // The output-table generator on "PSI Tabellen": it checks the PIDs through this page, and its service
     // list follows the remap tree's routing.
     m_tableEdit = new TTableEditFrame(this, remux);

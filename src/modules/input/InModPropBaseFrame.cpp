@@ -363,6 +363,10 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
                                        int channel, bool autoFloat, bool appWindow, const char* className)
     : TCommonModPropFrame(remux, moduleType, kind, slotIndex, channel, autoFloat, appWindow, className)
 {
+    // Labels that show the sample's figures and the measurement's state; the language never writes them.
+    for (const char* data : {"labPacketsSoll", "labPacketsLost", "labLostPercent", "labPackets", "labStart", "labStop",
+                             "labBytes", "labTimeGate", "labFormat", "labBitrate", "labDataRate", "sbPlay"})
+        lcLang().Lang().DoNotTranslate.push_back(data);
     // Frontend: module reset.
     gbReset = new QGroupBox("Modul-Reset", tsFrontend);
     gbReset->setObjectName("gbReset");
