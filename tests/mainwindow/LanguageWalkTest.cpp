@@ -351,8 +351,11 @@ TEST_F(LanguageWalk, EveryTextOfEveryWindowFollowsTheLanguage)
     EXPECT_EQ(Marked(german), "");
     EXPECT_EQ(RunDialogScript<TSettingsForm>(*dlgs, form->aSettings,
                                              [](TSettingsForm& d) {
+                                                 ASSERT_EQ(d.lcLangCombo1->count(), 2);
                                                  d.lcLangCombo1->setCurrentIndex(1);
                                                  d.btnApply->click();
+                                                 // The picker still offers every language.
+                                                 EXPECT_EQ(d.lcLangCombo1->count(), 2);
                                              }),
               "");
     ASSERT_EQ(Dispatcher().ActiveLanguage(), 2);

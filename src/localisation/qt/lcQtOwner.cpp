@@ -24,6 +24,7 @@
 #include <QVariant>
 
 #include "lcConsts.h"
+#include "lcLangCombo.h"
 #include "lcStrUtils.h"
 
 namespace {
@@ -384,7 +385,12 @@ void SetCaptionOf(QObject* o, const QString& text)
     else if (auto* d = qobject_cast<QDockWidget*>(o)) d->setWindowTitle(text);
 }
 
-bool HasItems(QObject* o) { return qobject_cast<QComboBox*>(o) || qobject_cast<QListWidget*>(o) || HasItemList(o); }
+// The language picker's items are the dispatcher's language names, never texts of a language.
+bool HasItems(QObject* o)
+{
+    if (dynamic_cast<TlcLangCombo*>(o)) return false;
+    return qobject_cast<QComboBox*>(o) || qobject_cast<QListWidget*>(o) || HasItemList(o);
+}
 bool HasLines(QObject* o) { return qobject_cast<QPlainTextEdit*>(o) || qobject_cast<QTextEdit*>(o); }
 bool HasTabs(QObject* o) { return qobject_cast<QTabWidget*>(o) || qobject_cast<QTabBar*>(o); }
 

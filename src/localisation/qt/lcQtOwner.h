@@ -7,7 +7,8 @@
 //   "Font"      the widget's font (name and charset)
 //   "ParentFont" whether the widget inherits its font (no font set on it)
 //   "Items"     combo box / list widget items, "ItemIndex" their current index; radio groups' items (the
-//               dynamic QStringList property "Items" of TRadioGroup)
+//               dynamic QStringList property "Items" of TRadioGroup); the language picker has none (its
+//               items are the language names)
 //   "Lines"     plain and rich text edit lines, "WordWrap" their line wrap
 //   "Tabs"      tab bar / tab widget tab texts
 //   "Panels"    status bar panels: its direct QLabel children, each with "Text"; a widget that
