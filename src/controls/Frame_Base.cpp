@@ -105,11 +105,13 @@ TCommonFrame::TCommonFrame(bool autoFloat, bool appWindow, const char* className
 
     m_lcLang = std::make_unique<TQtLang>(this, className, std::vector<TQtFormDataLevel>{}, false, false);
     m_autoFloat = autoFloat;
-    m_lcLang->Link();
 }
 
 void TCommonFrame::AfterConstruction()
 {
+    // Linked once the descendant's widgets exist: linking loads the translation file's rows and applies
+    // them, and rows of widgets that do not exist yet would be dropped.
+    if (!m_lcLang->Lang().LangDispatcher()) m_lcLang->Link();
     if (m_autoFloat && !m_floating) Float();
     InitFrame();
 }

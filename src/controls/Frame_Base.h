@@ -2,7 +2,8 @@
 // The frame base of every module window: a frame lives inside a host window of its own from birth to
 // death. Docking moves the host (frame included) into a panel as a borderless child; floating moves it
 // back to the desktop as a sizeable top-level window. The frame's language component is linked to the
-// language module's dispatcher at construction.
+// language module's dispatcher when the descendant's constructor has built its widgets
+// (AfterConstruction).
 #include <QPointer>
 #include <QWidget>
 
@@ -77,7 +78,8 @@ public:
     static const char* const kAbstractError;
 
 protected:
-    // Call at the end of the most derived constructor: floats when asked to, then runs InitFrame.
+    // Call at the end of the most derived constructor: links the language component, floats when asked
+    // to, then runs InitFrame.
     void AfterConstruction();
     bool eventFilter(QObject* watched, QEvent* event) override;
 

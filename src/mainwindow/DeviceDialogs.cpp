@@ -28,6 +28,13 @@ QString DlgFormat(const QString& format, const std::string& arg)
     return QString::fromStdString(DFormatV(format.toStdString(), {arg}));
 }
 
+QLabel* NamedLabel(const char* name, const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // TDeviceDialog
 
@@ -93,8 +100,8 @@ TSettingsForm::TSettingsForm(QWidget* parent) : TDeviceDialog(parent, "TSettings
     nePort->setEnabled(false);
     cbAutoConnect = Check(gbConnection, "cbAutoConnect", "Automatisch mit QZ verbinden");
     auto* fConn = new QFormLayout(gbConnection);
-    fConn->addRow(new QLabel("IP-Adresse:", gbConnection), ieIPAddress);
-    fConn->addRow(new QLabel("Port:", gbConnection), nePort);
+    fConn->addRow(NamedLabel("labIPAddress", "IP-Adresse:", gbConnection), ieIPAddress);
+    fConn->addRow(NamedLabel("labPort", "Port:", gbConnection), nePort);
     fConn->addRow(cbAutoConnect);
     (new QVBoxLayout(tsCommunication))->addWidget(gbConnection);
     static_cast<QVBoxLayout*>(tsCommunication->layout())->addStretch(1);

@@ -95,8 +95,8 @@ TIPChangeForm::TIPChangeForm(QWidget* parent) : TDeviceDialog(parent, "TIPChange
     StatusBar1->setSizeGripEnabled(false);
 
     auto* form = new QFormLayout;
-    form->addRow("Aktuelle IP:", ieActIP);
-    form->addRow("Neue IP:", ieNewIP);
+    form->addRow(NamedLabel("labActIP", "Aktuelle IP:"), ieActIP);
+    form->addRow(NamedLabel("labNewIP", "Neue IP:"), ieNewIP);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnAbbruch);
@@ -183,8 +183,8 @@ TIPAssignForm::TIPAssignForm(QWidget* parent, TQZRemux* remux)
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
     auto* form = new QFormLayout;
-    form->addRow("Ethernet MAC-Adresse:", meMACAddr);
-    form->addRow("IP-Adresse:", ieIPAddr);
+    form->addRow(NamedLabel("labMACAddr", "Ethernet MAC-Adresse:"), meMACAddr);
+    form->addRow(NamedLabel("labIPAddr", "IP-Adresse:"), ieIPAddr);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnAssign);

@@ -228,6 +228,12 @@ void TMainForm::UpdateStrings()
     strsNoTableError = Text("strsNoTableError").toStdString();
     strsLessSectionsWarning = Text("strsLessSectionsWarning").toStdString();
     strsLessSectionsError = Text("strsLessSectionsError").toStdString();
+    // Panels 0 and 1 show state, not the language's design texts ("Offline", "0.0.0.0") that applying
+    // the language has just written into them.
+    if (Remux) {
+        MainStatusBar->Panel(0)->SetText(Text(Remux->Connected ? "strsConnected" : "strsNotConnected"));
+        MainStatusBar->Panel(1)->SetText(QString::fromStdString(Settings.Host));
+    }
 }
 
 void TMainForm::BuildActions()
@@ -285,8 +291,13 @@ void TMainForm::BuildActions()
     connect(aChangeSys, &QAction::triggered, this, [this] { ChangeSysExecute(); });
 
     // Menu bar.
-    QMenu* file = menuBar()->addMenu("&Datei");
-    file->setObjectName("mnuDatei");
+    // The menu headers are the header actions "aDateiDummy" ... "aHilfeDummy" (their texts are the titles).
+    const auto header = [this](const char* name, const QString& caption) {
+        QMenu* m = menuBar()->addMenu(caption);
+        m->menuAction()->setObjectName(name);
+        return m;
+    };
+    QMenu* file = header("aDateiDummy", "&Datei");
     file->addAction(aLoad);
     file->addAction(aSave);
     file->addAction(aConnect);
@@ -295,24 +306,24 @@ void TMainForm::BuildActions()
     ConnectItemMenu->menuAction()->setVisible(false);
     file->addSeparator();
     file->addAction(aExit);
-    QMenu* extras = menuBar()->addMenu("&Extras");
-    extras->setObjectName("mnuExtras");
+    QMenu* extras = header("aExtrasDummy", "&Extras");
     for (QAction* a : {aScanNetwork, aChangeIP, aAssignIP, aReset, aConvertTS}) extras->addAction(a);
     extras->addSeparator();
     extras->addAction(aSettings);
-    QMenu* sys = menuBar()->addMenu("S&ystem");
-    sys->setObjectName("mnuSystem");
+    QMenu* sys = header("aSystemDummy", "S&ystem");
     QAction* sysItem = sys->addAction("&Kennung ändern");
     sysItem->setObjectName("mnuChangeSys");
     connect(sysItem, &QAction::triggered, aChangeSys, &QAction::trigger);
     connect(aChangeSys, &QAction::changed, sysItem, [this, sysItem] { sysItem->setEnabled(aChangeSys->isEnabled()); });
-    QMenu* help = menuBar()->addMenu("&Hilfe");
-    help->setObjectName("mnuHilfe");
+    QMenu* help = header("aHilfeDummy", "&Hilfe");
     help->addAction(aInfo);
 
     // Tool bar: pictures only.
-    QToolBar* tb = addToolBar("Tools");
+    // No title and no menu to hide it: the bar is always there, as the menu bar is.
+    QToolBar* tb = addToolBar(QString());
     tb->setObjectName("ActionToolBar1");
+    tb->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
     tb->setToolButtonStyle(Qt::ToolButtonIconOnly);
     tb->setMovable(false);
     tb->addAction(aExit);

@@ -56,23 +56,23 @@ TScanNetForm::TScanNetForm(QWidget* parent, TQZRemux* remux)
     neHosts->setObjectName("neHosts");
     ieBroadcast = AddrField(infoPanel, "ieBroadcast");
     auto* fInfo = new QFormLayout(infoPanel);
-    fInfo->addRow("IP-Adresse:", ieIPAddr);
-    fInfo->addRow("Netzwerk:", ieNetwork);
-    fInfo->addRow("Hosts:", neHosts);
-    fInfo->addRow("Broadcast:", ieBroadcast);
+    fInfo->addRow(NamedLabel("labIPAddr", "IP-Adresse:"), ieIPAddr);
+    fInfo->addRow(NamedLabel("labNetwork", "Netzwerk:"), ieNetwork);
+    fInfo->addRow(NamedLabel("labHosts", "Hosts:"), neHosts);
+    fInfo->addRow(NamedLabel("labBroadcast", "Broadcast:"), ieBroadcast);
     infoPanel->setEnabled(false);
 
     NetMaskPanel = new QWidget(this);
     NetMaskPanel->setObjectName("NetMaskPanel");
     ieNetMask = AddrField(NetMaskPanel, "ieNetMask");
-    (new QFormLayout(NetMaskPanel))->addRow("Netzmaske:", ieNetMask);
+    (new QFormLayout(NetMaskPanel))->addRow(NamedLabel("labNetMask", "Netzmaske:"), ieNetMask);
     IPRangePanel = new QWidget(this);
     IPRangePanel->setObjectName("IPRangePanel");
     ieHostFrom = AddrField(IPRangePanel, "ieHostFrom");
     ieHostTo = AddrField(IPRangePanel, "ieHostTo");
     auto* fRange = new QFormLayout(IPRangePanel);
-    fRange->addRow("Hosts von:", ieHostFrom);
-    fRange->addRow("Hosts bis:", ieHostTo);
+    fRange->addRow(NamedLabel("labHostFrom", "Hosts von:"), ieHostFrom);
+    fRange->addRow(NamedLabel("labHostTo", "Hosts bis:"), ieHostTo);
     btnUpdate = new QPushButton("&Update", this);
     btnUpdate->setObjectName("btnUpdate");
 

@@ -65,14 +65,14 @@ TSysForm::TSysForm(QWidget* parent) : TDeviceDialog(parent, "TSysForm", "System 
     auto* gbModel = new QGroupBox(this);
     gbModel->setObjectName("gbModel");
     auto* gm = new QGridLayout(gbModel);
-    gm->addWidget(new QLabel("Modell:", gbModel), 0, 0);
+    gm->addWidget(NamedLabel("labModel", "Modell:", gbModel), 0, 0);
     gm->addWidget(neType, 0, 1);
     gm->addWidget(aeTyp, 0, 2);
     gm->addWidget(btnChangeType, 0, 3);
     auto* gbSerial = new QGroupBox(this);
     gbSerial->setObjectName("gbSerial");
     auto* gs = new QGridLayout(gbSerial);
-    gs->addWidget(new QLabel("Seriennummer:", gbSerial), 0, 0);
+    gs->addWidget(NamedLabel("labSerial", "Seriennummer:", gbSerial), 0, 0);
     gs->addWidget(neSerNr, 0, 1);
     gs->addWidget(aeSerNr, 0, 2);
     gs->addWidget(btnChangeSerNr, 0, 3);
@@ -213,9 +213,9 @@ TTSConvertForm::TTSConvertForm(QWidget* parent, const std::string& programFolder
     btnConvert = new QPushButton("Kon&vertieren", this);
     btnConvert->setObjectName("btnConvert");
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel("TS-Sample:", this), 0, 0);
+    grid->addWidget(NamedLabel("labSource", "TS-Sample:", this), 0, 0);
     grid->addWidget(btnedtSource, 0, 1);
-    grid->addWidget(new QLabel("Zieldatei:", this), 1, 0);
+    grid->addWidget(NamedLabel("labDest", "Zieldatei:", this), 1, 0);
     grid->addWidget(btnedtDest, 1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -60,6 +60,7 @@ TQZPropFrame* Page()
     const int h = r.FindEntry(PIDKind::ServiceHeading, "DVB-S2", 0, 1, 0, 1);
     r.SetMode(r.Entry(r.FindEntry(PIDKind::Stream, "DVB-S2", h, 0x100, 0, 1)), PIDMode::Remap, 5000);
     auto* page = new TQZPropFrame(remux, "QZ-2", false, true);
+    page->SetTitle("QZ - Basis Modul"); // as the base-unit tile names it
     page->SetShowFilteredServicesFlag(true);
     page->SetShowFilteredPIDsFlag(true);
     page->labSWVer->setText("V 3.21");

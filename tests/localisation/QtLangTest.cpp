@@ -9,12 +9,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -25,6 +28,7 @@
 #include "TestSupport.h"
 #include "lcConsts.h"
 #include "lcFormData.h"
+#include "lcStrUtils.h"
 #include "lcQtGather.h"
 #include "lcQtLang.h"
 #include "lcQtMessageDialog.h"
@@ -352,3 +356,63 @@ TEST(QtLang, EveryCompiledInBlockCarriesTheDialogWords)
     ReadTranslationData(written, block);
     EXPECT_EQ(written.DlgsCaptions, all);
 }
+
+namespace {
+
+// A window's texts gathered into a translation file (a frame whose name is its class name, as our
+// frames are named): captions, a submenu's title, a model view's column captions and the message texts
+// the window read with their built-in German, not the values of its edits; a second language made from
+// the file switches them all.
+TEST(QtLang, GatheredWindowComesBackInAnotherLanguage)
+{
+    QWidget form;
+    form.setObjectName("TProbeFrame");
+    auto* lblPort = new QLabel("Port:", &form);
+    lblPort->setObjectName("lblPort");
+    QMenu bar(&form);
+    QMenu* recent = bar.addMenu("&Zuletzt");
+    recent->setObjectName("mnuRecent");
+    QStandardItemModel model(0, 2);
+    model.setHorizontalHeaderLabels({"Name", "Wert"});
+    auto* edPort = new QLineEdit("56789", &form);
+    edPort->setObjectName("edPort");
+    auto* vtValues = new QTreeView(&form);
+    vtValues->setObjectName("vtValues");
+    vtValues->setModel(&model);
+    TQtLang lang(&form, "TProbeFrame", {}, false, false);
+    EXPECT_EQ(lang.TextOr("strsBuiltIn", Q("Eingebaut")), Q("Eingebaut"));
+
+    std::string file, error;
+    ASSERT_TRUE(GatherWindowIntoTextFile(&form, "TProbeFrame", file, &error)) << error;
+    for (const char* row : {"TProbeFrame.lblPort=Port:~!@#", "TProbeFrame.mnuRecent=&Zuletzt~!@#",
+                            "TProbeFrame.vtValues.Columns-1+.Text=Wert~!@#", "TProbeFrame.strsBuiltIn=Eingebaut~!@#"})
+        EXPECT_NE(file.find(row), std::string::npos) << row << "\n" << file;
+    EXPECT_EQ(file.find("edPort.text"), std::string::npos) << "an edit's value is no text";
+
+    // The second language: "en " in front of every text.
+    std::string sil;
+    for (std::string line : SplitLines(file)) {
+        const size_t eq = line.find('=');
+        if (line.rfind("Language_1=", 0) == 0) line += "\r\nLanguage_2=English";
+        else if (eq != std::string::npos && line.rfind("DELIMITER=", 0) != 0 && line.rfind("~!@#") == line.size() - 4)
+            line += "en " + line.substr(eq + 1, line.size() - eq - 5) + "~!@#";
+        sil += line + "\r\n";
+    }
+    const std::string dir = qztest::MakeTempDir();
+    ASSERT_TRUE(WriteFileAtomic(dir + "/prog.sil", sil));
+    TlcLangDispatcher disp;
+    disp.FileName = dir + "/prog.sil";
+    disp.SetNumOfLanguages(2);
+    lang.Link(&disp);
+    disp.SetActiveLanguage(2);
+    EXPECT_EQ(lblPort->text(), "en Port:");
+    EXPECT_EQ(recent->title(), "en &Zuletzt");
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "en Wert");
+    EXPECT_EQ(lang.TextOr("strsBuiltIn", Q("Eingebaut")), "en Eingebaut");
+    disp.SetActiveLanguage(1);
+    EXPECT_EQ(recent->title(), "&Zuletzt");
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Wert");
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

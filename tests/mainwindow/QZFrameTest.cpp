@@ -137,6 +137,53 @@ TEST_F(QZTile, ClickOnThePictureOpensThePageAndStreamingShowsTheBadge)
     EXPECT_FALSE(tile->imgIPStream->isVisibleTo(tile));
 }
 
+TEST_F(QZTile, ThePageHasTheModulePageGround)
+{
+    Connect();
+    TCommonModPropFrame* ground = page;
+    // The title strip names the page as the tile does; the ground's sheet is "Allgemein".
+    EXPECT_EQ(ground->BFstTypLabel->text(), tile->Description);
+    EXPECT_EQ(ground->BFPageControl->widget(TQZPropFrame::tabGeneral), ground->tsFrontend);
+    EXPECT_EQ(ground->BFPageControl->tabText(TQZPropFrame::tabGeneral), "Allgemein");
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{ground->BFbtnClose, ground->BFbtnLoad,
+                                                                       ground->BFbtnSave, ground->cbSaveAll})
+        EXPECT_EQ(page->findChild<QAbstractButton*>(b->objectName()), b) << b->objectName().toStdString();
+    EXPECT_EQ(ground->BFbtnClose->text(), "Schließen");
+    EXPECT_EQ(ground->BFbtnLoad->text(), "Auslesen");
+    EXPECT_EQ(ground->BFbtnSave->text(), "Speichern");
+    EXPECT_EQ(ground->cbSaveAll->text(), "Alle Parameter speichern");
+
+    // Read, write and save-all on tabs 0, 1, 6 and 7 only; "Schließen" on every tab.
+    QTest::mouseClick(tile->QZImage, Qt::LeftButton);
+    ASSERT_TRUE(page->isVisible());
+    const std::vector<bool> buttons{true, true, false, false, false, false, true};
+    for (int t = 0; t < static_cast<int>(buttons.size()); ++t) {
+        page->BFPageControl->setCurrentIndex(t);
+        EXPECT_EQ(ground->BFbtnLoad->isVisible(), buttons[static_cast<size_t>(t)]) << t;
+        EXPECT_EQ(ground->BFbtnSave->isVisible(), buttons[static_cast<size_t>(t)]) << t;
+        EXPECT_EQ(ground->cbSaveAll->isVisible(), buttons[static_cast<size_t>(t)]) << t;
+        EXPECT_TRUE(ground->BFbtnClose->isVisible()) << t;
+    }
+    page->BFPageControl->setCurrentIndex(TQZPropFrame::tabGeneral);
+
+    // "Auslesen" reads the page; "Alle Parameter speichern" makes "Speichern" send what did not change.
+    modules.SetBaseSerial(4712);
+    QTest::mouseClick(ground->BFbtnLoad, Qt::LeftButton);
+    EXPECT_EQ(page->labSerNr->text(), "00004712");
+    const auto before = emu.RequestCount();
+    QTest::mouseClick(ground->cbSaveAll, Qt::LeftButton);
+    EXPECT_TRUE(ground->SaveAll);
+    QTest::mouseClick(ground->BFbtnSave, Qt::LeftButton);
+    EXPECT_GT(emu.RequestCount(), before);
+
+    // "Schließen" hides the page and tells the owner.
+    int closed = 0;
+    ground->OnClose = [&] { ++closed; };
+    QTest::mouseClick(ground->BFbtnClose, Qt::LeftButton);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(closed, 1);
+}
+
 TEST(QZPropTables, SelectorsLampsAndRates)
 {
     for (auto [bits, item] : std::vector<std::pair<uint8_t, int>>{{1, 1}, {2, 2}, {3, 0}, {0, -1}}) {

@@ -6,6 +6,15 @@
 #include "NAVO_Language.h"
 #include "lcFormData.h"
 
+namespace {
+// The language component of each window that has one.
+std::map<const QWidget*, TQtLang*>& Registry()
+{
+    static std::map<const QWidget*, TQtLang*> r;
+    return r;
+}
+} // namespace
+
 std::string TQtLang::ReadBlock(const QString& resource)
 {
     QFile f(resource);
@@ -18,7 +27,10 @@ TQtLang::TQtLang(QWidget* window, const std::string& className, const std::vecto
                  bool needAllDlgs, bool isForm)
     : m_owner(window, className, isForm)
 {
-    if (window) window->setProperty(TQtLangOwner::kOwnerMark, true);
+    if (window) {
+        window->setProperty(TQtLangOwner::kOwnerMark, true);
+        Registry()[window] = this;
+    }
     m_lang = std::make_unique<TlcLang>(&m_owner);
     m_lang->Streaming = true;
     m_lang->SetLangNames({"German"});
@@ -37,7 +49,20 @@ QString TQtLang::DefaultResource(const std::string& className)
     return QStringLiteral(":/lang/") + QString::fromStdString(className) + QStringLiteral(".lcd");
 }
 
-TQtLang::~TQtLang() { m_lang.reset(); }
+TQtLang::~TQtLang()
+{
+    m_lang.reset();
+    for (auto it = Registry().begin(); it != Registry().end();) {
+        if (it->second == this) it = Registry().erase(it);
+        else ++it;
+    }
+}
+
+TQtLang* TQtLang::Of(const QWidget* window)
+{
+    const auto it = Registry().find(window);
+    return it == Registry().end() ? nullptr : it->second;
+}
 
 void TQtLang::Link(TlcLangDispatcher* dispatcher)
 {
@@ -49,6 +74,7 @@ QString TQtLang::Text(const std::string& key) { return QString::fromStdString(m_
 
 QString TQtLang::TextOr(const std::string& key, const QString& fallback)
 {
+    m_builtIn.try_emplace(key, fallback);
     const QString t = Text(key);
     return t.isEmpty() ? fallback : t;
 }
@@ -56,7 +82,9 @@ QString TQtLang::TextOr(const std::string& key, const QString& fallback)
 void TQtLang::ReadText(const std::string& key, QString& text)
 {
     static std::map<const QString*, QString> builtIn; // by the text's address: keys repeat across windows
-    text = TextOr(key, builtIn.try_emplace(&text, text).first->second);
+    const QString& original = builtIn.try_emplace(&text, text).first->second;
+    m_builtIn.try_emplace(key, original);
+    text = TextOr(key, original);
 }
 
 int TQtLang::ShowMessageDialog(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,

@@ -11,6 +11,7 @@
 //   UpdateStrings();           //  ... reads texts with m_lang->Text("strsSomething")
 #include <QString>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ public:
     // Reads `key` into `text`: the active language's text, else the text `text` held when it was first
     // read (its built-in one), so a language without the key gets the built-in text back.
     void ReadText(const std::string& key, QString& text);
+    // The texts read through TextOr and ReadText with their built-in (German) texts, by key: the window's
+    // message texts that its rows do not carry (the gathering of the program's texts takes them).
+    const std::map<std::string, QString>& BuiltInTexts() const { return m_builtIn; }
+    // The language component of a window, nullptr when it has none.
+    static TQtLang* Of(const QWidget* window);
     int ShowMessageDialog(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
                           TMsgDlgBtn defaultButton = mbOK, TMsgDlgBtn cancelButton = mbCancel);
     int ShowTextMessage(const QString& msg);
@@ -52,4 +58,5 @@ public:
 private:
     TQtLangOwner m_owner;
     std::unique_ptr<TlcLang> m_lang;
+    std::map<std::string, QString> m_builtIn;
 };

@@ -18,10 +18,13 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTableView>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVariant>
 
 #include "lcConsts.h"
+#include "lcLangCombo.h"
 #include "lcStrUtils.h"
 
 namespace {
@@ -34,6 +37,26 @@ std::string S(const QString& s) { return s.toStdString(); }
 bool HasItemList(const QObject* o) { return o && o->property("Items").typeId() == QMetaType::QStringList; }
 QStringList ItemList(const QObject* o) { return o->property("Items").toStringList(); }
 bool Is(const std::string& a, const char* b) { return AnsiSameText(a, b); }
+
+// Tree and table widgets keep their captions in header items. Any other tree or table view shows its
+// model's captions; they are the view's columns when the model takes them (setHeaderData accepts a
+// caption back), else they are fixed.
+QAbstractItemModel* ViewModel(QObject* o)
+{
+    auto* v = qobject_cast<QAbstractItemView*>(o);
+    return v && (qobject_cast<QTreeView*>(o) || qobject_cast<QTableView*>(o)) ? v->model() : nullptr;
+}
+QAbstractItemModel* ModelOf(QObject* o)
+{
+    QAbstractItemModel* m = ViewModel(o);
+    if (!m || m->columnCount() < 1 || !m->setHeaderData(0, Qt::Horizontal, m->headerData(0, Qt::Horizontal)))
+        return nullptr;
+    return m;
+}
+bool HasColumns(QObject* o)
+{
+    return qobject_cast<QTreeWidget*>(o) || qobject_cast<QTableWidget*>(o) || ModelOf(o);
+}
 
 // ---- a font -----------------------------------------------------------------------------------------
 
@@ -227,6 +250,7 @@ public:
     {
         if (auto* t = qobject_cast<QTreeWidget*>(m_o)) return t->columnCount();
         if (auto* t = qobject_cast<QTableWidget*>(m_o)) return t->columnCount();
+        if (QAbstractItemModel* m = ModelOf(m_o)) return m->columnCount();
         if (auto* s = qobject_cast<QStatusBar*>(m_o)) return static_cast<int>(Panels(s).size());
         if (auto* b = dynamic_cast<ILcPanelBar*>(m_o.data())) return b->LcPanelCount();
         return 0;
@@ -256,6 +280,14 @@ public:
                 if (!t) return;
                 if (auto* h = t->horizontalHeaderItem(i)) h->setText(s);
                 else t->setHorizontalHeaderItem(i, new QTableWidgetItem(s));
+            };
+        } else if (ModelOf(m_o)) {
+            item->Get = [o, i]() {
+                QAbstractItemModel* m = ViewModel(o);
+                return m ? m->headerData(i, Qt::Horizontal).toString() : QString();
+            };
+            item->Set = [o, i](const QString& t) {
+                if (QAbstractItemModel* m = ViewModel(o)) m->setHeaderData(i, Qt::Horizontal, t);
             };
         } else if (dynamic_cast<ILcPanelBar*>(m_o.data())) {
             item->Get = [o, i]() {
@@ -304,6 +336,11 @@ private:
 // The "Caption" of an object, or false when it has none.
 bool CaptionOf(QObject* o, QString& text)
 {
+    // A menu is a window of its own, but its caption is its title.
+    if (auto* m = qobject_cast<QMenu*>(o)) {
+        text = m->title();
+        return true;
+    }
     if (auto* w = qobject_cast<QWidget*>(o)) {
         if (w->isWindow()) {
             text = w->windowTitle();
@@ -331,6 +368,7 @@ bool CaptionOf(QObject* o, QString& text)
 
 void SetCaptionOf(QObject* o, const QString& text)
 {
+    if (auto* m = qobject_cast<QMenu*>(o)) return m->setTitle(text);
     if (auto* w = qobject_cast<QWidget*>(o)) {
         if (w->isWindow()) return w->setWindowTitle(text);
         if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
@@ -347,10 +385,14 @@ void SetCaptionOf(QObject* o, const QString& text)
     else if (auto* d = qobject_cast<QDockWidget*>(o)) d->setWindowTitle(text);
 }
 
-bool HasItems(QObject* o) { return qobject_cast<QComboBox*>(o) || qobject_cast<QListWidget*>(o) || HasItemList(o); }
+// The language picker's items are the dispatcher's language names, never texts of a language.
+bool HasItems(QObject* o)
+{
+    if (dynamic_cast<TlcLangCombo*>(o)) return false;
+    return qobject_cast<QComboBox*>(o) || qobject_cast<QListWidget*>(o) || HasItemList(o);
+}
 bool HasLines(QObject* o) { return qobject_cast<QPlainTextEdit*>(o) || qobject_cast<QTextEdit*>(o); }
 bool HasTabs(QObject* o) { return qobject_cast<QTabWidget*>(o) || qobject_cast<QTabBar*>(o); }
-bool HasColumns(QObject* o) { return qobject_cast<QTreeWidget*>(o) || qobject_cast<QTableWidget*>(o); }
 
 } // namespace
 

@@ -7,13 +7,15 @@
 //   "Font"      the widget's font (name and charset)
 //   "ParentFont" whether the widget inherits its font (no font set on it)
 //   "Items"     combo box / list widget items, "ItemIndex" their current index; radio groups' items (the
-//               dynamic QStringList property "Items" of TRadioGroup)
+//               dynamic QStringList property "Items" of TRadioGroup); the language picker has none (its
+//               items are the language names)
 //   "Lines"     plain and rich text edit lines, "WordWrap" their line wrap
 //   "Tabs"      tab bar / tab widget tab texts
 //   "Panels"    status bar panels: its direct QLabel children, each with "Text"; a widget that
 //               implements ILcPanelBar (our drawn status bar) gives its own panels
-//   "Columns"   header sections of tree and table widgets, each with "Text"; "Header" (tree widgets)
-//               an object holding "Columns"
+//   "Columns"   header sections of tree and table views, each with "Text" (the header items of the
+//               widgets, the model's captions of the other views); "Header" (tree widgets) an object
+//               holding "Columns"
 // and every QString property of the object (Qt or dynamic), by its Qt name ("text", "placeholderText"),
 // such as the dynamic "HintBtn" (the button's hint) of button edits.
 #include <QPointer>

@@ -101,9 +101,10 @@ protected:
     }
 };
 
-QLabel* Caption(QWidget* parent, const QString& text, int x, int y, int w, bool light = false)
+QLabel* Caption(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, bool light = false)
 {
     auto* l = new QLabel(text, parent);
+    l->setObjectName(name); // the language finds it by its name
     l->setGeometry(x, y, w, 16);
     if (light) l->setStyleSheet("color: #E0E0E0; font-size: 8pt;");
     return l;
@@ -123,13 +124,13 @@ TQZFrame::TQZFrame(TQZRemux* remux, bool autoFloat, bool debugMode)
     QZImage->setObjectName("QZImage");
     QZImage->setGeometry(0, 0, kWidth, kImageHeight);
     const std::pair<const char*, const char*> fields[] = {
-        {"edtTyp", "Modell:"}, {"edtSWVer", "Software-Version:"}, {"edtSerNr", "Seriennummer:"}};
+        {"Typ", "Modell:"}, {"SWVer", "Software-Version:"}, {"SerNr", "Seriennummer:"}};
     std::array<QLineEdit**, 3> edits{&edtTyp, &edtSWVer, &edtSerNr};
     for (size_t i = 0; i < 3; ++i) {
         const int y = 6 + static_cast<int>(i) * 22;
-        Caption(ImagePanel, fields[i].second, 128, y + 2, 110);
+        Caption(ImagePanel, QString("lab%1Caption").arg(fields[i].first), fields[i].second, 128, y + 2, 110);
         auto* e = new QLineEdit(ImagePanel);
-        e->setObjectName(fields[i].first);
+        e->setObjectName(QString("edt") + fields[i].first);
         e->setReadOnly(true);
         e->setGeometry(240, y, 150, 20);
         *edits[i] = e;
@@ -141,13 +142,13 @@ TQZFrame::TQZFrame(TQZRemux* remux, bool autoFloat, bool debugMode)
         const int x = i < 6 ? 420 + static_cast<int>(i) * 34 : 640 + static_cast<int>(i - 6) * 60;
         led->move(x, 30);
         Leds[i] = led;
-        if (i < 6) Caption(ImagePanel, QString::number(i + 1), x + 4, 48, 20, true);
+        if (i < 6) Caption(ImagePanel, QString("labTS%1").arg(i + 1), QString::number(i + 1), x + 4, 48, 20, true);
     }
-    Caption(ImagePanel, "INPUT", 490, 12, 60, true);
-    Caption(ImagePanel, "TS", 640, 12, 40, true);
-    Caption(ImagePanel, "POWER", 690, 12, 60, true);
-    Caption(ImagePanel, "TEST", 640, 48, 40, true);
-    Caption(ImagePanel, "HEADEND", 690, 48, 70, true);
+    Caption(ImagePanel, "labInput", "INPUT", 490, 12, 60, true);
+    Caption(ImagePanel, "labTS", "TS", 640, 12, 40, true);
+    Caption(ImagePanel, "labPower", "POWER", 690, 12, 60, true);
+    Caption(ImagePanel, "labTest", "TEST", 640, 48, 40, true);
+    Caption(ImagePanel, "labHeadend", "HEADEND", 690, 48, 70, true);
     btnUpdateLEDs = new QPushButton("Update LED", ImagePanel);
     btnUpdateLEDs->setObjectName("btnUpdateLEDs");
     btnUpdateLEDs->setGeometry(784, 26, 90, 24);

@@ -107,9 +107,15 @@ double NetOutputRate(double rate, int packetItem)
 }
 
 TQZPropFrame::TQZPropFrame(TQZRemux* remux, const std::string& moduleType, bool autoFloat, bool debugMode)
-    : TCommonFrame(autoFloat, false, "TQZPropFrame"), m_remux(remux), m_debugMode(debugMode)
+    : TCommonModPropFrame(remux, moduleType, 0, -1, 1, autoFloat, false, "TQZPropFrame"), m_remux(remux),
+      m_debugMode(debugMode)
 {
     BuildControls();
+    // Labels that show what the device reports or the remapper counts; the language never writes them.
+    for (const char* data : {"labSerNr", "labPIDErrors"}) lcLang().Lang().DoNotTranslate.push_back(data);
+    for (int ts = 1; ts <= 8; ++ts)
+        for (const char* data : {"gbTS", "labPassed", "labRemapped", "labFiltered", "labGesamt"})
+            lcLang().Lang().DoNotTranslate.push_back(data + std::to_string(ts));
     // The output-table generator on "PSI Tabellen": it checks the PIDs through this page, and its service
     // list follows the remap tree's routing.
     m_tableEdit = new TTableEditFrame(this, remux);
@@ -135,6 +141,7 @@ TQZPropFrame::TQZPropFrame(TQZRemux* remux, const std::string& moduleType, bool 
 
 void TQZPropFrame::UpdateStrings()
 {
+    TCommonModPropFrame::UpdateStrings();
     const auto text = [this](const char* key, QString& into) { lcLang().ReadText(key, into); };
     using namespace QZPropTexts;
     text("strsERRProgramming", strsERRProgramming);
@@ -183,6 +190,7 @@ void TQZPropFrame::AttachRemapper()
     model->OnCountersChanged = [this](int32_t slot, int32_t ch) { UpdateTSCounters(slot, ch); };
     model->OnCheckPIDs = [this] { CheckPIDs(); };
     model->Services = ServiceHooks;
+    if (m_treeModel) model->Captions = m_treeModel->Captions;
     vtRemappedPIDs->setModel(model);
     if (m_treeModel) m_treeModel->deleteLater();
     m_treeModel = model;
@@ -272,18 +280,20 @@ void TQZPropFrame::UpdateTSCounters(int32_t slot, int32_t channel)
 
 void TQZPropFrame::SetOriginalSize() { resize(670, 714); }
 
-void TQZPropFrame::SetTitle(const QString& title) { m_title = title; }
-
-int TQZPropFrame::Execute(bool show, bool modal, bool floatIt, QWidget* parent)
-{
-    return TCommonFrame::Execute(show, modal, floatIt, parent);
-}
-
 namespace {
-QGroupBox* Group(const QString& title, QWidget* parent)
+// Every text of the page is a named widget: the language finds it by its name.
+QGroupBox* Group(const char* name, const QString& title, QWidget* parent)
 {
     auto* g = new QGroupBox(title, parent);
+    g->setObjectName(name);
     return g;
+}
+
+QLabel* NamedLabel(const QString& name, const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(name);
+    return l;
 }
 
 TRadioGroup* Radio(const char* name, const QString& title, const QStringList& items, int columns = 1)
@@ -299,68 +309,44 @@ TRadioGroup* Radio(const char* name, const QString& title, const QStringList& it
 
 void TQZPropFrame::BuildControls()
 {
-    auto* top = new QVBoxLayout(this);
-    top->setContentsMargins(4, 4, 4, 4);
-    BFPageControl = new QTabWidget(this);
-    BFPageControl->setObjectName("BFPageControl");
-    top->addWidget(BFPageControl);
+    // The ground's "Frontend" sheet is "Allgemein"; the other seven tabs follow it.
     const char* tabNames[] = {"Allgemein", "TS Matrix", "PID Remapping", "PID Prüfung", "PSI Tabellen",
                               "Programmierung", "IP-TV", "Debug"};
+    const char* tabObjects[] = {"tsFrontend", "tsMatrix", "tsRemap", "tsPIDCheck", "tsTables",
+                                "tsProgramming", "tsIPTV", "tsDebug"};
     std::array<QWidget*, 8> tabs{};
-    for (int i = 0; i < 8; ++i) {
+    tabs[tabGeneral] = tsFrontend;
+    BFPageControl->setTabText(tabGeneral, QString::fromUtf8(tabNames[tabGeneral]));
+    for (int i = 1; i < 8; ++i) {
         tabs[static_cast<size_t>(i)] = new QWidget;
+        tabs[static_cast<size_t>(i)]->setObjectName(tabObjects[i]);
         BFPageControl->addTab(tabs[static_cast<size_t>(i)], QString::fromUtf8(tabNames[i]));
     }
 
-    // Buttons of the page: read, write, save all.
-    auto* buttons = new QHBoxLayout;
-    cbSaveAll = new QCheckBox("Alle Parameter speichern", this);
-    cbSaveAll->setObjectName("cbSaveAll");
-    btnRead = new QPushButton("Auslesen", this);
-    btnRead->setObjectName("btnRead");
-    btnWrite = new QPushButton("Speichern", this);
-    btnWrite->setObjectName("btnWrite");
-    buttons->addWidget(cbSaveAll);
-    buttons->addStretch(1);
-    buttons->addWidget(btnRead);
-    buttons->addWidget(btnWrite);
-    top->addLayout(buttons);
-    connect(cbSaveAll, &QCheckBox::toggled, this, [this](bool on) { SaveAll = on; });
-    connect(btnRead, &QPushButton::clicked, this, [this] { ReadFromDevice(); });
-    connect(btnWrite, &QPushButton::clicked, this, [this] { WriteToDevice(); });
-    connect(BFPageControl, &QTabWidget::currentChanged, this, [this](int) { BFPageControlChange(); });
-
-    // ---- Allgemein
+    // ---- Allgemein: the ground's version group beside the serial number
     {
-        auto* l = new QVBoxLayout(tabs[tabGeneral]);
+        auto* l = static_cast<QVBoxLayout*>(tsFrontend->layout());
+        l->removeWidget(gbSWHWVer);
         auto* row = new QHBoxLayout;
-        auto* gVer = Group("Modul-Version", tabs[tabGeneral]);
-        auto* fv = new QFormLayout(gVer);
-        labSWVer = new QLabel;
-        labSWVer->setObjectName("labSWVer");
-        labHWVer = new QLabel;
-        labHWVer->setObjectName("labHWVer");
-        fv->addRow("Software:", labSWVer);
-        fv->addRow("Hardware:", labHWVer);
-        auto* gSer = Group("Seriennummer", tabs[tabGeneral]);
+        auto* gSer = Group("gbSerNr", "Seriennummer", tabs[tabGeneral]);
         auto* fs = new QVBoxLayout(gSer);
         labSerNr = new QLabel;
         labSerNr->setObjectName("labSerNr");
         fs->addWidget(labSerNr);
-        row->addWidget(gVer);
-        row->addWidget(gSer);
-        l->addLayout(row);
-        auto* gTS = Group("Transportstrom", tabs[tabGeneral]);
+        row->addWidget(gbSWHWVer, 1);
+        row->addWidget(gSer, 1);
+        l->insertLayout(0, row);
+        auto* gTS = Group("gbTransportStream", "Transportstrom", tabs[tabGeneral]);
         auto* ft = new QHBoxLayout(gTS);
         ledTSOverflow = new TNMSAlarmLED;
         ledTSOverflow->setObjectName("ledTSOverflow");
         ft->addWidget(ledTSOverflow);
-        ft->addWidget(new QLabel("Overflow"));
+        ft->addWidget(NamedLabel("labTSOverflow", "Overflow"));
         ft->addStretch(1);
         l->addWidget(gTS);
         rgNCO = Radio("rgNCO", "Ausgangsdatenformat", {"188 Byte/Paket", "204 Byte/Paket"});
         l->addWidget(rgNCO);
-        auto* gRate = Group("Ausgangsdatenrate", tabs[tabGeneral]);
+        auto* gRate = Group("gbDataRate", "Ausgangsdatenrate", tabs[tabGeneral]);
         gbDataRate = gRate;
         auto* fr = new QFormLayout(gRate);
         neNCOFreq = new TNumEdit;
@@ -376,8 +362,8 @@ void TQZPropFrame::BuildControls()
         // 10000 that "0,01" would read back); the net rate is shown only.
         neNCOFreq->SetDecimals(6);
         neNettoDR->SetDecimals(2);
-        fr->addRow("Datenrate [MBit/s]:", neNCOFreq);
-        fr->addRow("Netto Datenrate [MBit/s]:", neNettoDR);
+        fr->addRow(NamedLabel("labNCOFreq", "Datenrate [MBit/s]:"), neNCOFreq);
+        fr->addRow(NamedLabel("labNettoDR", "Netto Datenrate [MBit/s]:"), neNettoDR);
         l->addWidget(gRate);
         rgPCRCorrection = Radio("rgPCRCorrection", "PCR Korrektur", {"Aus", "Ein"});
         l->addWidget(rgPCRCorrection);
@@ -390,7 +376,7 @@ void TQZPropFrame::BuildControls()
     // ---- TS Matrix
     {
         auto* l = new QVBoxLayout(tabs[tabMatrix]);
-        auto* gM = Group("Transportstrom Multiplexer Matrix", tabs[tabMatrix]);
+        auto* gM = Group("gbMatrix", "Transportstrom Multiplexer Matrix", tabs[tabMatrix]);
         auto* lm = new QVBoxLayout(gM);
         QStringList outs;
         for (int ch = 1; ch <= 2; ++ch)
@@ -399,14 +385,14 @@ void TQZPropFrame::BuildControls()
         outs << "MPX" << "Aus";
         rgTestOut = Radio("rgTestOut", "Testausgang", outs, 3);
         lm->addWidget(rgTestOut);
-        auto* gS = Group("TS Schalter", gM);
+        auto* gS = Group("gbSwitches", "TS Schalter", gM);
         auto* ls = new QHBoxLayout(gS);
         static const char* const mpx2[4][2] = {{"Modul 1 Kanal 2", "Modul 5 Kanal 1"},
                                                {"Modul 2 Kanal 2", "Modul 5 Kanal 2"},
                                                {"Modul 3 Kanal 2", "Modul 6 Kanal 1"},
                                                {"Modul 4 Kanal 2", "Modul 6 Kanal 2"}};
         for (int mux = 0; mux < 2; ++mux) {
-            auto* g = Group(QString("MPX %1").arg(mux + 1), gS);
+            auto* g = Group(mux == 0 ? "gbMPX1" : "gbMPX2", QString("MPX %1").arg(mux + 1), gS);
             auto* f = new QFormLayout(g);
             for (int k = 0; k < 4; ++k) {
                 const size_t n = static_cast<size_t>(mux * 4 + k);
@@ -420,7 +406,8 @@ void TQZPropFrame::BuildControls()
                     items << QString::fromUtf8(mpx2[k][0]) << QString::fromUtf8(mpx2[k][1]);
                 cb->addItems(items);
                 cb->setCurrentIndex(-1);
-                labMPX[n] = new QLabel(QString("Eingang %1:").arg(k + 1));
+                labMPX[n] = NamedLabel(QString("labMPX%1_%2").arg(mux + 1).arg(k + 1),
+                                       QString("Eingang %1:").arg(k + 1));
                 cbMPX[n] = cb;
                 f->addRow(labMPX[n], cb);
             }
@@ -432,7 +419,7 @@ void TQZPropFrame::BuildControls()
         cbASILoop->setObjectName("cbASILoop");
         cbASILoop->addItems({"Deaktiviert", "MPX Out auf QAM", QString::fromUtf8("MPX Out über ASI Loop")});
         cbASILoop->setCurrentIndex(-1);
-        fl->addRow("ASI Loop:", cbASILoop);
+        fl->addRow(NamedLabel("labASILoop", "ASI Loop:"), cbASILoop);
         lm->addLayout(fl);
         l->addWidget(gM);
         l->addStretch(1);
@@ -449,7 +436,9 @@ void TQZPropFrame::BuildControls()
         vtRemappedPIDs->header()->setSectionsClickable(true);
         vtRemappedPIDs->setContextMenuPolicy(Qt::ActionsContextMenu);
         auto* expand = new QAction("&Alle erweitern", vtRemappedPIDs);
+        expand->setObjectName("mnuExpandAll");
         auto* collapse = new QAction("Alle re&duzieren", vtRemappedPIDs);
+        collapse->setObjectName("mnuCollapseAll");
         vtRemappedPIDs->addAction(expand);
         vtRemappedPIDs->addAction(collapse);
         connect(expand, &QAction::triggered, vtRemappedPIDs, &QTreeView::expandAll);
@@ -481,7 +470,7 @@ void TQZPropFrame::BuildControls()
         vtPIDCheckErrors->setEditTriggers(QAbstractItemView::NoEditTriggers);
         l->addWidget(vtPIDCheckErrors);
         auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel("Fehler:"));
+        row->addWidget(NamedLabel("labPIDErrorsCaption", "Fehler:"));
         labPIDErrors = new QLabel("0");
         labPIDErrors->setObjectName("labPIDErrors");
         row->addWidget(labPIDErrors);
@@ -502,7 +491,7 @@ void TQZPropFrame::BuildControls()
     {
         auto* l = new QVBoxLayout(tabs[tabDebug]);
         BuildDebugViews(tabs[tabDebug]);
-        auto* g = Group("Transportstrom Multiplexer Matrix", tabs[tabDebug]);
+        auto* g = Group("gbDebugMatrix", "Transportstrom Multiplexer Matrix", tabs[tabDebug]);
         auto* lg = new QHBoxLayout(g);
         auto* left = new QVBoxLayout;
         rgMuxCtrl = Radio("rgMuxCtrl", "Steuerung", {"Manuell", "FE auto", "CI auto", "FE && CI auto"});
@@ -512,7 +501,7 @@ void TQZPropFrame::BuildControls()
         left->addWidget(cbTestCW);
         left->addStretch(1);
         lg->addLayout(left);
-        auto* gC = Group("CPLDs", g);
+        auto* gC = Group("gbCPLDs", "CPLDs", g);
         auto* fc = new QFormLayout(gC);
         for (size_t i = 0; i < 8; ++i) {
             bheCPLD[i] = new TBinHexEdit;
@@ -540,10 +529,10 @@ void TQZPropFrame::BuildControls()
             labRemapped[i] = make("labRemapped", "0 von 128");
             labFiltered[i] = make("labFiltered", "0 von 254");
             labGesamt[i] = make("labGesamt", "0");
-            f->addRow("Passed:", labPassed[i]);
-            f->addRow("Remapped:", labRemapped[i]);
-            f->addRow("Filtered:", labFiltered[i]);
-            f->addRow("Gesamt:", labGesamt[i]);
+            f->addRow(make("labPassedCaption", "Passed:"), labPassed[i]);
+            f->addRow(make("labRemappedCaption", "Remapped:"), labRemapped[i]);
+            f->addRow(make("labFilteredCaption", "Filtered:"), labFiltered[i]);
+            f->addRow(make("labGesamtCaption", "Gesamt:"), labGesamt[i]);
             counters->addWidget(gbTS[i], static_cast<int>(i / 4), static_cast<int>(i % 4));
         }
         l->addLayout(counters);
@@ -555,7 +544,7 @@ void TQZPropFrame::BuildControls()
 
 void TQZPropFrame::SetModuleType(const std::string& variant)
 {
-    m_moduleType = variant;
+    TCommonModPropFrame::SetModuleType(variant);
     BFPageControl->setCurrentIndex(tabGeneral);
     const bool matrix = variant != "QZ";
     const bool both = variant == "QZ-2";
@@ -575,8 +564,8 @@ void TQZPropFrame::BFPageControlChange()
 {
     const int t = BFPageControl->currentIndex();
     const bool on = t == tabGeneral || t == tabMatrix || t == tabIPTV || t == tabDebug;
-    btnRead->setVisible(on);
-    btnWrite->setVisible(on);
+    BFbtnLoad->setVisible(on);
+    BFbtnSave->setVisible(on);
     cbSaveAll->setVisible(on);
 }
 
@@ -846,13 +835,6 @@ void SetTextColour(QWidget* w, bool grey)
     w->setPalette(pal);
 }
 
-QLabel* NamedLabel(const char* name, const QString& text)
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(name);
-    return l;
-}
-
 TIPEditEx* IPEdit(const char* name, const QString& text)
 {
     auto* e = new TIPEditEx;
@@ -866,7 +848,7 @@ TIPEditEx* IPEdit(const char* name, const QString& text)
 void TQZPropFrame::BuildIPTVControls(QWidget* tab)
 {
     auto* l = new QVBoxLayout(tab);
-    auto* g = Group("IP-TV Streaming", tab);
+    auto* g = Group("gbStreaming", "IP-TV Streaming", tab);
     auto* lg = new QVBoxLayout(g);
     rgAdressingMode = Radio("rgAdressingMode", "UDP/IP Ziel",
                             {"Eigene Adresse", "Broadcast", "IP-Adresse", "Multicast", QString::fromUtf8("Über Gateway")},
@@ -874,7 +856,7 @@ void TQZPropFrame::BuildIPTVControls(QWidget* tab)
     lg->addWidget(rgAdressingMode);
 
     auto* row = new QHBoxLayout;
-    auto* gDest = Group("Ziel Parameter", g);
+    auto* gDest = Group("gbDestination", "Ziel Parameter", g);
     auto* fd = new QFormLayout(gDest);
     nePort = new TNumEdit;
     nePort->setObjectName("nePort");
@@ -895,7 +877,7 @@ void TQZPropFrame::BuildIPTVControls(QWidget* tab)
     fd->addRow(labIPAddr, ieIPAddr);
     fd->addRow(labMACAddr, meMACAddr);
     row->addWidget(gDest, 1);
-    auto* gGate = Group("Gateway", g);
+    auto* gGate = Group("gbGateway", "Gateway", g);
     auto* fg = new QFormLayout(gGate);
     ieGatewayIPAddr = IPEdit("ieGatewayIPAddr", "0.0.0.0");
     ieGatewayMask = IPEdit("ieGatewayMask", "255.255.255.0");
@@ -926,7 +908,7 @@ void TQZPropFrame::BuildIPTVControls(QWidget* tab)
     lg->addLayout(bottom);
     l->addWidget(g);
 
-    auto* gArp = Group("ARP Repetition Time", tab);
+    auto* gArp = Group("gbARPRepTime", "ARP Repetition Time", tab);
     auto* la = new QHBoxLayout(gArp);
     cbARPRepTime = new QComboBox;
     cbARPRepTime->setObjectName("cbARPRepTime");

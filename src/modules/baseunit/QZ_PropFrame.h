@@ -3,7 +3,9 @@
 // matrix with the test output and the ASI loop, the ARP repetition time and the raw switch bytes on
 // the debug tab. It reads and writes the device through the model: output settings by the model's own
 // commands, versions, serial number, switch bytes and status by module command blocks of the base unit.
-#include "ModBaseFrame.h"
+// It stands on the page ground of every module page (title strip, "Schließen", "Alle Parameter
+// speichern", "Auslesen", "Speichern"); the ground's "Frontend" sheet is its "Allgemein" tab.
+#include "ModPropBaseFrame.h"
 #include "QZPageBlock.h"
 #include "QZ_RemapTree.h"
 
@@ -59,26 +61,22 @@ int32_t ClampOutputRate(double bitsPerSecond);
 // Net rate shown beside the output rate: with 204-byte packets (or none chosen) rate x 188 / 204.
 double NetOutputRate(double rate, int packetItem);
 
-class TQZPropFrame : public TCommonFrame, public IModPropPage {
+class TQZPropFrame : public TCommonModPropFrame {
 public:
     enum TTab { tabGeneral, tabMatrix, tabRemap, tabCheck, tabTables, tabProgramming, tabIPTV, tabDebug };
 
     TQZPropFrame(TQZRemux* remux, const std::string& moduleType, bool autoFloat, bool debugMode = false);
     ~TQZPropFrame() override;
 
-    // ---- IModPropPage
-    void ShowSelectedRate(int32_t, uint8_t, double) override {}
-    int Execute(bool show, bool modal, bool floatIt, QWidget* parent) override;
+    // ---- The page ground's operations
     bool LoadFromStream(TStream* stream) override;
     bool SaveToStream(TStream* stream) override;
     bool ReadFromDevice() override;
-    void SetCaption(const QString& caption) override { TCommonFrame::SetCaption(caption); }
-    void SetTitle(const QString& title) override;
+    bool WriteToDevice() override;
     void SetOriginalSize() override;
-
-    bool WriteToDevice();
-    void SetModuleType(const std::string& variant);
-    const std::string& ModuleType() const { return m_moduleType; }
+    void SetModuleType(const std::string& variant) override;
+    const std::string& ModuleType() const { return TCommonModPropFrame::ModuleType; }
+    using TCommonModPropFrame::ShowStatus;
 
     // The matrix bytes shown on the debug tab and the combos (after every read of the matrix).
     void ShowMuxControl();
@@ -92,7 +90,7 @@ public:
     void neNCOFreqExit();
     void UpdateNetRate();
     // Which of the buttons "Auslesen"/"Speichern" are visible for the current tab.
-    void BFPageControlChange();
+    void BFPageControlChange() override;
 
     // ---- Remap tree and PID check
     // Follows the model's remapper (again after a configuration load replaced it).
@@ -118,7 +116,7 @@ public:
     void ShowStreamingDestination();
     void ShowStreamingButton(bool streaming);
     // Reads the page's own texts of the current language (at creation and at every language change).
-    void UpdateStrings();
+    void UpdateStrings() override;
     // The device's destination, shown when the query succeeds (the end of every read from the device).
     void RefreshStreaming();
     void rgAdressingModeClick();
@@ -142,14 +140,10 @@ public:
     std::function<void(bool streaming, bool iptvFormat)> OnStreamingStateChanged;
     bool ShowFilteredServices = false;
     bool ShowFilteredPIDs = false;
-    bool SaveAll = false;
     int LastASILoopIndex = -1;
     QString LastStatus; // the last status text shown
 
-    // Controls
-    QTabWidget* BFPageControl = nullptr;
-    QLabel* labSWVer = nullptr;
-    QLabel* labHWVer = nullptr;
+    // Controls (the version labels, the tabs and the buttons are the ground's)
     QLabel* labSerNr = nullptr;
     TNMSAlarmLED* ledTSOverflow = nullptr;
     TRadioGroup* rgNCO = nullptr;
@@ -189,9 +183,6 @@ public:
     QLabel* labPIDErrors = nullptr;
     std::array<QGroupBox*, 8> gbTS{};
     std::array<QLabel*, 8> labPassed{}, labRemapped{}, labFiltered{}, labGesamt{};
-    QPushButton* btnRead = nullptr;
-    QPushButton* btnWrite = nullptr;
-    QCheckBox* cbSaveAll = nullptr;
 
     // ---- Programmierung: PID filters and the PSI/SI carousel (QZ_PropFrameProg.cpp)
     void btnPrgTablesClick();
@@ -236,6 +227,7 @@ private:
     };
     void BuildControls();
     void ResetMarks();
+    // The page's status texts go to the status line without the caption; the last one is kept.
     void ShowStatus(const QString& text);
     void RefreshASILoopModule();
     int SlotSixIsASI() const;
@@ -257,11 +249,9 @@ private:
     TPIDRemapper* m_remapper = nullptr;
     TRemapTreeModel* m_treeModel = nullptr;
     TVTEditDelegate* m_delegate = nullptr;
-    std::string m_moduleType;
     bool m_debugMode;
     TMarks m_marks;
     bool m_streamingShown = false; // the state the streaming button shows
-    QString m_title;
     TQZPageBlock m_block;      // the last block read or written
     bool m_loadPending = false; // a block was read; the model-dependent steps are still to come
     int m_showingDestination = 0; // > 0: the device's destination is being shown

@@ -90,22 +90,34 @@ void TQZPropFrame::BuildProgrammingTab(QWidget* tab)
 {
     auto* l = new QVBoxLayout(tab);
     auto* row = new QHBoxLayout;
-    auto* gRate = new QGroupBox("Tabellen-Wiederholrate", tab);
+    // Every text is a named widget: the language finds it by its name.
+    const auto label = [](const QString& name, const QString& text) {
+        auto* lab = new QLabel(text);
+        lab->setObjectName(name);
+        return lab;
+    };
+    const auto group = [tab](const char* name, const QString& title) {
+        auto* g = new QGroupBox(title, tab);
+        g->setObjectName(name);
+        return g;
+    };
+    auto* gRate = group("gbRepetitionRates", "Tabellen-Wiederholrate");
     auto* fr = new QFormLayout(gRate);
     nePATTime = IntEdit("nePATTime", TCarouselOptions::CycleMin, TCarouselOptions::CycleMax, 200);
-    fr->addRow("PAT/PMT Zyklus [ms]:", nePATTime);
+    fr->addRow(label("labPATTime", "PAT/PMT Zyklus [ms]:"), nePATTime);
     const std::pair<TNumEdit**, std::pair<const char*, int>> rates[] = {
         {&nePATRate, {"nePATRate", 4}}, {&nePMTRate, {"nePMTRate", 4}}, {&neSDTRate, {"neSDTRate", 1}},
         {&neNITRate, {"neNITRate", 1}}, {&neCATRate, {"neCATRate", 1}}};
     for (const auto& [edit, def] : rates) {
         *edit = IntEdit(def.first, TCarouselOptions::RateMin, TCarouselOptions::RateMax, def.second);
         (*edit)->setEnabled(false);
-        fr->addRow(QString("%1:").arg(QString(def.first).mid(2, 3)), *edit);
+        const QString rate = QString(def.first).mid(2); // "PATRate" ...
+        fr->addRow(label("lab" + rate, rate.left(3) + ":"), *edit);
     }
     row->addWidget(gRate);
 
     auto* right = new QVBoxLayout;
-    auto* gTables = new QGroupBox("PSI/SI-Tabellen", tab);
+    auto* gTables = group("gbTables", "PSI/SI-Tabellen");
     auto* lt = new QHBoxLayout(gTables);
     cbNIT = Box("cbNIT", "NIT", true);
     cbSDT = Box("cbSDT", "SDT", true);
@@ -115,7 +127,7 @@ void TQZPropFrame::BuildProgrammingTab(QWidget* tab)
     for (QCheckBox* b : {cbNIT, cbSDT, cbPAT, cbPMT, cbCAT}) lt->addWidget(b);
     lt->addStretch(1);
     right->addWidget(gTables);
-    auto* gFilter = new QGroupBox("Filter Optionen", tab);
+    auto* gFilter = group("gbFilterOptions", "Filter Optionen");
     auto* lf = new QVBoxLayout(gFilter);
     cbClockSignal = Box("cbClockSignal", "Clock Signal Control", false);
     cbNullPackets = Box("cbNullPackets", "Null Packet Replacement", false);
@@ -134,9 +146,9 @@ void TQZPropFrame::BuildProgrammingTab(QWidget* tab)
     rgProgOptions->SetItemIndex(progBoth);
     l->addWidget(rgProgOptions);
 
-    auto source = [tab, l](const char* title, QCheckBox*& box, const char* boxName, QComboBox*& list,
-                           const char* listName) {
-        auto* g = new QGroupBox(title, tab);
+    auto source = [l, group](const char* name, const char* title, QCheckBox*& box, const char* boxName,
+                             QComboBox*& list, const char* listName) {
+        auto* g = group(name, title);
         auto* lg = new QHBoxLayout(g);
         box = Box(boxName, QString::fromUtf8("%1 übernehmen aus Transportstrom von").arg(
                                QString(boxName).contains("EIT") ? "EIT" : "TDT/TOT"),
@@ -148,8 +160,8 @@ void TQZPropFrame::BuildProgrammingTab(QWidget* tab)
         lg->addWidget(list, 1);
         l->addWidget(g);
     };
-    source("Event Information Table", cbIncludeEIT, "cbIncludeEIT", cbEITModule, "cbEITModule");
-    source("Time && Date Table / Time Offset Table", cbIncludeTDTTOT, "cbIncludeTDTTOT", cbTDTTOTModule,
+    source("gbEIT", "Event Information Table", cbIncludeEIT, "cbIncludeEIT", cbEITModule, "cbEITModule");
+    source("gbTDTTOT", "Time && Date Table / Time Offset Table", cbIncludeTDTTOT, "cbIncludeTDTTOT", cbTDTTOTModule,
            "cbTDTTOTModule");
     l->addStretch(1);
 

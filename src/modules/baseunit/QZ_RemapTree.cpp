@@ -142,9 +142,12 @@ QVariant TRemapTreeModel::data(const QModelIndex& index, int role) const
 
 QVariant TRemapTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* const names[] = {"Service / PID", "Remapped", "Typ", "Modul", "Slot", "Kanal", "#"};
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= colCount) return {};
-    return QString(names[section]);
+    return Captions.Header(section, orientation, role);
+}
+
+bool TRemapTreeModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    return Captions.Set(*this, section, orientation, value, role);
 }
 
 Qt::ItemFlags TRemapTreeModel::flags(const QModelIndex& index) const

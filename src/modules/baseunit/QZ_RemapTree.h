@@ -2,6 +2,8 @@
 // The remap tree of the base unit's page: one root row per service of the remapper, its PIDs below.
 // Every node points at a remapper entry; the tree changes only through the remapper's four events
 // (added, removed, changed, routed) and the operator's edits of the name, "#" and remapped-PID cells.
+#include "ColumnCaptions.h"
+
 #include <QAbstractItemModel>
 #include <QString>
 
@@ -49,6 +51,10 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
+    // The column captions (a new model of another remapper takes over those of the one it replaces).
+    TColumnCaptions Captions{{"Service / PID", "Remapped", "Typ", "Modul", "Slot", "Kanal", "#"}};
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // An edit of a cell: NewText, then the follow-up of an edited entry. False when refused.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;

@@ -76,10 +76,11 @@ public:
     int columnCount(const QModelIndex&) const override { return 7; }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
-        static const char* const kHeaders[7] = {"TS-ID", "Net-ID", "Frequenz", "FEC Outer",
-                                                "Modulation", "Symbolrate", "FEC Inner"};
-        if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 7) return {};
-        return QString(kHeaders[section]);
+        return m_captions.Header(section, o, role);
+    }
+    bool setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role) override
+    {
+        return m_captions.Set(*this, section, o, value, role);
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -112,6 +113,8 @@ public:
 
 private:
     TTableEditFrame* m_frame;
+    TColumnCaptions m_captions{
+        {"TS-ID", "Net-ID", "Frequenz", "FEC Outer", "Modulation", "Symbolrate", "FEC Inner"}};
 };
 
 class TTableEditFrame::TServiceGridModel : public QAbstractTableModel {
@@ -124,10 +127,11 @@ public:
     int columnCount(const QModelIndex&) const override { return 5; }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
-        static const char* const kHeaders[5] = {"Service Name", "Service ID", "Sichtbar", "Kanal Nummer",
-                                                "Kanal Liste"};
-        if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 5) return {};
-        return QString(kHeaders[section]);
+        return m_captions.Header(section, o, role);
+    }
+    bool setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role) override
+    {
+        return m_captions.Set(*this, section, o, value, role);
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -154,6 +158,7 @@ public:
 
 private:
     TTableEditFrame* m_frame;
+    TColumnCaptions m_captions{{"Service Name", "Service ID", "Sichtbar", "Kanal Nummer", "Kanal Liste"}};
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -233,9 +238,15 @@ void TTableEditFrame::BuildControls()
     };
     bheNetID = hexEdit("bheNetID", gId);
     bheTSID = hexEdit("bheTSID", gId);
-    fId->addRow("Netzwerk-Name:", edtNetworkName);
-    fId->addRow("Netzwerk-ID:", bheNetID);
-    fId->addRow("Transportstrom-ID:", bheTSID);
+    // Every caption is a named label: the language finds it by its name.
+    const auto label = [](const char* name, const QString& text) {
+        auto* l = new QLabel(text);
+        l->setObjectName(name);
+        return l;
+    };
+    fId->addRow(label("labNetworkName", "Netzwerk-Name:"), edtNetworkName);
+    fId->addRow(label("labNetID", "Netzwerk-ID:"), bheNetID);
+    fId->addRow(label("labTSID", "Transportstrom-ID:"), bheTSID);
 
     auto* gPAT = new QGroupBox("Program Association Table", common);
     gPAT->setObjectName("gbPAT");
@@ -277,11 +288,11 @@ void TTableEditFrame::BuildControls()
     nePMTVerNr = numEdit("nePMTVerNr", gVer, 0);
     neCATVerNr = numEdit("neCATVerNr", gVer, 0);
     fVer->addRow(cbSameVersionNo, neVerNr);
-    fVer->addRow("NIT Versionsnummer:", neNITVerNr);
-    fVer->addRow("SDT Versionsnummer:", neSDTVerNr);
-    fVer->addRow("PAT Versionsnummer:", nePATVerNr);
-    fVer->addRow("PMT Versionsnummer:", nePMTVerNr);
-    fVer->addRow("CAT Versionsnummer:", neCATVerNr);
+    fVer->addRow(label("labNITVerNr", "NIT Versionsnummer:"), neNITVerNr);
+    fVer->addRow(label("labSDTVerNr", "SDT Versionsnummer:"), neSDTVerNr);
+    fVer->addRow(label("labPATVerNr", "PAT Versionsnummer:"), nePATVerNr);
+    fVer->addRow(label("labPMTVerNr", "PMT Versionsnummer:"), nePMTVerNr);
+    fVer->addRow(label("labCATVerNr", "CAT Versionsnummer:"), neCATVerNr);
 
     auto* gMake = new QGroupBox("PSI/SI-Tabellen zur Vorschau erzeugen", common);
     gMake->setObjectName("gbMakeTables");

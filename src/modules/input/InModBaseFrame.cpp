@@ -5,6 +5,7 @@
 #include "VAV_Controls.h"
 #include "lcQtLang.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +51,7 @@ TInputModFrame::TInputModFrame(TQZRemux* remux, int kind, int slotIndex, bool au
     row->setSpacing(0);
     FE1Panel = MakePanel(tsModul, "FE1Panel", "labFE1", "labTS1", labFE1, labTS1, ledFE1Status, ledTS1Status);
     FE1Panel->setToolTip("Kanal 1");
+    FE1Panel->installEventFilter(this);
     FESpacePanel = new QWidget(tsModul);
     FESpacePanel->setObjectName("FESpacePanel");
     FESpacePanel->setFixedWidth(2);
@@ -116,11 +118,17 @@ void TInputModFrame::UpdateLayout()
 {
     UpdateStrings();
     UpdateInputStrings();
-    FE1Panel->setToolTip(Dual ? "Kanal 1" : QString());
     FESpacePanel->setVisible(Dual);
     FE2Panel->setVisible(Dual);
     PlaceLamps(LampLeft());
     UpdateLEDLabels();
+}
+
+bool TInputModFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // Channel 1's hint shows on a dual module only; its text stays, so the language can change it.
+    if (watched == FE1Panel && event->type() == QEvent::ToolTip && !Dual) return true;
+    return TCommonModFrame::eventFilter(watched, event);
 }
 
 void TInputModFrame::resizeEvent(QResizeEvent* event)

@@ -39,6 +39,7 @@ public:
     void UpdateInputStrings();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -73,9 +73,12 @@ QString QW(const std::u16string& s) { return QString::fromStdU16String(s); }
 
 QColor ColourOf(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
+// A value label with its caption before it; the caption is named after the value (name + "Caption"),
+// as every text of the page is named for the language.
 QLabel* AddLabel(QWidget* parent, const char* caption, const char* name, int x, int y, const QString& text)
 {
     auto* c = new QLabel(caption, parent);
+    c->setObjectName(QString(name) + "Caption");
     c->move(x, y);
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
@@ -86,6 +89,7 @@ QLabel* AddLabel(QWidget* parent, const char* caption, const char* name, int x, 
 TNMSAlarmLED* AddLamp(QWidget* parent, const char* caption, const char* name, int x, int y, int lampX)
 {
     auto* c = new QLabel(caption, parent);
+    c->setObjectName(QString(name) + "Caption");
     c->move(x, y);
     auto* l = new TNMSAlarmLED(parent);
     l->setObjectName(name);
@@ -108,14 +112,22 @@ protected:
 };
 
 // The detail tree: the field view's nodes under the captions "Name", "Wert", "Info" (length hidden).
+// Unlike the table views' fixed English captions, these follow the language.
 class TDetailInfoModel : public TFieldNodeModel {
 public:
     using TFieldNodeModel::TFieldNodeModel;
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && section == ColValue) return QString("Wert");
+        if (role == Qt::DisplayRole) return m_captions.Header(section, o, role);
         return TFieldNodeModel::headerData(section, o, role);
     }
+    bool setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role) override
+    {
+        return m_captions.Set(*this, section, o, value, role);
+    }
+
+private:
+    TColumnCaptions m_captions{{"Name", "Length", "Wert", "Info"}};
 };
 
 // The colour box's colours (0x00BBGGRR) and names: the sixteen standard colours and four more.
@@ -267,9 +279,12 @@ Qt::ItemFlags TServiceTreeModel::flags(const QModelIndex& index) const
 
 QVariant TServiceTreeModel::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kNames[] = {"Service / PID", "Typ", "Datenrate"};
-    return section >= 0 && section < 3 ? QString::fromUtf8(kNames[section]) : QVariant();
+    return m_captions.Header(section, o, role);
+}
+
+bool TServiceTreeModel::setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role)
+{
+    return m_captions.Set(*this, section, o, value, role);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -329,9 +344,12 @@ Qt::ItemFlags TRateTreeModel::flags(const QModelIndex& index) const
 
 QVariant TRateTreeModel::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kNames[] = {"PID", "Info", "Pakete", "Datenrate", "Min", "Max"};
-    return section >= 0 && section < 6 ? QString(kNames[section]) : QVariant();
+    return m_captions.Header(section, o, role);
+}
+
+bool TRateTreeModel::setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role)
+{
+    return m_captions.Set(*this, section, o, value, role);
 }
 
 void TRateTreeModel::ValuesChanged()
@@ -346,6 +364,10 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
                                        int channel, bool autoFloat, bool appWindow, const char* className)
     : TCommonModPropFrame(remux, moduleType, kind, slotIndex, channel, autoFloat, appWindow, className)
 {
+    // Labels that show the sample's figures and the measurement's state; the language never writes them.
+    for (const char* data : {"labPacketsSoll", "labPacketsLost", "labLostPercent", "labPackets", "labStart", "labStop",
+                             "labBytes", "labTimeGate", "labFormat", "labBitrate", "labDataRate", "sbPlay"})
+        lcLang().Lang().DoNotTranslate.push_back(data);
     // Frontend: module reset.
     gbReset = new QGroupBox("Modul-Reset", tsFrontend);
     gbReset->setObjectName("gbReset");
@@ -376,6 +398,7 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     btnGetSample->setGeometry(16, 24, 97, 25);
     QObject::connect(btnGetSample, &QPushButton::clicked, this, [this] { btnGetSampleClick(); });
     auto* labSize = new QLabel("Größe [MB]:", gbTSInfo);
+    labSize->setObjectName("labTSSize");
     labSize->move(128, 29);
     ssTSSize = new QSpinBox(gbTSInfo);
     ssTSSize->setObjectName("ssTSSize");

@@ -3,6 +3,7 @@
 // PSI/SI analysis ("TS Analyse"), the service and PID tree with the selection for the output
 // ("Services"), the five table views, the live per-PID rates ("Live!"), the TV tab and the page's
 // block of the configuration file.
+#include "ColumnCaptions.h"
 #include "FieldNodeModel.h"
 #include "InputPageCore.h"
 #include "PSI_SITableTree.h"
@@ -48,6 +49,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    bool setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role) override;
     void Reset() { beginResetModel(); endResetModel(); }
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
@@ -57,6 +59,7 @@ public:
 
 private:
     TInputModPropFrame& m_page;
+    TColumnCaptions m_captions{{"Service / PID", "Typ", "Datenrate"}};
 };
 
 // The rate tree (one row per PID of the sample).
@@ -71,6 +74,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    bool setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role) override;
     void Reset() { beginResetModel(); endResetModel(); }
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
@@ -79,6 +83,7 @@ public:
 
 private:
     TInputModPropFrame& m_page;
+    TColumnCaptions m_captions{{"PID", "Info", "Pakete", "Datenrate", "Min", "Max"}};
 };
 
 class TInputModPropFrame : public TCommonModPropFrame {

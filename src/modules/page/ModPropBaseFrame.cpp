@@ -130,6 +130,8 @@ TCommonModPropFrame::TCommonModPropFrame(TQZRemux* remux, const std::string& mod
     QObject::connect(cbSaveAll, &QCheckBox::toggled, this, [this](bool on) { SaveAll = on; });
     QObject::connect(BFPageControl, &QTabWidget::currentChanged, this, [this](int) { BFPageControlChange(); });
     lcLang().Lang().OnChangeLanguage = [this](TlcCustomLang*) { UpdateStrings(); };
+    // The version labels show what the module reports; the language never writes them.
+    for (const char* data : {"labSWVer", "labHWVer"}) lcLang().Lang().DoNotTranslate.push_back(data);
     UpdateStrings();
 }
 

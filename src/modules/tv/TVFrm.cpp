@@ -192,12 +192,15 @@ TTVForm::TTVForm(const std::string& settingsFile, QWidget* parent) : QWidget(par
     connect(aPause, &QAction::triggered, this, [this] { aPauseExecute(); });
     connect(aStop, &QAction::triggered, this, [this] { aStopExecute(); });
     connect(aMute, &QAction::triggered, this, [this] { aMuteExecute(); });
+    // The menus are named for the language, as every text of the window.
     QMenu* stream = m_menu->addMenu("&Stream");
+    stream->setObjectName("mnuStream");
     stream->addActions({aPlay, aPause, aStop});
     m_programs = m_menu->addMenu("&Programme");
     m_programs->setObjectName("mnuPrograms");
 
     QMenu* view = m_menu->addMenu("&Ansicht");
+    view->setObjectName("mnuView");
     SizeGroup = new QActionGroup(this);
     aAnySize = act("&Beliebige Größe", "aAnySize");
     aHalfSize = act("&Halbe Größe", "aHalfSize");
@@ -216,11 +219,14 @@ TTVForm::TTVForm(const std::string& settingsFile, QWidget* parent) : QWidget(par
     aAnySize->setChecked(true);
     view->addSeparator();
     // A view choice (tag = its index) goes to the player's setting and restarts a running player.
-    auto choiceMenu = [this, view](const QString& title, const QStringList& items, int TMPlayer::*field) {
+    auto choiceMenu = [this, view](const char* name, const QString& title, const QStringList& items,
+                                   int TMPlayer::*field) {
         QMenu* menu = view->addMenu(title);
+        menu->setObjectName(QString("mnu") + name);
         auto* group = new QActionGroup(this);
         for (int i = 0; i < items.size(); ++i) {
             QAction* a = menu->addAction(items[i]);
+            a->setObjectName(QString("a%1%2").arg(name).arg(i));
             a->setCheckable(true);
             a->setData(i);
             a->setChecked(i == 0);
@@ -234,9 +240,11 @@ TTVForm::TTVForm(const std::string& settingsFile, QWidget* parent) : QWidget(par
         }
         return group;
     };
-    AspectGroup = choiceMenu("&Seitenverhältnis", {"&Auto", "&4:3", "&16:9", "&2.35:1"}, &TMPlayer::Aspect);
-    DeinterlaceGroup = choiceMenu("&Deinterlace", {"&Aus", "&Einfach", "A&daptiv"}, &TMPlayer::Deinterlace);
+    AspectGroup = choiceMenu("Aspect", "&Seitenverhältnis", {"&Auto", "&4:3", "&16:9", "&2.35:1"}, &TMPlayer::Aspect);
+    DeinterlaceGroup =
+        choiceMenu("Deinterlace", "&Deinterlace", {"&Aus", "&Einfach", "A&daptiv"}, &TMPlayer::Deinterlace);
     QMenu* extras = m_menu->addMenu("&Extras");
+    extras->setObjectName("mnuExtras");
     aSettings = act("&Einstellungen", "aSettings");
     aLogWin = act("&Debug", "aLogWin");
     for (auto [a, w] : {std::pair<QAction*, QWidget*>(aSettings, m_set), {aLogWin, m_log}}) {

@@ -62,8 +62,11 @@ TTVSetForm::TTVSetForm(TMPlayer* player, const std::string& settingsFile, QWidge
     edtAutoSync = number("edtAutoSync");
     edtParams = edit("edtParams");
     btnOK = new QPushButton("&OK", this);
+    btnOK->setObjectName("btnOK");
     btnApply = new QPushButton("Übernehmen", this);
+    btnApply->setObjectName("btnApply");
     btnCancel = new QPushButton("&Abbrechen", this);
+    btnCancel->setObjectName("btnCancel");
     connect(btnApply, &QPushButton::clicked, this, [this] { Apply(); });
     connect(btnOK, &QPushButton::clicked, this, [this] {
         Apply();
@@ -71,19 +74,25 @@ TTVSetForm::TTVSetForm(TMPlayer* player, const std::string& settingsFile, QWidge
     });
     connect(btnCancel, &QPushButton::clicked, this, [this] { close(); });
 
+    // Every caption is a named label: the language finds it by its name.
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(name);
+        return l;
+    };
     auto* form = new QFormLayout;
-    form->addRow("Audio Ausgabe:", cbAudioOut);
-    lblAudioDev = new QLabel("Audio Gerät:", this);
+    form->addRow(label("lblAudioOut", "Audio Ausgabe:"), cbAudioOut);
+    lblAudioDev = label("lblAudioDev", "Audio Gerät:");
     form->addRow(lblAudioDev, cbAudioDev);
-    form->addRow("Postprocessing:", cbPostProc);
-    form->addRow("Seitenverhältnis:", cbAspect);
-    form->addRow("Deinterlace:", cbDeinterlace);
+    form->addRow(label("lblPostProc", "Postprocessing:"), cbPostProc);
+    form->addRow(label("lblAspect", "Seitenverhältnis:"), cbAspect);
+    form->addRow(label("lblDeinterlace", "Deinterlace:"), cbDeinterlace);
     form->addRow(chkReIndex);
     form->addRow(chkPriority);
     form->addRow(chkIdle);
-    form->addRow("Cache Größe:", edtCache);
-    form->addRow("Auto Sync Faktor:", edtAutoSync);
-    form->addRow("Zusätzliche Start-Parameter:", edtParams);
+    form->addRow(label("lblCache", "Cache Größe:"), edtCache);
+    form->addRow(label("lblAutoSync", "Auto Sync Faktor:"), edtAutoSync);
+    form->addRow(label("lblParams", "Zusätzliche Start-Parameter:"), edtParams);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
