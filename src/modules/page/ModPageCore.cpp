@@ -3,6 +3,7 @@
 #include "NAVO_CoreLib.h"
 #include "Stream.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -42,7 +43,20 @@ std::string FormatSerialNumber(const std::string& answer)
     return buf;
 }
 
+TCommandList ReadCommandsOf(std::initializer_list<uint16_t> registers)
+{
+    TCommandList list;
+    for (uint16_t r : registers) list.push_back({r, {}});
+    return list;
+}
+
 // ---- Answers
+
+std::string TAnswerCursor::Next()
+{
+    const size_t i = m_next++;
+    return i < m_answers.size() ? m_answers[i] : std::string();
+}
 
 std::optional<uint32_t> AnswerNumber(const std::string& answer, size_t length)
 {
@@ -70,6 +84,8 @@ int32_t StatusOfAnswer(const std::string& answer, int32_t previous)
     return answer.empty() ? previous : static_cast<uint8_t>(answer[0]);
 }
 
+int ItemOrNone(int index, int items) { return index >= 0 && index < items ? index : -1; }
+
 int FrontendStateOf(int32_t status) { return status == 0x30 ? 1 : 6; }
 
 int DualFrontendStateOf(int32_t status, int channel) { return (status & (channel | 0x30)) == 0x30 ? 1 : 6; }
@@ -89,6 +105,14 @@ std::optional<std::string> WholeBytes(int64_t value, size_t length)
     return BigEndian(static_cast<uint32_t>(value), length);
 }
 
+void AddChoiceEntry(TCommandList& list, uint16_t code, std::optional<int> index, int items, int byteOffset,
+                    std::optional<uint8_t> noChoice)
+{
+    if (!index || !IsChoice(*index, items)) return;
+    if (*index >= 0) list.push_back({code, BigEndian(static_cast<uint8_t>(*index + byteOffset), 1)});
+    else if (noChoice) list.push_back({code, BigEndian(*noChoice, 1)});
+}
+
 std::optional<std::string> RoundedBytes(double value, size_t length)
 {
     if (!FitsRegister(value, length)) return std::nullopt;
@@ -103,6 +127,8 @@ bool FitsRegister(double value, size_t length)
     const double r = std::nearbyint(value);
     return r >= 0 && r <= std::ldexp(1.0, static_cast<int>(8 * length)) - 1;
 }
+
+bool FitsSingle(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }
 
 bool IsChoice(int32_t index, int items) { return index >= -1 && index < items; }
 

@@ -10,6 +10,7 @@
 #include "Extended80.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,7 +37,22 @@ uint8_t TargetAddressOf(int kind, int slotIndex, int channel, int32_t model);
 // A 4-byte answer as a big-endian unsigned number, eight digits at least; "" for any other length.
 std::string FormatSerialNumber(const std::string& answer);
 
+// The read of these registers, in this order (no data).
+TCommandList ReadCommandsOf(std::initializer_list<uint16_t> registers);
+
 // ---- Answers. Each is taken only at its register's exact length; any other length gives nothing.
+
+// The answers of a read in the order of its commands, taken one after the other from a first index;
+// past the last answer every answer is empty (a shorter reply counts as empty answers).
+class TAnswerCursor {
+public:
+    TAnswerCursor(const std::vector<std::string>& answers, size_t first) : m_answers(answers), m_next(first) {}
+    std::string Next();
+
+private:
+    const std::vector<std::string>& m_answers;
+    size_t m_next;
+};
 
 // The big-endian unsigned number of an answer of exactly `length` bytes (1..4).
 std::optional<uint32_t> AnswerNumber(const std::string& answer, size_t length);
@@ -46,6 +62,8 @@ std::optional<double> AnswerSingle(const std::string& answer);
 std::optional<uint8_t> AnswerByte(const std::string& answer, size_t length, size_t index);
 // The module status of a 0x010 answer: its first byte; an empty answer keeps `previous`.
 int32_t StatusOfAnswer(const std::string& answer, int32_t previous);
+// An item index, or -1 when it names no item of a choice with `items` items.
+int ItemOrNone(int index, int items);
 // The front-end lamp of a module status: 1 (nominal) for 0x30, else 6 (major).
 int FrontendStateOf(int32_t status);
 // The same on a dual-channel module: nominal when bits 4 and 5 are set and the channel's own bit (bit 0
@@ -61,11 +79,18 @@ std::string BigEndian(uint32_t value, size_t length);
 std::optional<std::string> RoundedBytes(double value, size_t length);
 // A whole number as `length` big-endian bytes; nothing when it does not fit them unsigned.
 std::optional<std::string> WholeBytes(int64_t value, size_t length);
+// The one-byte entry of a choice: item index + `byteOffset` (taken modulo 256) when an item is chosen;
+// with no choice (-1) the byte `noChoice` when the module expects one, else no entry (no byte names
+// it). A given index outside -1..items-1 adds nothing.
+void AddChoiceEntry(TCommandList& list, uint16_t code, std::optional<int> index, int items, int byteOffset,
+                    std::optional<uint8_t> noChoice = std::nullopt);
 
 // ---- Block fields
 
 // True when a rounded value fits `length` bytes unsigned (what a register can take).
 bool FitsRegister(double value, size_t length);
+// True for a value an IEEE-754 single holds (the modules' measured values are singles).
+bool FitsSingle(double value);
 // True for a choice index of a control with `items` items, or -1 for no choice.
 bool IsChoice(int32_t index, int items);
 // True for a module status as a page keeps it: -1 (never read) or a byte.

@@ -5,6 +5,7 @@
 #include "NAVO_CoreLibGui.h"
 #include "Remux.h"
 #include "Stream.h"
+#include "VAV_Controls.h"
 #include "lcQtLang.h"
 
 #include <QApplication>
@@ -238,8 +239,25 @@ void TCommonModPropFrame::TakeVersionsAndSerial()
     // A label shows a text up to its first zero byte.
     labSWVer->setText(QString::fromLatin1(CmdBlock->GetReplyData(0).c_str()));
     labHWVer->setText(QString::fromLatin1(CmdBlock->GetReplyData(1).c_str()));
-    SerialText = FormatSerialNumber(CmdBlock->GetReplyData(2));
-    if (labSerNr) labSerNr->setText(QString::fromLatin1(SerialText.c_str()));
+    ShowSerial(FormatSerialNumber(CmdBlock->GetReplyData(2)));
+}
+
+void TCommonModPropFrame::ShowSerial(const std::string& serial)
+{
+    SerialText = serial;
+    if (labSerNr) labSerNr->setText(QString::fromLatin1(serial.data(), static_cast<int>(serial.size())));
+}
+
+bool TCommonModPropFrame::ToWrite(const INMSParamControl* control) const
+{
+    return SaveAll || control->Get_IsChanged();
+}
+
+std::vector<std::string> TCommonModPropFrame::ReplyAnswers() const
+{
+    std::vector<std::string> answers;
+    for (int i = 0; i < static_cast<int>(CmdBlock->Replies.size()); ++i) answers.push_back(CmdBlock->GetReplyData(i));
+    return answers;
 }
 
 void TCommonModPropFrame::TakeStatus(const std::string& answer)
@@ -250,6 +268,12 @@ void TCommonModPropFrame::TakeStatus(const std::string& answer)
 void TCommonModPropFrame::ReportFrontend(int state)
 {
     if (OnFrontendStatus) OnFrontendStatus(state, Channel);
+}
+
+void TCommonModPropFrame::ShowFrontendLamp(TNMSAlarmLED* lamp, int state)
+{
+    SetAlarmLEDState(lamp, state);
+    ReportFrontend(state);
 }
 
 QGroupBox* TCommonModPropFrame::AddSerialGroup(QWidget* parent)

@@ -21,6 +21,8 @@ class QGroupBox;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+class INMSParamControl;
+class TNMSAlarmLED;
 
 // The eleven message texts of the page base (German defaults until a page loads them).
 namespace ModPropTexts {
@@ -123,6 +125,14 @@ protected:
     void TakeStatus(const std::string& answer);
     // Fires OnFrontendStatus with the lamp state and the channel.
     void ReportFrontend(int state);
+    // The page's front-end lamp shows the state, and OnFrontendStatus reports it.
+    void ShowFrontendLamp(TNMSAlarmLED* lamp, int state);
+    // True when a write sends the control's value: "Alle Parameter speichern" is on or the control changed.
+    bool ToWrite(const INMSParamControl* control) const;
+    // The answers of the last transaction, in the order of its commands.
+    std::vector<std::string> ReplyAnswers() const;
+    // A serial number text (a loaded one) into SerialText and labSerNr.
+    void ShowSerial(const std::string& serial);
     bool IsDualModule() const;
     // The base block (the two version texts), read whole before anything is applied.
     static bool ReadVersionTexts(TStream* stream, std::string& sw, std::string& hw);

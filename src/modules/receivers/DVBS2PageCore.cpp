@@ -3,8 +3,6 @@
 #include "Stream.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
 
 using namespace ModPageCore;
 
@@ -14,9 +12,6 @@ namespace {
 constexpr uint16_t kRegFreq = 0x180, kRegSymbRate = 0x181, kRegSysModCode = 0x182, kRegBER = 0x183,
                    kRegLevel = 0x184, kRegSNR = 0x185, kRegModCod = 0x189, kRegPilot = 0x18A, kRegBitRate = 0x18D,
                    kRegStatus = 0x010;
-
-// A value that an IEEE-754 single holds (the module's measured values are singles).
-bool FitsSingle(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
 } // namespace
 
 const std::array<const char*, ModCodItems> ModCodTexts = {
@@ -40,27 +35,23 @@ std::optional<double> LOOffset(int item)
 
 TCommandList ReadCommands()
 {
-    TCommandList list;
-    for (uint16_t r : {uint16_t{0x000}, uint16_t{0x001}, uint16_t{0x004}, kRegFreq, kRegSymbRate, kRegSysModCode,
-                       kRegBER, kRegLevel, kRegBitRate, kRegSNR, kRegPilot, kRegStatus})
-        list.push_back({r, {}});
-    return list;
+    return ReadCommandsOf({0x000, 0x001, 0x004, kRegFreq, kRegSymbRate, kRegSysModCode, kRegBER, kRegLevel,
+                           kRegBitRate, kRegSNR, kRegPilot, kRegStatus});
 }
 
 TReadValues DecodeRead(const std::vector<std::string>& answers, int32_t previousStatus)
 {
-    auto answer = [&](size_t i) { return i < answers.size() ? answers[i] : std::string(); };
+    TAnswerCursor a(answers, 3);
     TReadValues v;
-    size_t i = 3;
-    if (auto f = AnswerNumber(answer(i++), 4)) v.InFreq = *f >> 16;
-    if (auto r = AnswerNumber(answer(i++), 2)) v.SymbRate = *r;
-    if (auto c = AnswerByte(answer(i++), 2, 1)) v.SysModCode = std::min<int>(*c, ModCodItems - 1);
-    v.BER = AnswerSingle(answer(i++));
-    if (auto l = AnswerNumber(answer(i++), 1)) v.InLevel = *l;
-    v.BitRate = AnswerSingle(answer(i++));
-    if (auto s = AnswerNumber(answer(i++), 1)) v.SNR = *s;
-    if (auto p = AnswerNumber(answer(i++), 1)) v.Pilot = std::min<int>(static_cast<int>(*p), PilotItems - 1);
-    v.ModuleStatus = StatusOfAnswer(answer(i), previousStatus);
+    if (auto f = AnswerNumber(a.Next(), 4)) v.InFreq = *f >> 16;
+    if (auto r = AnswerNumber(a.Next(), 2)) v.SymbRate = *r;
+    if (auto c = AnswerByte(a.Next(), 2, 1)) v.SysModCode = std::min<int>(*c, ModCodItems - 1);
+    v.BER = AnswerSingle(a.Next());
+    if (auto l = AnswerNumber(a.Next(), 1)) v.InLevel = *l;
+    v.BitRate = AnswerSingle(a.Next());
+    if (auto s = AnswerNumber(a.Next(), 1)) v.SNR = *s;
+    if (auto p = AnswerNumber(a.Next(), 1)) v.Pilot = std::min<int>(static_cast<int>(*p), PilotItems - 1);
+    v.ModuleStatus = StatusOfAnswer(a.Next(), previousStatus);
     v.Lamp = FrontendStateOf(v.ModuleStatus);
     if (v.Lamp != 1) {
         v.BER = 9999;
@@ -81,8 +72,7 @@ TCommandList WriteCommands(std::optional<double> inFreq, std::optional<int32_t> 
         if (auto bytes = WholeBytes(*symbRate, 2)) list.push_back({kRegSymbRate, *bytes});
     if (sysModCode && *sysModCode >= 0 && *sysModCode < ModCodItems)
         list.push_back({kRegModCod, std::string(1, static_cast<char>(ModCodTable[static_cast<size_t>(*sysModCode)]))});
-    if (pilot && IsChoice(*pilot, PilotItems))
-        list.push_back({kRegPilot, std::string(1, static_cast<char>(*pilot < 0 ? 0xFF : *pilot))});
+    AddChoiceEntry(list, kRegPilot, pilot, PilotItems, 0, 0xFF);
     return list;
 }
 

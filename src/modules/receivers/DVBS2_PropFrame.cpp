@@ -7,10 +7,8 @@
 
 using namespace DVBS2PageCore;
 
-namespace {
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
-std::string Bytes(const QString& s) { return s.toLatin1().toStdString(); }
-} // namespace
+using TunerPageParts::Bytes;
+using TunerPageParts::Latin1;
 
 TDVBS2PropFrame::TDVBS2PropFrame(TQZRemux* remux, const std::string& moduleType, int kind, int slotIndex,
                                  int channel, bool autoFloat, bool appWindow)
@@ -34,8 +32,7 @@ TDVBS2PropFrame::TDVBS2PropFrame(TQZRemux* remux, const std::string& moduleType,
     AddWideRow(gbInput, rgLOFreq);
 
     gbStatus = NewGroup("Status", "gbStatus", tsFrontend);
-    neBER = AddNumRow(gbStatus, "Bit Error Rate:", "neBER", 3, true);
-    neBER->SetNumberFormat(TNumberFormat::nfScientific);
+    neBER = AddBERRow(gbStatus);
     neBitRate = AddNumRow(gbStatus, "Bitrate [MBit/s]:", "neBitRate", 2, true);
     neInLevel = AddNumRow(gbStatus, "Eingangspegel [dBuV]:", "neInLevel", 0, true);
     neSNR = AddNumRow(gbStatus, "Signalrauschabstand [dB]:", "neSNR", 1, true);
@@ -65,19 +62,11 @@ void TDVBS2PropFrame::rgLOFreqClick()
     if (const auto offset = LOOffset(rgLOFreq->ItemIndex())) neInFreq->SetVerschiebung(*offset);
 }
 
-void TDVBS2PropFrame::ShowLamp(int state)
-{
-    SetAlarmLEDState(ledIICTS, state);
-    ReportFrontend(state);
-}
-
 bool TDVBS2PropFrame::ReadFromDevice()
 {
     if (!RunCommands(ReadCommands(), TAnswerLengths::ByPage)) return false;
     TakeVersionsAndSerial();
-    std::vector<std::string> answers;
-    for (int i = 0; i < static_cast<int>(CmdBlock->Replies.size()); ++i) answers.push_back(CmdBlock->GetReplyData(i));
-    const TReadValues v = DecodeRead(answers, ModuleStatus);
+    const TReadValues v = DecodeRead(ReplyAnswers(), ModuleStatus);
     if (v.InFreq) neInFreq->SetValue(*v.InFreq);
     if (v.SymbRate) neInSymbRate->SetValue(*v.SymbRate);
     if (v.SysModCode) rgSysModCode->SetItemIndex(*v.SysModCode);
@@ -87,7 +76,7 @@ bool TDVBS2PropFrame::ReadFromDevice()
     if (v.SNR) neSNR->SetValue(*v.SNR);
     if (v.Pilot) rgPilot->SetItemIndex(*v.Pilot);
     ModuleStatus = v.ModuleStatus;
-    ShowLamp(v.Lamp);
+    ShowFrontendLamp(ledIICTS, v.Lamp);
     return true;
 }
 
@@ -96,13 +85,12 @@ bool TDVBS2PropFrame::WriteToDevice()
     std::optional<double> freq;
     std::optional<int32_t> symbRate;
     std::optional<int> sysModCode, pilot;
-    if (SaveAll || neInFreq->Get_IsChanged()) freq = neInFreq->Value();
-    if (SaveAll || neInSymbRate->Get_IsChanged()) symbRate = neInSymbRate->AsInteger();
-    if (SaveAll || rgSysModCode->Get_IsChanged()) sysModCode = rgSysModCode->ItemIndex();
-    if (SaveAll || rgPilot->Get_IsChanged()) pilot = rgPilot->ItemIndex();
-    const ModPageCore::TCommandList commands = WriteCommands(freq, symbRate, sysModCode, pilot);
-    if (commands.empty()) return false;
-    return RunCommands(commands);
+    if (ToWrite(neInFreq)) freq = neInFreq->Value();
+    if (ToWrite(neInSymbRate)) symbRate = neInSymbRate->AsInteger();
+    if (ToWrite(rgSysModCode)) sysModCode = rgSysModCode->ItemIndex();
+    if (ToWrite(rgPilot)) pilot = rgPilot->ItemIndex();
+    // Nothing to send: the command road sends no datagram and shows nothing.
+    return RunCommands(WriteCommands(freq, symbRate, sysModCode, pilot));
 }
 
 bool TDVBS2PropFrame::SaveToStream(TStream* stream)
@@ -128,8 +116,7 @@ bool TDVBS2PropFrame::LoadFromStream(TStream* stream)
     return LoadBlock(
         stream, [&](TStream* s) { return ReadBlock(s, b); },
         [&] {
-            SerialText = b.Serial;
-            labSerNr->setText(Latin1(b.Serial));
+            ShowSerial(b.Serial);
             neInFreq->SetValue(b.InFreq);
             neInSymbRate->SetAsInteger(b.SymbRate);
             rgSysModCode->SetItemIndex(b.SysModCode);
@@ -140,6 +127,6 @@ bool TDVBS2PropFrame::LoadFromStream(TStream* stream)
             rgLOFreq->SetItemIndex(b.LOChoice);
             rgLOFreqClick();
             ModuleStatus = b.ModuleStatus;
-            ShowLamp(ModPageCore::FrontendStateOf(ModuleStatus));
+            ShowFrontendLamp(ledIICTS, ModPageCore::FrontendStateOf(ModuleStatus));
         });
 }

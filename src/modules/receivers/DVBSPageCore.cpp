@@ -3,9 +3,6 @@
 #include "ModuleCmds.h"
 #include "Stream.h"
 
-#include <cfloat>
-#include <cmath>
-
 using namespace ModPageCore;
 
 namespace DVBSPageCore {
@@ -14,9 +11,6 @@ namespace {
 // Register codes of the tuner.
 constexpr uint16_t kRegFreq = 0x180, kRegSymbRate = 0x181, kRegFEC = 0x182, kRegBER = 0x183, kRegLevel = 0x184,
                    kRegSNR = 0x185, kRegBitRate = 0x18D, kRegStatus = 0x010;
-
-// A value that an IEEE-754 single holds (the module's measured values are singles).
-bool FitsSingle(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
 } // namespace
 
 const char* const NoCodeRate = "- / -";
@@ -60,17 +54,16 @@ int LampOf(int32_t status, bool dual, int channel)
 
 TReadValues DecodeRead(const std::vector<std::string>& answers, bool dual, int channel, int32_t previousStatus)
 {
-    auto answer = [&](size_t i) { return i < answers.size() ? answers[i] : std::string(); };
+    TAnswerCursor a(answers, 3);
     TReadValues v;
-    size_t i = 3;
-    if (auto f = AnswerNumber(answer(i++), 4)) v.InFreq = *f >> 16;
-    if (auto r = AnswerNumber(answer(i++), 2)) v.SymbRate = *r;
-    if (auto c = AnswerByte(answer(i++), 2, 1)) v.FEC = CodeRateText(*c, dual);
-    v.BER = AnswerSingle(answer(i++));
-    if (auto l = AnswerNumber(answer(i++), 1)) v.InLevel = *l;
-    if (dual) v.BitRate = AnswerSingle(answer(i++));
-    if (auto s = AnswerNumber(answer(i++), 1)) v.SNR = *s;
-    v.ModuleStatus = StatusOfAnswer(answer(i), previousStatus);
+    if (auto f = AnswerNumber(a.Next(), 4)) v.InFreq = *f >> 16;
+    if (auto r = AnswerNumber(a.Next(), 2)) v.SymbRate = *r;
+    if (auto c = AnswerByte(a.Next(), 2, 1)) v.FEC = CodeRateText(*c, dual);
+    v.BER = AnswerSingle(a.Next());
+    if (auto l = AnswerNumber(a.Next(), 1)) v.InLevel = *l;
+    if (dual) v.BitRate = AnswerSingle(a.Next());
+    if (auto s = AnswerNumber(a.Next(), 1)) v.SNR = *s;
+    v.ModuleStatus = StatusOfAnswer(a.Next(), previousStatus);
     v.Lamp = LampOf(v.ModuleStatus, dual, channel);
     if (v.Lamp != 1) {
         v.BER = 9999;

@@ -7,10 +7,8 @@
 
 using namespace DVBSPageCore;
 
-namespace {
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
-std::string Bytes(const QString& s) { return s.toLatin1().toStdString(); }
-} // namespace
+using TunerPageParts::Bytes;
+using TunerPageParts::Latin1;
 
 TDVBSPropFrame::TDVBSPropFrame(TQZRemux* remux, const std::string& moduleType, int kind, int slotIndex, int channel,
                                bool autoFloat, bool appWindow)
@@ -40,8 +38,7 @@ TDVBSPropFrame::TDVBSPropFrame(TQZRemux* remux, const std::string& moduleType, i
     AddWideRow(gbInput, rgLOFreq);
 
     gbStatus = NewGroup("Status", "gbStatus", tsFrontend);
-    neBER = AddNumRow(gbStatus, "Bit Error Rate:", "neBER", 3, true);
-    neBER->SetNumberFormat(TNumberFormat::nfScientific);
+    neBER = AddBERRow(gbStatus);
     neFEC = AddTextRow(gbStatus, "Puncture Rate:", "neFEC");
     neFEC->SetAlignment(Qt::AlignHCenter);
     neInLevel = AddNumRow(gbStatus, "Eingangspegel [dBuV]:", "neInLevel", 0, true);
@@ -60,19 +57,11 @@ void TDVBSPropFrame::rgLOFreqClick()
     if (const auto offset = LOOffset(rgLOFreq->ItemIndex())) neInFreq->SetVerschiebung(*offset);
 }
 
-void TDVBSPropFrame::ShowLamp(int state)
-{
-    SetAlarmLEDState(ledIICTS, state);
-    ReportFrontend(state);
-}
-
 bool TDVBSPropFrame::ReadFromDevice()
 {
     if (!RunCommands(ReadCommands(Dual, Channel), TAnswerLengths::ByPage)) return false;
     TakeVersionsAndSerial();
-    std::vector<std::string> answers;
-    for (int i = 0; i < static_cast<int>(CmdBlock->Replies.size()); ++i) answers.push_back(CmdBlock->GetReplyData(i));
-    const TReadValues v = DecodeRead(answers, Dual, Channel, ModuleStatus);
+    const TReadValues v = DecodeRead(ReplyAnswers(), Dual, Channel, ModuleStatus);
     if (v.InFreq) neInFreq->SetValue(*v.InFreq);
     if (v.SymbRate) neInSymbRate->SetValue(*v.SymbRate);
     if (v.FEC) neFEC->SetText(Latin1(*v.FEC));
@@ -81,7 +70,7 @@ bool TDVBSPropFrame::ReadFromDevice()
     if (v.BitRate && neBitRate) neBitRate->SetValue(*v.BitRate);
     if (v.SNR) neSNR->SetValue(*v.SNR);
     ModuleStatus = v.ModuleStatus;
-    ShowLamp(v.Lamp);
+    ShowFrontendLamp(ledIICTS, v.Lamp);
     return true;
 }
 
@@ -89,11 +78,10 @@ bool TDVBSPropFrame::WriteToDevice()
 {
     std::optional<double> freq;
     std::optional<int32_t> symbRate;
-    if (SaveAll || neInFreq->Get_IsChanged()) freq = neInFreq->Value();
-    if (SaveAll || neInSymbRate->Get_IsChanged()) symbRate = neInSymbRate->AsInteger();
-    const ModPageCore::TCommandList commands = WriteCommands(freq, symbRate, Dual, Channel);
-    if (commands.empty()) return false;
-    return RunCommands(commands);
+    if (ToWrite(neInFreq)) freq = neInFreq->Value();
+    if (ToWrite(neInSymbRate)) symbRate = neInSymbRate->AsInteger();
+    // Nothing to send: the command road sends no datagram and shows nothing.
+    return RunCommands(WriteCommands(freq, symbRate, Dual, Channel));
 }
 
 bool TDVBSPropFrame::SaveToStream(TStream* stream)
@@ -119,8 +107,7 @@ bool TDVBSPropFrame::LoadFromStream(TStream* stream)
     return LoadBlock(
         stream, [&](TStream* s) { return ReadBlock(s, Dual, b); },
         [&] {
-            SerialText = b.Serial;
-            labSerNr->setText(Latin1(b.Serial));
+            ShowSerial(b.Serial);
             neInFreq->SetValue(b.InFreq);
             neInSymbRate->SetAsInteger(b.SymbRate);
             neFEC->SetText(Latin1(b.FEC));
@@ -131,6 +118,6 @@ bool TDVBSPropFrame::LoadFromStream(TStream* stream)
             rgLOFreq->SetItemIndex(b.LOChoice);
             rgLOFreqClick();
             ModuleStatus = b.ModuleStatus;
-            ShowLamp(LampOf(ModuleStatus, Dual, Channel));
+            ShowFrontendLamp(ledIICTS, LampOf(ModuleStatus, Dual, Channel));
         });
 }

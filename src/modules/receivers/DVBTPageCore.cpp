@@ -3,8 +3,6 @@
 #include "Stream.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
 
 using namespace ModPageCore;
 
@@ -13,11 +11,6 @@ namespace DVBTPageCore {
 namespace {
 constexpr uint16_t kRegFreq = 0x180, kRegFEC = 0x182, kRegBER = 0x183, kRegSNR = 0x185, kRegOffset = 0x189,
                    kRegBandWidth = 0x18A, kRegTPS = 0x18B, kRegAtt = 0x18C, kRegBitRate = 0x18D, kRegStatus = 0x010;
-
-bool FitsSingle(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
-
-// An item index, or -1 when it names no item.
-int ItemOrNone(int index, int items) { return index >= 0 && index < items ? index : -1; }
 
 // A TPS field: past the last item, the last item.
 int Field(uint16_t word, int shift, int bits, int items)
@@ -55,28 +48,24 @@ TTPS DecodeTPS(uint16_t word)
 
 TCommandList ReadCommands()
 {
-    TCommandList list;
-    for (uint16_t r : {uint16_t{0x000}, uint16_t{0x001}, uint16_t{0x004}, kRegFreq, kRegFEC, kRegBER, kRegBitRate,
-                       kRegSNR, kRegOffset, kRegBandWidth, kRegTPS, kRegAtt, kRegStatus})
-        list.push_back({r, {}});
-    return list;
+    return ReadCommandsOf({0x000, 0x001, 0x004, kRegFreq, kRegFEC, kRegBER, kRegBitRate, kRegSNR, kRegOffset,
+                           kRegBandWidth, kRegTPS, kRegAtt, kRegStatus});
 }
 
 TReadValues DecodeRead(const std::vector<std::string>& answers, int32_t previousStatus)
 {
-    auto answer = [&](size_t i) { return i < answers.size() ? answers[i] : std::string(); };
+    TAnswerCursor a(answers, 3);
     TReadValues v;
-    size_t i = 3;
-    if (auto f = AnswerNumber(answer(i++), 4)) v.InFreq = *f / 1000.0;
-    if (auto c = AnswerByte(answer(i++), 2, 1)) v.FEC = CodeRateText(*c);
-    v.BER = AnswerSingle(answer(i++));
-    v.BitRate = AnswerSingle(answer(i++));
-    if (auto s = AnswerNumber(answer(i++), 1)) v.SNR = *s;
-    if (auto o = AnswerNumber(answer(i++), 1)) v.FreqOffset = ItemOrNone(static_cast<int>((*o + 1) % 256), OffsetItems);
-    if (auto b = AnswerNumber(answer(i++), 1)) v.BandWidth = ItemOrNone(static_cast<int>(*b) - 7, BandWidthItems);
-    if (auto t = AnswerNumber(answer(i++), 2)) v.TPS = DecodeTPS(static_cast<uint16_t>(*t));
-    if (auto a = AnswerNumber(answer(i++), 1)) v.InputAtt = ItemOrNone(static_cast<int>(*a), AttItems);
-    v.ModuleStatus = StatusOfAnswer(answer(i), previousStatus);
+    if (auto f = AnswerNumber(a.Next(), 4)) v.InFreq = *f / 1000.0;
+    if (auto c = AnswerByte(a.Next(), 2, 1)) v.FEC = CodeRateText(*c);
+    v.BER = AnswerSingle(a.Next());
+    v.BitRate = AnswerSingle(a.Next());
+    if (auto s = AnswerNumber(a.Next(), 1)) v.SNR = *s;
+    if (auto o = AnswerNumber(a.Next(), 1)) v.FreqOffset = ItemOrNone(static_cast<int>((*o + 1) % 256), OffsetItems);
+    if (auto b = AnswerNumber(a.Next(), 1)) v.BandWidth = ItemOrNone(static_cast<int>(*b) - 7, BandWidthItems);
+    if (auto t = AnswerNumber(a.Next(), 2)) v.TPS = DecodeTPS(static_cast<uint16_t>(*t));
+    if (auto n = AnswerNumber(a.Next(), 1)) v.InputAtt = ItemOrNone(static_cast<int>(*n), AttItems);
+    v.ModuleStatus = StatusOfAnswer(a.Next(), previousStatus);
     v.Lamp = FrontendStateOf(v.ModuleStatus);
     if (v.Lamp != 1) {
         v.BER = 9999;
@@ -93,13 +82,9 @@ TCommandList WriteCommands(std::optional<int32_t> inFreqMHz, std::optional<int> 
     TCommandList list;
     if (inFreqMHz)
         if (auto bytes = WholeBytes(int64_t{*inFreqMHz} * 1000, 4)) list.push_back({kRegFreq, *bytes});
-    auto choice = [&](uint16_t reg, std::optional<int> index, int items, int byteOffset) {
-        if (index && *index >= 0 && *index < items)
-            list.push_back({reg, std::string(1, static_cast<char>(static_cast<uint8_t>(*index + byteOffset)))});
-    };
-    choice(kRegOffset, freqOffset, OffsetItems, -1);
-    choice(kRegBandWidth, bandWidth, BandWidthItems, 7);
-    choice(kRegAtt, inputAtt, AttItems, 0);
+    AddChoiceEntry(list, kRegOffset, freqOffset, OffsetItems, -1);
+    AddChoiceEntry(list, kRegBandWidth, bandWidth, BandWidthItems, 7);
+    AddChoiceEntry(list, kRegAtt, inputAtt, AttItems, 0);
     return list;
 }
 

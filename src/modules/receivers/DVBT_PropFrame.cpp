@@ -8,21 +8,8 @@
 
 using namespace DVBTPageCore;
 
-namespace {
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
-std::string Bytes(const QString& s) { return s.toLatin1().toStdString(); }
-
-TNMSRadioGroup* NewChoice(QWidget* parent, const char* name, const QString& title, const QStringList& items,
-                          int columns)
-{
-    auto* g = new TNMSRadioGroup(parent);
-    g->setObjectName(name);
-    g->setTitle(title);
-    g->SetColumns(columns);
-    g->SetItems(items);
-    return g;
-}
-} // namespace
+using TunerPageParts::Bytes;
+using TunerPageParts::Latin1;
 
 TDVBTPropFrame::TDVBTPropFrame(TQZRemux* remux, const std::string& moduleType, const std::string& /*swVersion*/,
                                const std::string& hwVersion, int kind, int slotIndex, int channel, bool autoFloat,
@@ -45,8 +32,7 @@ TDVBTPropFrame::TDVBTPropFrame(TQZRemux* remux, const std::string& moduleType, c
     ledIICTS = AddLampRow(gbStatus, "Frontend gelockt:", "ledIICTS");
     neFEC = AddTextRow(gbStatus, "Puncture Rate:", "neFEC");
     neFEC->SetAlignment(Qt::AlignHCenter);
-    neBER = AddNumRow(gbStatus, "Bit Error Rate:", "neBER", 3, true);
-    neBER->SetNumberFormat(TNumberFormat::nfScientific);
+    neBER = AddBERRow(gbStatus);
     neBitRate = AddNumRow(gbStatus, "Bitrate [kBit/s]:", "neBitRate", 2, true);
     neSNR = AddNumRow(gbStatus, "Signalrauschabstand [dB]:", "neSNR", 1, true);
 
@@ -83,12 +69,6 @@ void TDVBTPropFrame::SetHWVersion(const std::string& text)
     rgInputAtt->Set_Active(on);
 }
 
-void TDVBTPropFrame::ShowLamp(int state)
-{
-    SetAlarmLEDState(ledIICTS, state);
-    ReportFrontend(state);
-}
-
 void TDVBTPropFrame::ShowTPS(const TTPS& t)
 {
     SetAlarmLEDState(ledTPS, t.Lamp);
@@ -105,9 +85,7 @@ bool TDVBTPropFrame::ReadFromDevice()
     if (!RunCommands(ReadCommands(), TAnswerLengths::ByPage)) return false;
     TakeVersionsAndSerial();
     SetHWVersion(Bytes(labHWVer->text()));
-    std::vector<std::string> answers;
-    for (int i = 0; i < static_cast<int>(CmdBlock->Replies.size()); ++i) answers.push_back(CmdBlock->GetReplyData(i));
-    const TReadValues v = DecodeRead(answers, ModuleStatus);
+    const TReadValues v = DecodeRead(ReplyAnswers(), ModuleStatus);
     if (v.InFreq) neInFreq->SetValue(*v.InFreq);
     if (v.FEC) neFEC->SetText(Latin1(*v.FEC));
     if (v.BER) neBER->SetValue(*v.BER);
@@ -118,7 +96,7 @@ bool TDVBTPropFrame::ReadFromDevice()
     if (v.TPS) ShowTPS(*v.TPS);
     if (v.InputAtt) rgInputAtt->SetItemIndex(*v.InputAtt);
     ModuleStatus = v.ModuleStatus;
-    ShowLamp(v.Lamp);
+    ShowFrontendLamp(ledIICTS, v.Lamp);
     return true;
 }
 
@@ -126,13 +104,12 @@ bool TDVBTPropFrame::WriteToDevice()
 {
     std::optional<int32_t> freq;
     std::optional<int> offset, bandWidth, att;
-    if (SaveAll || neInFreq->Get_IsChanged()) freq = neInFreq->AsInteger();
-    if (SaveAll || rgFreqOffset->Get_IsChanged()) offset = rgFreqOffset->ItemIndex();
-    if (SaveAll || rgBandWidth->Get_IsChanged()) bandWidth = rgBandWidth->ItemIndex();
-    if (SaveAll || rgInputAtt->Get_IsChanged()) att = rgInputAtt->ItemIndex();
-    const ModPageCore::TCommandList commands = WriteCommands(freq, offset, bandWidth, att);
-    if (commands.empty()) return false;
-    return RunCommands(commands);
+    if (ToWrite(neInFreq)) freq = neInFreq->AsInteger();
+    if (ToWrite(rgFreqOffset)) offset = rgFreqOffset->ItemIndex();
+    if (ToWrite(rgBandWidth)) bandWidth = rgBandWidth->ItemIndex();
+    if (ToWrite(rgInputAtt)) att = rgInputAtt->ItemIndex();
+    // Nothing to send: the command road sends no datagram and shows nothing.
+    return RunCommands(WriteCommands(freq, offset, bandWidth, att));
 }
 
 bool TDVBTPropFrame::SaveToStream(TStream* stream)
@@ -165,8 +142,7 @@ bool TDVBTPropFrame::LoadFromStream(TStream* stream)
     return LoadBlock(
         stream, [&](TStream* s) { return ReadBlock(s, b); },
         [&] {
-            SerialText = b.Serial;
-            labSerNr->setText(Latin1(b.Serial));
+            ShowSerial(b.Serial);
             neInFreq->SetAsInteger(b.InFreq);
             neFEC->SetText(Latin1(b.FEC));
             neBER->SetValue(b.BER);
@@ -183,6 +159,6 @@ bool TDVBTPropFrame::LoadFromStream(TStream* stream)
             rgGuardInt->SetItemIndex(b.GuardInt);
             rgMode->SetItemIndex(b.Mode);
             ModuleStatus = b.ModuleStatus;
-            ShowLamp(ModPageCore::FrontendStateOf(ModuleStatus));
+            ShowFrontendLamp(ledIICTS, ModPageCore::FrontendStateOf(ModuleStatus));
         });
 }

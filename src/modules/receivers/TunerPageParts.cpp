@@ -80,6 +80,28 @@ void AddWideRow(QGroupBox* group, QWidget* widget)
     grid->addWidget(widget, grid->rowCount(), 0, 1, 3);
 }
 
+TNMSNumEdit* AddBERRow(QGroupBox* group)
+{
+    TNMSNumEdit* edit = AddNumRow(group, "Bit Error Rate:", "neBER", 3, true);
+    edit->SetNumberFormat(TNumberFormat::nfScientific);
+    return edit;
+}
+
+TNMSRadioGroup* NewChoice(QWidget* parent, const char* name, const QString& title, const QStringList& items,
+                          int columns)
+{
+    auto* g = new TNMSRadioGroup(parent);
+    g->setObjectName(name);
+    g->setTitle(title);
+    g->SetColumns(columns);
+    g->SetItems(items);
+    return g;
+}
+
+QString Latin1(const std::string& bytes) { return QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size())); }
+
+std::string Bytes(const QString& text) { return text.toLatin1().toStdString(); }
+
 void ArrangeFrontend(TInputModPropFrame& page, std::initializer_list<QWidget*> top,
                      std::initializer_list<QWidget*> middle)
 {

@@ -3,8 +3,10 @@
 // number edit, a text edit or a lamp per row), and the arrangement of the sheet (the page's groups at
 // the top, the version, serial number and reset boxes below).
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
+#include <string>
 
 class QGroupBox;
 class QWidget;
@@ -12,6 +14,7 @@ class TInputModPropFrame;
 class TNMSAlarmLED;
 class TNMSEdit;
 class TNMSNumEdit;
+class TNMSRadioGroup;
 
 namespace TunerPageParts {
 
@@ -23,6 +26,15 @@ TNMSEdit* AddTextRow(QGroupBox* group, const QString& caption, const char* name)
 TNMSAlarmLED* AddLampRow(QGroupBox* group, const QString& caption, const char* name);
 // A widget across both columns of the group (a choice under the rows).
 void AddWideRow(QGroupBox* group, QWidget* widget);
+// The measured bit error rate (scientific notation, three decimals).
+TNMSNumEdit* AddBERRow(QGroupBox* group);
+// A choice the operator writes (no choice until read) with its items in `columns` columns.
+TNMSRadioGroup* NewChoice(QWidget* parent, const char* name, const QString& title, const QStringList& items,
+                          int columns);
+
+// The module's texts are 8-bit: shown byte for byte, and kept so in the configuration block.
+QString Latin1(const std::string& bytes);
+std::string Bytes(const QString& text);
 
 // Places the page's groups on its "Frontend" sheet: `top` side by side, `middle` (choices) side by side
 // below them, then the version box, the serial number group and the reset box in one row.

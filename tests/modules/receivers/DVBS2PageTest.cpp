@@ -22,17 +22,9 @@
 #include <limits>
 
 using receiverfx::Bytes;
+using receiverfx::Marked;
 
 namespace {
-
-std::vector<std::string> Marked(TCommonModPropFrame* page)
-{
-    std::vector<std::string> names;
-    for (QWidget* w : page->BFPageControl->findChildren<QWidget*>())
-        if (auto* p = dynamic_cast<INMSParamControl*>(w); p && p->Get_IsChanged())
-            names.push_back(w->objectName().toStdString());
-    return names;
-}
 
 // What the page shows, field by field.
 std::vector<std::string> Shown(TDVBS2PropFrame* p)
@@ -70,13 +62,6 @@ struct DVBS2Page : receiverfx::Fixture {
         m.Unlocked[0] = true;
         modules.SetModule(1, 2, m);
     }
-    static void Type(QLineEdit* edit, const QString& text)
-    {
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
-    // Clicks item `i` of a choice as the operator does.
-    static void Choose(TRadioGroup* group, int i) { group->Buttons()->button(i)->click(); }
 };
 
 TEST_F(DVBS2Page, TheTileMakesThePageWhichShowsWhatDetectionReadWithoutMarks)
@@ -302,7 +287,9 @@ TEST_F(DVBS2Page, TheBlockLoadsIntoAFreshPageAndDamagedOnesAreRefused)
     ASSERT_TRUE(DVBS2PageCore::ReadBlock(&ownStream, own));
     using B = DVBS2PageCore::TBlock;
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-    const std::vector<std::pair<const char*, std::function<void(B&)>>> damages{
+    const std::vector<std::string> bad = receiverfx::DamagedBlocks<B>(
+        prefix, own, DVBS2PageCore::WriteBlock,
+        {
         {"frequency NaN", [&](B& b) { b.InFreq = nan; }},
         {"frequency past 16 bits", [](B& b) { b.InFreq = 65536; }},
         {"negative frequency", [](B& b) { b.InFreq = -1; }},
@@ -315,28 +302,13 @@ TEST_F(DVBS2Page, TheBlockLoadsIntoAFreshPageAndDamagedOnesAreRefused)
         {"SNR NaN", [&](B& b) { b.SNR = nan; }},
         {"LO choice past the items", [](B& b) { b.LOChoice = 3; }},
         {"status past a byte", [](B& b) { b.ModuleStatus = 256; }},
-    };
-    std::vector<std::string> bad;
-    for (const auto& [name, damage] : damages) {
-        SCOPED_TRACE(name);
-        B b = own;
-        damage(b);
-        TMemoryStream s;
-        ASSERT_TRUE(DVBS2PageCore::WriteBlock(&s, b));
-        ASSERT_NE(s.Data(), bytes.substr(prefix.size()));
-        bad.push_back(prefix + s.Data());
-    }
-    for (size_t cut = 0; cut < bytes.size(); ++cut) bad.push_back(bytes.substr(0, cut));
+        });
     auto other = makeFresh();
     other->neInFreq->SetValue(1000);
     const std::vector<std::string> before = Shown(other.get());
     int fired = 0;
     other->OnFrontendStatus = [&](int, int) { ++fired; };
-    for (size_t i = 0; i < bad.size(); ++i) {
-        TMemoryStream s(bad[i]);
-        EXPECT_FALSE(other->LoadFromStream(&s)) << i;
-        EXPECT_EQ(s.Position(), 0) << i;
-    }
+    receiverfx::ExpectRefused(other.get(), bad);
     EXPECT_EQ(Shown(other.get()), before);
     EXPECT_EQ(Marked(other.get()), std::vector<std::string>{"neInFreq"});
     EXPECT_EQ(fired, 0);

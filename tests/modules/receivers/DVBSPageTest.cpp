@@ -21,19 +21,11 @@
 #include <limits>
 
 using receiverfx::Bytes;
+using receiverfx::Marked;
 
 namespace {
 
 // The parameter controls of a page that carry a changed mark, by name.
-std::vector<std::string> Marked(TCommonModPropFrame* page)
-{
-    std::vector<std::string> names;
-    for (QWidget* w : page->BFPageControl->findChildren<QWidget*>())
-        if (auto* p = dynamic_cast<INMSParamControl*>(w); p && p->Get_IsChanged())
-            names.push_back(w->objectName().toStdString());
-    return names;
-}
-
 // What a page shows, field by field (for "unchanged" checks).
 std::vector<std::string> Shown(TDVBSPropFrame* p)
 {
@@ -76,11 +68,6 @@ struct DVBSPages : receiverfx::Fixture {
         modules.SetModule(1, slot, m);
     }
     // Types a text into an edit as the operator does (the old text selected).
-    static void Type(QLineEdit* edit, const QString& text)
-    {
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
 };
 
 TEST_F(DVBSPages, TilesMakeTheirPagesWhichShowWhatDetectionReadWithoutMarks)

@@ -23,17 +23,9 @@
 #include <limits>
 
 using receiverfx::Bytes;
+using receiverfx::Marked;
 
 namespace {
-
-std::vector<std::string> Marked(TCommonModPropFrame* page)
-{
-    std::vector<std::string> names;
-    for (QWidget* w : page->BFPageControl->findChildren<QWidget*>())
-        if (auto* p = dynamic_cast<INMSParamControl*>(w); p && p->Get_IsChanged())
-            names.push_back(w->objectName().toStdString());
-    return names;
-}
 
 // What the page shows: the edits, then the choices (item indexes) and lamps.
 std::vector<std::string> Shown(TDVBTPropFrame* p)
@@ -83,12 +75,6 @@ struct DVBTPage : receiverfx::Fixture {
         m.Unlocked[0] = unlocked;
         modules.SetModule(1, 5, m);
     }
-    static void Type(QLineEdit* edit, const QString& text)
-    {
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
-    static void Choose(TRadioGroup* group, int i) { group->Buttons()->button(i)->click(); }
 };
 
 TEST_F(DVBTPage, TheTileMakesThePageWithTheModulesVersions)
@@ -328,7 +314,9 @@ TEST_F(DVBTPage, TheBlockLoadsIntoAFreshPageAndDamagedOnesAreRefused)
     ASSERT_TRUE(DVBTPageCore::ReadBlock(&ownStream, own));
     using B = DVBTPageCore::TBlock;
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-    const std::vector<std::pair<const char*, std::function<void(B&)>>> damages{
+    const std::vector<std::string> bad = receiverfx::DamagedBlocks<B>(
+        prefix, own, DVBTPageCore::WriteBlock,
+        {
         {"frequency past 32 bits in kHz", [](B& b) { b.InFreq = 4294968; }},
         {"negative frequency", [](B& b) { b.InFreq = -1; }},
         {"bit error rate NaN", [&](B& b) { b.BER = nan; }},
@@ -345,28 +333,13 @@ TEST_F(DVBTPage, TheBlockLoadsIntoAFreshPageAndDamagedOnesAreRefused)
         {"guard interval past the items", [](B& b) { b.GuardInt = 4; }},
         {"mode past the items", [](B& b) { b.Mode = 2; }},
         {"status past a byte", [](B& b) { b.ModuleStatus = 256; }},
-    };
-    std::vector<std::string> bad;
-    for (const auto& [name, damage] : damages) {
-        SCOPED_TRACE(name);
-        B b = own;
-        damage(b);
-        TMemoryStream s;
-        ASSERT_TRUE(DVBTPageCore::WriteBlock(&s, b));
-        ASSERT_NE(s.Data(), bytes.substr(prefix.size()));
-        bad.push_back(prefix + s.Data());
-    }
-    for (size_t cut = 0; cut < bytes.size(); ++cut) bad.push_back(bytes.substr(0, cut));
+        });
     auto other = makeFresh();
     other->neInFreq->SetValue(500);
     const std::vector<std::string> before = Shown(other.get());
     int fired = 0;
     other->OnFrontendStatus = [&](int, int) { ++fired; };
-    for (size_t i = 0; i < bad.size(); ++i) {
-        TMemoryStream s(bad[i]);
-        EXPECT_FALSE(other->LoadFromStream(&s)) << i;
-        EXPECT_EQ(s.Position(), 0) << i;
-    }
+    receiverfx::ExpectRefused(other.get(), bad);
     EXPECT_EQ(Shown(other.get()), before);
     EXPECT_EQ(Marked(other.get()), std::vector<std::string>{"neInFreq"});
     EXPECT_EQ(fired, 0);

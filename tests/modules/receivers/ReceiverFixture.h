@@ -12,16 +12,23 @@
 #include "Layer_UDPIPBase.h"
 #include "Remux.h"
 #include "RemuxProtocol.h"
+#include "Stream.h"
 #include "TestSupport.h"
+#include "VAV_Controls.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace receiverfx {
@@ -48,7 +55,60 @@ inline std::string Hex(const std::string& bytes)
     return r;
 }
 
+// The names of the page's parameter controls that carry a changed mark.
+inline std::vector<std::string> Marked(TCommonModPropFrame* page)
+{
+    std::vector<std::string> names;
+    for (QWidget* w : page->BFPageControl->findChildren<QWidget*>())
+        if (auto* p = dynamic_cast<INMSParamControl*>(w); p && p->Get_IsChanged())
+            names.push_back(w->objectName().toStdString());
+    return names;
+}
+
+// A page block (the base and input parts `prefix`, then the page's own fields `own`) with each damage
+// written into the own fields, then the whole block cut at every length. Every damage must change the
+// bytes.
+template <class TBlock>
+std::vector<std::string> DamagedBlocks(const std::string& prefix, const TBlock& own,
+                                       const std::function<bool(TStream*, const TBlock&)>& write,
+                                       const std::vector<std::pair<const char*, std::function<void(TBlock&)>>>& damages)
+{
+    TMemoryStream whole;
+    EXPECT_TRUE(write(&whole, own));
+    std::vector<std::string> bad;
+    for (const auto& [name, damage] : damages) {
+        TBlock b = own;
+        damage(b);
+        TMemoryStream s;
+        EXPECT_TRUE(write(&s, b)) << name;
+        EXPECT_NE(s.Data(), whole.Data()) << name;
+        bad.push_back(prefix + s.Data());
+    }
+    const std::string bytes = prefix + whole.Data();
+    for (size_t cut = 0; cut < bytes.size(); ++cut) bad.push_back(bytes.substr(0, cut));
+    return bad;
+}
+
+// Each block is refused by the page: false, and the stream where it was.
+inline void ExpectRefused(TCommonModPropFrame* page, const std::vector<std::string>& blocks)
+{
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        TMemoryStream s(blocks[i]);
+        EXPECT_FALSE(page->LoadFromStream(&s)) << "block " << i;
+        EXPECT_EQ(s.Position(), 0) << "block " << i;
+    }
+}
+
 struct Fixture : ::testing::Test {
+    // Types a text into an edit as the operator does (the whole text replaced).
+    static void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    // Clicks item `i` of a choice as the operator does.
+    static void Choose(TRadioGroup* group, int i) { group->Buttons()->button(i)->click(); }
+
     // Starts the emulator with these types in the six input slots ("" = empty) and connects the model,
     // which makes the tiles and lets every page read its module.
     void Start(const std::array<const char*, 6>& types)
