@@ -5,6 +5,7 @@
 #include "DVBS2_PropFrame.h"
 #include "DVBT_PropFrame.h"
 #include "InModPropBaseFrame.h"
+#include "QAM_PropFrame.h"
 #include "Remux.h"
 
 #include <map>
@@ -39,6 +40,8 @@ const std::map<std::string, TPageMaker>& PageMakers()
         {"DVB-2S", MakePage<TDVB2SPropFrame>},
         {"DVB-S2", MakePage<TDVBS2PropFrame>},
         {"DVB-T", MakeVersionedPage<TDVBTPropFrame>},
+        {"QAM", MakePage<TQAMPropFrame>},
+        {"QAM-2", MakePage<TQAMPropFrame>},
     };
     return kPages;
 }
