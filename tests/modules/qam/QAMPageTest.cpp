@@ -90,6 +90,11 @@ struct QAMPage : receiverfx::Fixture {
         modules.SetModule(3, 1, m);
         RegisterQZFrame(views);
     }
+    void TearDown() override
+    {
+        receiverfx::Fixture::TearDown();
+        TTSSampleGetter::DefaultBindAddress = "0.0.0.0";
+    }
     void Connect(const std::string& type)
     {
         output = type;
@@ -452,7 +457,6 @@ TEST_F(QAMPage, TSLadenFromTheASILoopAndTheServicesWithoutCheckBoxes)
     EXPECT_FALSE(p->cbASILoop->isChecked());
     EXPECT_EQ(p->TSStatus, 1);
     EXPECT_TRUE(messages.empty());
-    TTSSampleGetter::DefaultBindAddress = "0.0.0.0";
 }
 
 TEST_F(QAMPage, TheBlockLoadsIntoAFreshPageAndDamagedOnesAreRefused)
