@@ -6,6 +6,7 @@
 #include "DVBS2_PropFrame.h"
 #include "DVBT_PropFrame.h"
 #include "InModPropBaseFrame.h"
+#include "QAM_PropFrame.h"
 #include "Remux.h"
 
 #include <map>
@@ -41,6 +42,8 @@ const std::map<std::string, TPageMaker>& PageMakers()
         {"DVB-S2", MakePage<TDVBS2PropFrame>},
         {"DVB-T", MakeVersionedPage<TDVBTPropFrame>},
         {"DVB-C", MakePage<TDVBCPropFrame>},
+        {"QAM", MakePage<TQAMPropFrame>},
+        {"QAM-2", MakePage<TQAMPropFrame>},
     };
     return kPages;
 }

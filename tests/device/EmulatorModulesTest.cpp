@@ -168,12 +168,22 @@ TEST(EmulatorModules, ReceiverTypesAnswerByTheirRegisterModels)
     EmulatorModules modules;
     modules.AttachTo(emu);
     const std::vector<std::string> types = EmulatorModules::ModelledTypes();
-    EXPECT_EQ(types, (std::vector<std::string>{"DVB-2S", "DVB-C", "DVB-IP", "DVB-S", "DVB-S2", "DVB-T"}));
-    for (size_t i = 0; i < types.size(); ++i) {
+    EXPECT_EQ(types,
+              (std::vector<std::string>{"DVB-2S", "DVB-C", "DVB-IP", "DVB-S", "DVB-S2", "DVB-T", "QAM", "QAM-2"}));
+    // The six receivers in the input slots, the dual modulator in the output slot.
+    for (size_t i = 0; i < 6; ++i) {
         TEmulatedModule m;
         m.Type = types[i];
         modules.SetModule(1, static_cast<int>(i) + 1, m);
     }
+    TEmulatedModule modulator;
+    modulator.Type = "QAM-2";
+    modules.SetModule(3, 1, modulator);
+    auto outRead = [](uint16_t code) {
+        const int len = TI2CCommandBlock::ModuleRegLength(code);
+        return Entry(1, 3, 1, 0x72, code, std::string(static_cast<size_t>(len), '\0'));
+    };
+    auto outWrite = [](uint16_t code, const std::string& data) { return Entry(2, 3, 1, 0x72, code, data); };
     auto read = [](int slot, uint16_t code) {
         const int len = TI2CCommandBlock::ModuleRegLength(code);
         return Entry(1, 1, static_cast<uint8_t>(slot), 0x70, code, std::string(static_cast<size_t>(len), '\0'));
@@ -217,6 +227,13 @@ TEST(EmulatorModules, ReceiverTypesAnswerByTheirRegisterModels)
         {"DVB-IP port", read(3, 0x192), 0xFF, std::string("\x04\xD2", 2)},
         {"DVB-IP has no tuner", read(3, 0x180), 0x00, ""},
         {"serial of every module", read(3, 0x004), 0xFF, std::string(4, '\0')},
+        {"QAM-2 channel 1 frequency in 250 kHz steps", outRead(0x400), 0xFF, std::string("\x07\x68", 2)},
+        {"QAM-2 channel 2 holds its own offset", outRead(0x4400), 0xFF, std::string("\x00\x06", 2)},
+        {"QAM-2 channel 2 offset written", outWrite(0x4400, std::string("\x00\x05", 2)), 0xFF, ""},
+        {"... channel 1 keeps its frequency", outRead(0x400), 0xFF, std::string("\x07\x68", 2)},
+        {"... channel 2 reads it back", outRead(0x4400), 0xFF, std::string("\x00\x05", 2)},
+        {"QAM-2 channel 2 QAM order", outRead(0x4411), 0xFF, "\x02"},
+        {"QAM-2 modulator status is read only", outWrite(0x4420, "\x07"), 0x00, ""},
     };
     // One block per case: a write must be executed before the read that follows it.
     for (const Case& c : cases) {

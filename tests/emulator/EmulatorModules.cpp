@@ -104,8 +104,19 @@ const std::map<std::string, TTypeModel>& Models()
             {0x196, r(BE(38000000, 4))},    {0x193, rw(BE(38000000, 4))},
             {0x18D, r(Single(37998000.0f))},
         };
+        // Output modulator: version 01.02.00.0A, 474 MHz in 250 kHz steps, no attenuation, RF on, 6900 kS/s,
+        // QAM 64, normal spectrum, stuffing on, PLL, level and QAM locked. The second channel of the dual
+        // module (its own entry, with the channel bits) lies 6 MHz above the first.
+        const TTypeModel qam = {
+            {0x430, r(BE(0x0102000A, 4))}, {0x400, rw(BE(1896, 2))}, {0x401, rw(BE(0, 1))}, {0x402, rw(BE(1, 1))},
+            {0x410, rw(BE(6900, 2))},      {0x411, rw(BE(2, 1))},    {0x412, rw(BE(1, 1))}, {0x413, rw(BE(1, 1))},
+            {0x420, r(BE(0x07, 1))},
+        };
+        TTypeModel qam2 = qam;
+        qam2[0x4400] = rw(BE(6, 2));
         return std::map<std::string, TTypeModel>{{"DVB-S", dvbs}, {"DVB-2S", dual}, {"DVB-S2", s2},
-                                                 {"DVB-T", t},    {"DVB-C", c},     {"DVB-IP", ip}};
+                                                 {"DVB-T", t},    {"DVB-C", c},     {"DVB-IP", ip},
+                                                 {"QAM", qam},    {"QAM-2", qam2}};
     }();
     return kModels;
 }
@@ -209,7 +220,9 @@ struct EmulatorModules::TState {
             if (CommonRegister(reg)) {
                 if (mode == 2) return 0;
             } else {
-                const auto it = model->find(reg);
+                // A channel's own entry (with its channel bits) before the type's.
+                auto it = model->find(code);
+                if (it == model->end()) it = model->find(reg);
                 if (it == model->end()) return 0;
                 own = &it->second;
                 if ((mode == 1 && !own->Read) || (mode == 2 && !own->Write)) return 0;

@@ -10,8 +10,9 @@
 // type: only the type's registers (and the versions, serial number and status of every module) are
 // executed, a read-only register refuses a write and a write-only one a read, a fresh module holds
 // plausible values (tuned, locked, status 0x30), written values read back, and the status byte carries
-// the bit of a channel that lost its lock (bit 0 channel 1, bit 1 channel 2). Every other type takes
-// any register of the length table.
+// the bit of a channel that lost its lock (bit 0 channel 1, bit 1 channel 2). The output modulators
+// (QAM, QAM-2) answer by their model the same way; a register may hold a value of its own on one channel
+// (the second channel's frequency offset). Every other type takes any register of the length table.
 //
 // Attach it to a DeviceEmulator; the emulator calls it for every request before its own commands.
 #include "DeviceEmulator.h"

@@ -174,7 +174,7 @@ bool HasLetter(const QString& text)
 bool IsDataWidget(const QString& name)
 {
     static const QRegularExpression data(
-        "^(labSWVer|labHWVer|labSerNr|lab(Passed|Remapped|Filtered|Gesamt)\\d|gbTS\\d|labPacketsSoll|labPacketsLost|"
+        "^(labSWVer|labHWVer|labModVer|labSerNr|lab(Passed|Remapped|Filtered|Gesamt)\\d|gbTS\\d|labPacketsSoll|labPacketsLost|"
         "labLostPercent|labPackets|labStart|labStop|labBytes|labTimeGate|labFormat|labBitrate|labDataRate|sbPlay|"
         "lcLangCombo1|PrgLabel_\\ds?|RelLabel|TableTree)$");
     return data.match(name).hasMatch();

@@ -230,6 +230,11 @@ void TQZPropFrame::SetShowFilteredPIDsFlag(bool value)
     if (m_treeModel) m_treeModel->SetShowFilteredPIDs(value);
 }
 
+void TQZPropFrame::SetCableDeliveryData(int ownerIndex, uint8_t modulation, double frequency, double symbolRate)
+{
+    if (m_tableEdit) m_tableEdit->SetCableDeliveryData(ownerIndex, modulation, frequency, symbolRate);
+}
+
 int TQZPropFrame::CheckPIDs()
 {
     vtPIDCheckErrors->clear();

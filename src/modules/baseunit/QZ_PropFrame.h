@@ -108,6 +108,9 @@ public:
     TServiceListHooks ServiceHooks;
     // The output-table generator on "PSI Tabellen" (owned by its tab).
     TTableEditFrame* TableEdit() const { return m_tableEdit; }
+    // The output modulator's channel, modulation code, frequency (MHz) and symbol rate (Msymbol/s),
+    // handed on unchanged to the generator's cable delivery entry of that channel.
+    void SetCableDeliveryData(int ownerIndex, uint8_t modulation, double frequency, double symbolRate);
 
     // ---- IP-TV streaming
     // Starts streaming when the device does not stream, stops it otherwise; then shows what the device

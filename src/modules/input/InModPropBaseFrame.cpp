@@ -236,7 +236,7 @@ QVariant TServiceTreeModel::data(const QModelIndex& index, int role) const
         default: return Q(DFormat("%d", DRound(d.Rate.ToDouble())));
         }
     }
-    if (role == Qt::CheckStateRole && index.column() == 0)
+    if (role == Qt::CheckStateRole && index.column() == 0 && Checkable)
         return n->Check == csChecked ? Qt::Checked : n->Check == csMixed ? Qt::PartiallyChecked : Qt::Unchecked;
     if (role == Qt::ForegroundRole && d.ESShareCount > 1) return QColor(0x68, 0x87, 0xF2);
     if (role == Qt::TextAlignmentRole && index.column() == 2) return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -254,7 +254,7 @@ QVariant TServiceTreeModel::data(const QModelIndex& index, int role) const
 bool TServiceTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     TServiceNode* n = NodeOf(index);
-    if (!n || role != Qt::CheckStateRole) return false;
+    if (!n || role != Qt::CheckStateRole || !Checkable) return false;
     const bool checked = value.toInt() != Qt::Unchecked;
     return m_page.SetNodeChecked(*n, checked);
 }
@@ -273,7 +273,7 @@ Qt::ItemFlags TServiceTreeModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == 0) f |= Qt::ItemIsUserCheckable;
+    if (index.column() == 0 && Checkable) f |= Qt::ItemIsUserCheckable;
     return f;
 }
 

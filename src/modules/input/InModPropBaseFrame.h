@@ -54,6 +54,8 @@ public:
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
     void ChecksChanged();
+    // False for a tree that only shows the services (no check boxes).
+    bool Checkable = true;
     InputPageCore::TServiceNode* NodeOf(const QModelIndex& index) const;
     QModelIndex IndexOf(const InputPageCore::TServiceNode* node) const;
 
@@ -171,7 +173,7 @@ public:
     void btnResetClick();
     void ssTSSizeChange();
     void SampleProgress(int value);
-    void btnGetSampleClick();
+    virtual void btnGetSampleClick();
     bool CheckStreaming(bool fromFile);
     bool GetSample();
     int AnalyseTables();

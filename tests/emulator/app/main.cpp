@@ -1,11 +1,13 @@
 // qz-emulator: the device emulator as a program, for running DE-Rozer without the hardware.
 //   qz-emulator [--address 127.0.0.2] [--port 56789] [--model N] [--serial N] [--firmware MAJOR.MINOR]
 //               [--ts FILE.ts] [--ts-rate BITS_PER_SECOND] [--matrix HEX18] [--inputs T1,T2,T3,T4,T5,T6]
+//               [--output TYPE]
 // With --ts, a start of the TS output streams FILE.ts (repeated) as capture datagrams. --matrix gives the
 // base unit's mux control and switch bytes (register 0x022) as 18 hex digits; all zero routes nothing to
 // the output, which the program reports when it connects.
 // With --inputs, the six input slots hold these module types ("-" for an empty slot), e.g.
 // --inputs DVB-S,DVB-2S,DVB-S2,DVB-T,DVB-C,DVB-IP; the receiver types answer by their register models.
+// With --output, the output slot holds this module type (QAM or QAM-2; "-" for none).
 // Only loopback addresses are accepted. It presents a model 6481 with a few modules in its table. Stops on SIGINT or SIGTERM.
 #include "DeviceEmulator.h"
 #include "EmulatorModules.h"
@@ -39,7 +41,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: qz-emulator [--address 127.x.y.z] [--port N] [--model N] [--serial N] "
                          "[--firmware MAJOR.MINOR] [--ts FILE.ts] [--ts-rate BITS_PER_SECOND] [--matrix HEX18] "
-                         "[--inputs T1,T2,T3,T4,T5,T6]\n");
+                         "[--inputs T1,T2,T3,T4,T5,T6] [--output TYPE]\n");
     return 2;
 }
 
@@ -71,6 +73,7 @@ int main(int argc, char** argv)
     long tsRate = 20000000;
     std::optional<std::array<uint8_t, 9>> matrix; // else the demo device's
     std::vector<std::string> inputs;
+    std::optional<std::string> output;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -100,6 +103,8 @@ int main(int argc, char** argv)
             if (!EmulatorModules::ParseMatrix(value, *matrix)) return Usage();
         } else if (arg == "--inputs") {
             if (!ParseInputs(value, inputs)) return Usage();
+        } else if (arg == "--output") {
+            output = std::string(value) == "-" ? std::string() : std::string(value);
         } else {
             return Usage();
         }
@@ -121,6 +126,8 @@ int main(int argc, char** argv)
         if (inputs[i].empty()) modules.RemoveModule(1, slot);
         else modules.SetModule(1, slot, EmulatorModules::DemoModule(inputs[i], 10203, 20000, 30000 + slot));
     }
+    if (output && output->empty()) modules.RemoveModule(3, 1);
+    else if (output) modules.SetModule(3, 1, EmulatorModules::DemoModule(*output, 30002, 30000, 30021));
     modules.AttachTo(emulator);
     if (!tsFile.empty()) AttachStreamer(emulator, streamer);
     std::string error;

@@ -139,6 +139,23 @@ int main(int argc, char** argv)
             answers += '\x30';
             Seed(dual ? "answers-dual" : "answers", answers);
         }
+    } else if (target == "fuzz_qam_page") {
+        // Mode byte (bit 0 answers, bit 1 channel 2), then a page block or the answers.
+        for (int second = 0; second < 2; ++second) {
+            std::string block = Str("0102000a") + Str("00123456") + Ext(second ? 2 : 948) + Ext(0) + I32(1) +
+                                I32(6900) + I32(2) + I32(1) + I32(1) + I32(1) + I32(1) + I32(1) + I32(-1) + I32(1) +
+                                I32(0x30) + std::string(1, '\0');
+            Seed(second ? "block-2" : "block", std::string(1, static_cast<char>(second << 1)) + block);
+            std::string answers(1, static_cast<char>(1 | (second << 1)));
+            const std::vector<std::string> values{"1.0203", "2.0000", std::string("\x01\x02\x00\x0A", 4),
+                                                  std::string("\x00\x01\xE2\x40", 4),
+                                                  second ? std::string("\x00\x06", 2) : std::string("\x07\x68", 2),
+                                                  std::string(1, '\0'), "\x01", "\x1A\xF4", "\x02", "\x01", "\x01",
+                                                  "\x07", "\x30"};
+            for (const std::string& a : values) answers += static_cast<char>(a.size()) + a;
+            answers += '\x30';
+            Seed(second ? "answers-2" : "answers", answers);
+        }
     }
     std::printf("%s: %d seeds\n", target.c_str(), g_written);
     return 0;

@@ -127,6 +127,7 @@ struct Fixture : ::testing::Test {
         }
         RegisterStandInTiles(views);
         RegisterModuleTiles(views);
+        BeforeConnect();
         model = std::make_unique<TQZRemux>(dir + "/derozer.dat", &views);
         model->Transport->SetHost(emu.Address());
         model->Transport->SetPort(emu.Port());
@@ -143,6 +144,8 @@ struct Fixture : ::testing::Test {
         status.clear();
         emu.ClearRequests();
     }
+    // More of the device and the windows (the output slot, the base unit's own tile) before connecting.
+    virtual void BeforeConnect() {}
     // The module of a slot as Start puts it there: versions 1.0203 and 2.0000, serial 123455 + slot.
     static TEmulatedModule Module(const std::string& type, int slot)
     {
