@@ -46,18 +46,21 @@ int TextWidth(const std::string& s)
     return static_cast<int>(s.size()) * 6;
 }
 
-// Every language component alive (to drop references to one that goes away).
+// Every language component alive (to drop references to one that goes away). The list outlives every
+// component: components held by objects of static duration (the language data module) go away at exit,
+// possibly after a list of static duration would have, as when the display connection breaks and the
+// program ends through exit() with its windows still open.
 std::vector<TlcCustomLang*>& AllLangs()
 {
-    static std::vector<TlcCustomLang*> all;
-    return all;
+    static auto* all = new std::vector<TlcCustomLang*>;
+    return *all;
 }
 
-// Owners that already carry a language component (one per owner).
+// Owners that already carry a language component (one per owner); it outlives them as the list above.
 std::vector<ILcOwner*>& OwnersWithLang()
 {
-    static std::vector<ILcOwner*> owners;
-    return owners;
+    static auto* owners = new std::vector<ILcOwner*>;
+    return *owners;
 }
 
 std::string Fmt(const char* fmt, int a, int b = 0)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 #include "CoreHooks.h"
 #include "FakeOwner.h"
@@ -296,3 +298,19 @@ TEST(TestMode, Transformations)
 }
 
 } // namespace
+
+// A component held by an object of static duration that was made before the first component existed
+// goes away at exit after the program's own lists of components would have: ending the program then
+// (as exit() does when the display connection breaks) must not touch freed memory.
+TEST(LangComponentDeathTest, AComponentOfStaticDurationEndsCleanlyAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static fake::TOwner owner("TMainForm", "MainForm");
+            static std::unique_ptr<TlcLang> held;
+            held = std::make_unique<TlcLang>(&owner);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
