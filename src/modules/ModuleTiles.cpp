@@ -1,5 +1,7 @@
 #include "ModuleTiles.h"
 
+#include "ASI2_PropFrame.h"
+#include "ASI_PropFrame.h"
 #include "DVB2S_PropFrame.h"
 #include "DVBS_PropFrame.h"
 #include "DVBS2_PropFrame.h"
@@ -39,6 +41,8 @@ const std::map<std::string, TPageMaker>& PageMakers()
         {"DVB-2S", MakePage<TDVB2SPropFrame>},
         {"DVB-S2", MakePage<TDVBS2PropFrame>},
         {"DVB-T", MakeVersionedPage<TDVBTPropFrame>},
+        {"DVB-ASI", MakePage<TASIPropFrame>},
+        {"DVB-2ASI", MakePage<TASI2PropFrame>},
     };
     return kPages;
 }

@@ -104,8 +104,11 @@ const std::map<std::string, TTypeModel>& Models()
             {0x196, r(BE(38000000, 4))},    {0x193, rw(BE(38000000, 4))},
             {0x18D, r(Single(37998000.0f))},
         };
+        // ASI receiver: every lamp green, 188-byte packets, 5,000,000 bytes/s.
+        const TTypeModel asi = {{0x111, r(BE(0xD2004C4B40ull << 24, 8))}};
         return std::map<std::string, TTypeModel>{{"DVB-S", dvbs}, {"DVB-2S", dual}, {"DVB-S2", s2},
-                                                 {"DVB-T", t},    {"DVB-C", c},     {"DVB-IP", ip}};
+                                                 {"DVB-T", t},    {"DVB-C", c},     {"DVB-IP", ip},
+                                                 {"DVB-ASI", asi}, {"DVB-2ASI", asi}};
     }();
     return kModels;
 }

@@ -171,7 +171,8 @@ public:
     void btnResetClick();
     void ssTSSizeChange();
     void SampleProgress(int value);
-    void btnGetSampleClick();
+    // "TS laden": read the module, capture a sample from TargetAddress (or a debug file), analyse it.
+    virtual void btnGetSampleClick();
     bool CheckStreaming(bool fromFile);
     bool GetSample();
     int AnalyseTables();

@@ -233,11 +233,16 @@ bool TCommonModPropFrame::RunCommands(const ModPageCore::TCommandList& commands,
     return true;
 }
 
-void TCommonModPropFrame::TakeVersionsAndSerial()
+void TCommonModPropFrame::TakeVersions()
 {
     // A label shows a text up to its first zero byte.
     labSWVer->setText(QString::fromLatin1(CmdBlock->GetReplyData(0).c_str()));
     labHWVer->setText(QString::fromLatin1(CmdBlock->GetReplyData(1).c_str()));
+}
+
+void TCommonModPropFrame::TakeVersionsAndSerial()
+{
+    TakeVersions();
     SerialText = FormatSerialNumber(CmdBlock->GetReplyData(2));
     if (labSerNr) labSerNr->setText(QString::fromLatin1(SerialText.c_str()));
 }

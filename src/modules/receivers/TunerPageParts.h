@@ -25,8 +25,9 @@ TNMSAlarmLED* AddLampRow(QGroupBox* group, const QString& caption, const char* n
 void AddWideRow(QGroupBox* group, QWidget* widget);
 
 // Places the page's groups on its "Frontend" sheet: `top` side by side, `middle` (choices) side by side
-// below them, then the version box, the serial number group and the reset box in one row.
+// below them, then the version box, the serial number group (pages that show it) and the reset box in one
+// row.
 void ArrangeFrontend(TInputModPropFrame& page, std::initializer_list<QWidget*> top,
-                     std::initializer_list<QWidget*> middle);
+                     std::initializer_list<QWidget*> middle, bool withSerial = true);
 
 } // namespace TunerPageParts
