@@ -1,5 +1,7 @@
 #include "ModuleTiles.h"
 
+#include "ASI2_PropFrame.h"
+#include "ASI_PropFrame.h"
 #include "DVB2S_PropFrame.h"
 #include "DVBC_PropFrame.h"
 #include "DVBS_PropFrame.h"
@@ -44,6 +46,8 @@ const std::map<std::string, TPageMaker>& PageMakers()
         {"DVB-C", MakePage<TDVBCPropFrame>},
         {"QAM", MakePage<TQAMPropFrame>},
         {"QAM-2", MakePage<TQAMPropFrame>},
+        {"DVB-ASI", MakePage<TASIPropFrame>},
+        {"DVB-2ASI", MakePage<TASI2PropFrame>},
     };
     return kPages;
 }

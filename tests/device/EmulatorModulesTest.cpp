@@ -168,12 +168,13 @@ TEST(EmulatorModules, ReceiverTypesAnswerByTheirRegisterModels)
     EmulatorModules modules;
     modules.AttachTo(emu);
     const std::vector<std::string> types = EmulatorModules::ModelledTypes();
-    EXPECT_EQ(types,
-              (std::vector<std::string>{"DVB-2S", "DVB-C", "DVB-IP", "DVB-S", "DVB-S2", "DVB-T", "QAM", "QAM-2"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"DVB-2ASI", "DVB-2S", "DVB-ASI", "DVB-C", "DVB-IP", "DVB-S", "DVB-S2",
+                                               "DVB-T", "QAM", "QAM-2"}));
     // The six receivers in the input slots, the dual modulator in the output slot.
-    for (size_t i = 0; i < 6; ++i) {
+    const std::vector<std::string> tuners{"DVB-2S", "DVB-C", "DVB-IP", "DVB-S", "DVB-S2", "DVB-T"};
+    for (size_t i = 0; i < tuners.size(); ++i) {
         TEmulatedModule m;
-        m.Type = types[i];
+        m.Type = tuners[i];
         modules.SetModule(1, static_cast<int>(i) + 1, m);
     }
     TEmulatedModule modulator;
@@ -262,10 +263,25 @@ TEST(EmulatorModules, ReceiverTypesAnswerByTheirRegisterModels)
     modules.ClearFaults();
     modules.ClearRegisters();
     EXPECT_EQ(Results(emu, read(4, 0x181))[0].second, EmulatorModules::ModelValue("DVB-S", 0x181));
-    // A type without a model takes any register of the length table.
+    // The ASI receivers: register 0x111 read only (every lamp green, 188 bytes, 5,000,000 bytes/s), on the
+    // dual module per channel; no tuner registers.
     TEmulatedModule asi;
     asi.Type = "DVB-ASI";
-    modules.SetModule(1, 6, asi);
+    modules.SetModule(1, 5, asi);
+    asi.Type = "DVB-2ASI";
+    modules.SetModule(1, 4, asi);
+    const std::string green("\xD2\x00\x4C\x4B\x40\x00\x00\x00", 8);
+    EXPECT_EQ(Results(emu, read(5, 0x111) + write(5, 0x111, green) + read(5, 0x180) + read(4, 0x4111) +
+                               read(4, 0x8111)),
+              (std::vector<std::pair<uint8_t, std::string>>{{0xFF, green},
+                                                            {0x00, green},
+                                                            {0x00, std::string(4, '\0')},
+                                                            {0xFF, green},
+                                                            {0x00, std::string(8, '\0')}}));
+    // A type without a model takes any register of the length table.
+    TEmulatedModule other;
+    other.Type = "DVB-X";
+    modules.SetModule(1, 6, other);
     EXPECT_EQ(Results(emu, write(6, 0x18B, std::string("\x12\x34", 2)) + read(6, 0x18B))[1],
               (std::pair<uint8_t, std::string>{0xFF, std::string("\x12\x34", 2)}));
 }

@@ -114,9 +114,12 @@ const std::map<std::string, TTypeModel>& Models()
         };
         TTypeModel qam2 = qam;
         qam2[0x4400] = rw(BE(6, 2));
+        // ASI receiver: every lamp green, 188-byte packets, 5,000,000 bytes/s.
+        const TTypeModel asi = {{0x111, r(BE(0xD2004C4B40ull << 24, 8))}};
         return std::map<std::string, TTypeModel>{{"DVB-S", dvbs}, {"DVB-2S", dual}, {"DVB-S2", s2},
                                                  {"DVB-T", t},    {"DVB-C", c},     {"DVB-IP", ip},
-                                                 {"QAM", qam},    {"QAM-2", qam2}};
+                                                 {"QAM", qam},    {"QAM-2", qam2},  {"DVB-ASI", asi},
+                                                 {"DVB-2ASI", asi}};
     }();
     return kModels;
 }

@@ -6,7 +6,8 @@
 // and 0 for a missing module, an unknown register, a length that does not fit the register, or an
 // injected failure. After a reset the device stays silent for a boot time.
 //
-// The receiver types (DVB-S, DVB-2S, DVB-S2, DVB-T, DVB-C, DVB-IP) answer by a register model of their
+// The receiver types (DVB-S, DVB-2S, DVB-S2, DVB-T, DVB-C, DVB-IP) and the ASI types (DVB-ASI, DVB-2ASI,
+// whose receiver register 0x111 is read only) answer by a register model of their
 // type: only the type's registers (and the versions, serial number and status of every module) are
 // executed, a read-only register refuses a write and a write-only one a read, a fresh module holds
 // plausible values (tuned, locked, status 0x30), written values read back, and the status byte carries

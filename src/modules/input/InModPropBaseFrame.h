@@ -173,6 +173,7 @@ public:
     void btnResetClick();
     void ssTSSizeChange();
     void SampleProgress(int value);
+    // "TS laden": read the module, capture a sample from TargetAddress (or a debug file), analyse it.
     virtual void btnGetSampleClick();
     bool CheckStreaming(bool fromFile);
     bool GetSample();

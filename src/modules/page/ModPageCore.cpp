@@ -165,6 +165,12 @@ TBlockReader& TBlockReader::Bool(bool& value)
     return *this;
 }
 
+TBlockReader& TBlockReader::Byte(uint8_t& value)
+{
+    m_ok = m_ok && m_stream->ReadU8(value);
+    return *this;
+}
+
 TBlockReader& TBlockReader::Check(bool condition)
 {
     m_ok = m_ok && condition;
@@ -192,6 +198,12 @@ TBlockWriter& TBlockWriter::Ext(double value)
 TBlockWriter& TBlockWriter::Bool(bool value)
 {
     m_ok = m_ok && m_stream->WriteBool(value);
+    return *this;
+}
+
+TBlockWriter& TBlockWriter::Byte(uint8_t value)
+{
+    m_ok = m_ok && m_stream->WriteU8(value);
     return *this;
 }
 

@@ -108,6 +108,7 @@ public:
     // A 10-byte extended float; it must be finite.
     TBlockReader& Ext(double& value);
     TBlockReader& Bool(bool& value);
+    TBlockReader& Byte(uint8_t& value);
     // A condition on what was read (false fails the block).
     TBlockReader& Check(bool condition);
     bool Ok() const { return m_ok; }
@@ -125,6 +126,7 @@ public:
     TBlockWriter& Int(int32_t value);
     TBlockWriter& Ext(double value);
     TBlockWriter& Bool(bool value);
+    TBlockWriter& Byte(uint8_t value);
     bool Ok() const { return m_ok; }
 
 private:

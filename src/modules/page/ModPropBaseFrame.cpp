@@ -234,11 +234,16 @@ bool TCommonModPropFrame::RunCommands(const ModPageCore::TCommandList& commands,
     return true;
 }
 
-void TCommonModPropFrame::TakeVersionsAndSerial()
+void TCommonModPropFrame::TakeVersions()
 {
     // A label shows a text up to its first zero byte.
     labSWVer->setText(QString::fromLatin1(CmdBlock->GetReplyData(0).c_str()));
     labHWVer->setText(QString::fromLatin1(CmdBlock->GetReplyData(1).c_str()));
+}
+
+void TCommonModPropFrame::TakeVersionsAndSerial()
+{
+    TakeVersions();
     ShowSerial(FormatSerialNumber(CmdBlock->GetReplyData(2)));
 }
 

@@ -121,6 +121,8 @@ protected:
     // The answers every read begins with: software and hardware version texts and the serial number
     // (answers 0, 1 and 2), shown in labSWVer, labHWVer and labSerNr.
     void TakeVersionsAndSerial();
+    // The version texts alone (answers 0 and 1), for the pages that read no serial number.
+    void TakeVersions();
     // The status byte of a 0x010 answer into ModuleStatus (an empty answer keeps the previous status).
     void TakeStatus(const std::string& answer);
     // Fires OnFrontendStatus with the lamp state and the channel.

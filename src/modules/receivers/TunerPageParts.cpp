@@ -103,7 +103,7 @@ QString Latin1(const std::string& bytes) { return QString::fromLatin1(bytes.data
 std::string Bytes(const QString& text) { return text.toLatin1().toStdString(); }
 
 void ArrangeFrontend(TInputModPropFrame& page, std::initializer_list<QWidget*> top,
-                     std::initializer_list<QWidget*> middle)
+                     std::initializer_list<QWidget*> middle, bool withSerial)
 {
     auto* sheet = static_cast<QVBoxLayout*>(page.tsFrontend->layout());
     // The version and reset boxes of the bases move into the last row, beside the serial number.
@@ -111,7 +111,8 @@ void ArrangeFrontend(TInputModPropFrame& page, std::initializer_list<QWidget*> t
     sheet->removeWidget(page.gbReset);
     sheet->addLayout(Row(top));
     if (middle.size() > 0) sheet->addLayout(Row(middle));
-    sheet->addLayout(Row({page.gbSWHWVer, page.AddSerialGroup(page.tsFrontend), page.gbReset}));
+    if (withSerial) sheet->addLayout(Row({page.gbSWHWVer, page.AddSerialGroup(page.tsFrontend), page.gbReset}));
+    else sheet->addLayout(Row({page.gbSWHWVer, page.gbReset}));
 }
 
 } // namespace TunerPageParts

@@ -37,8 +37,9 @@ QString Latin1(const std::string& bytes);
 std::string Bytes(const QString& text);
 
 // Places the page's groups on its "Frontend" sheet: `top` side by side, `middle` (choices) side by side
-// below them, then the version box, the serial number group and the reset box in one row.
+// below them, then the version box, the serial number group (pages that show it) and the reset box in one
+// row.
 void ArrangeFrontend(TInputModPropFrame& page, std::initializer_list<QWidget*> top,
-                     std::initializer_list<QWidget*> middle);
+                     std::initializer_list<QWidget*> middle, bool withSerial = true);
 
 } // namespace TunerPageParts

@@ -156,6 +156,19 @@ int main(int argc, char** argv)
             answers += '\x30';
             Seed(second ? "answers-2" : "answers", answers);
         }
+    } else if (target == "fuzz_asi_page") {
+        // Mode byte (bit 0 dual, bit 1 channel 2, bit 2 answers), then a page block or the answers.
+        for (int dual = 0; dual < 2; ++dual) {
+            std::string block = std::string(1, '\xD2') + I32(0) + I32(5000000) + I32(0x30);
+            if (!dual) block += std::string(1, '\x01') + I32(1);
+            Seed(dual ? "block-dual" : "block", std::string(1, static_cast<char>(dual)) + block);
+            std::string answers(1, static_cast<char>(4 | dual | (dual << 1)));
+            for (const std::string& a : {std::string("1.0203"), std::string("2.0000"),
+                                         std::string("\xF2\x41\x4C\x4B\x40\x00\x00\x00", 8), std::string("\x31")})
+                answers += static_cast<char>(a.size()) + a;
+            answers += '\x30';
+            Seed(dual ? "answers-dual" : "answers", answers);
+        }
     }
     std::printf("%s: %d seeds\n", target.c_str(), g_written);
     return 0;
