@@ -3,6 +3,7 @@
 #include "NAVO_CoreLib.h"
 #include "Stream.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -103,6 +104,8 @@ bool FitsRegister(double value, size_t length)
     const double r = std::nearbyint(value);
     return r >= 0 && r <= std::ldexp(1.0, static_cast<int>(8 * length)) - 1;
 }
+
+bool FitsSingle(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }
 
 bool IsChoice(int32_t index, int items) { return index >= -1 && index < items; }
 

@@ -66,6 +66,8 @@ std::optional<std::string> WholeBytes(int64_t value, size_t length);
 
 // True when a rounded value fits `length` bytes unsigned (what a register can take).
 bool FitsRegister(double value, size_t length);
+// True for a value that an IEEE-754 single holds (the modules' measured values are singles).
+bool FitsSingle(double value);
 // True for a choice index of a control with `items` items, or -1 for no choice.
 bool IsChoice(int32_t index, int items);
 // True for a module status as a page keeps it: -1 (never read) or a byte.

@@ -5,6 +5,7 @@
 #include "NAVO_CoreLibGui.h"
 #include "Remux.h"
 #include "Stream.h"
+#include "VAV_Controls.h"
 #include "lcQtLang.h"
 
 #include <QApplication>
@@ -250,6 +251,19 @@ void TCommonModPropFrame::TakeStatus(const std::string& answer)
 void TCommonModPropFrame::ReportFrontend(int state)
 {
     if (OnFrontendStatus) OnFrontendStatus(state, Channel);
+}
+
+void TCommonModPropFrame::ShowFrontendLamp(TNMSAlarmLED* lamp, int state)
+{
+    SetAlarmLEDState(lamp, state);
+    ReportFrontend(state);
+}
+
+std::vector<std::string> TCommonModPropFrame::ReplyAnswers() const
+{
+    std::vector<std::string> answers;
+    for (int i = 0; i < static_cast<int>(CmdBlock->Replies.size()); ++i) answers.push_back(CmdBlock->GetReplyData(i));
+    return answers;
 }
 
 QGroupBox* TCommonModPropFrame::AddSerialGroup(QWidget* parent)

@@ -21,6 +21,7 @@ class QGroupBox;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+class TNMSAlarmLED;
 
 // The eleven message texts of the page base (German defaults until a page loads them).
 namespace ModPropTexts {
@@ -123,6 +124,10 @@ protected:
     void TakeStatus(const std::string& answer);
     // Fires OnFrontendStatus with the lamp state and the channel.
     void ReportFrontend(int state);
+    // A page's front-end lamp takes the state, and OnFrontendStatus reports it.
+    void ShowFrontendLamp(TNMSAlarmLED* lamp, int state);
+    // The data of every answer of the last transaction, in the order of the commands.
+    std::vector<std::string> ReplyAnswers() const;
     bool IsDualModule() const;
     // The base block (the two version texts), read whole before anything is applied.
     static bool ReadVersionTexts(TStream* stream, std::string& sw, std::string& hw);

@@ -3,7 +3,6 @@
 #include "Stream.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 using namespace ModPageCore;
@@ -14,9 +13,6 @@ namespace {
 constexpr uint16_t kRegFreq = 0x180, kRegSymbRate = 0x181, kRegSysModCode = 0x182, kRegBER = 0x183,
                    kRegLevel = 0x184, kRegSNR = 0x185, kRegModCod = 0x189, kRegPilot = 0x18A, kRegBitRate = 0x18D,
                    kRegStatus = 0x010;
-
-// A value that an IEEE-754 single holds (the module's measured values are singles).
-bool FitsSingle(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
 } // namespace
 
 const std::array<const char*, ModCodItems> ModCodTexts = {

@@ -7,10 +7,8 @@
 
 using namespace DVBS2PageCore;
 
-namespace {
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
-std::string Bytes(const QString& s) { return s.toLatin1().toStdString(); }
-} // namespace
+using TunerPageParts::Bytes;
+using TunerPageParts::Latin1;
 
 TDVBS2PropFrame::TDVBS2PropFrame(TQZRemux* remux, const std::string& moduleType, int kind, int slotIndex,
                                  int channel, bool autoFloat, bool appWindow)
@@ -65,19 +63,11 @@ void TDVBS2PropFrame::rgLOFreqClick()
     if (const auto offset = LOOffset(rgLOFreq->ItemIndex())) neInFreq->SetVerschiebung(*offset);
 }
 
-void TDVBS2PropFrame::ShowLamp(int state)
-{
-    SetAlarmLEDState(ledIICTS, state);
-    ReportFrontend(state);
-}
-
 bool TDVBS2PropFrame::ReadFromDevice()
 {
     if (!RunCommands(ReadCommands(), TAnswerLengths::ByPage)) return false;
     TakeVersionsAndSerial();
-    std::vector<std::string> answers;
-    for (int i = 0; i < static_cast<int>(CmdBlock->Replies.size()); ++i) answers.push_back(CmdBlock->GetReplyData(i));
-    const TReadValues v = DecodeRead(answers, ModuleStatus);
+    const TReadValues v = DecodeRead(ReplyAnswers(), ModuleStatus);
     if (v.InFreq) neInFreq->SetValue(*v.InFreq);
     if (v.SymbRate) neInSymbRate->SetValue(*v.SymbRate);
     if (v.SysModCode) rgSysModCode->SetItemIndex(*v.SysModCode);
@@ -87,7 +77,7 @@ bool TDVBS2PropFrame::ReadFromDevice()
     if (v.SNR) neSNR->SetValue(*v.SNR);
     if (v.Pilot) rgPilot->SetItemIndex(*v.Pilot);
     ModuleStatus = v.ModuleStatus;
-    ShowLamp(v.Lamp);
+    ShowFrontendLamp(ledIICTS, v.Lamp);
     return true;
 }
 
@@ -140,6 +130,6 @@ bool TDVBS2PropFrame::LoadFromStream(TStream* stream)
             rgLOFreq->SetItemIndex(b.LOChoice);
             rgLOFreqClick();
             ModuleStatus = b.ModuleStatus;
-            ShowLamp(ModPageCore::FrontendStateOf(ModuleStatus));
+            ShowFrontendLamp(ledIICTS, ModPageCore::FrontendStateOf(ModuleStatus));
         });
 }

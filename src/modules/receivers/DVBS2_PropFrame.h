@@ -41,7 +41,4 @@ public:
     bool SaveToStream(TStream* stream) override;
     // The display offset of the frequency by the LO choice (the value stays).
     void rgLOFreqClick();
-
-private:
-    void ShowLamp(int state);
 };

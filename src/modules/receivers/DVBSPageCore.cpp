@@ -3,7 +3,6 @@
 #include "ModuleCmds.h"
 #include "Stream.h"
 
-#include <cfloat>
 #include <cmath>
 
 using namespace ModPageCore;
@@ -14,9 +13,6 @@ namespace {
 // Register codes of the tuner.
 constexpr uint16_t kRegFreq = 0x180, kRegSymbRate = 0x181, kRegFEC = 0x182, kRegBER = 0x183, kRegLevel = 0x184,
                    kRegSNR = 0x185, kRegBitRate = 0x18D, kRegStatus = 0x010;
-
-// A value that an IEEE-754 single holds (the module's measured values are singles).
-bool FitsSingle(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
 } // namespace
 
 const char* const NoCodeRate = "- / -";

@@ -7,10 +7,8 @@
 
 using namespace DVBSPageCore;
 
-namespace {
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
-std::string Bytes(const QString& s) { return s.toLatin1().toStdString(); }
-} // namespace
+using TunerPageParts::Bytes;
+using TunerPageParts::Latin1;
 
 TDVBSPropFrame::TDVBSPropFrame(TQZRemux* remux, const std::string& moduleType, int kind, int slotIndex, int channel,
                                bool autoFloat, bool appWindow)
@@ -60,19 +58,11 @@ void TDVBSPropFrame::rgLOFreqClick()
     if (const auto offset = LOOffset(rgLOFreq->ItemIndex())) neInFreq->SetVerschiebung(*offset);
 }
 
-void TDVBSPropFrame::ShowLamp(int state)
-{
-    SetAlarmLEDState(ledIICTS, state);
-    ReportFrontend(state);
-}
-
 bool TDVBSPropFrame::ReadFromDevice()
 {
     if (!RunCommands(ReadCommands(Dual, Channel), TAnswerLengths::ByPage)) return false;
     TakeVersionsAndSerial();
-    std::vector<std::string> answers;
-    for (int i = 0; i < static_cast<int>(CmdBlock->Replies.size()); ++i) answers.push_back(CmdBlock->GetReplyData(i));
-    const TReadValues v = DecodeRead(answers, Dual, Channel, ModuleStatus);
+    const TReadValues v = DecodeRead(ReplyAnswers(), Dual, Channel, ModuleStatus);
     if (v.InFreq) neInFreq->SetValue(*v.InFreq);
     if (v.SymbRate) neInSymbRate->SetValue(*v.SymbRate);
     if (v.FEC) neFEC->SetText(Latin1(*v.FEC));
@@ -81,7 +71,7 @@ bool TDVBSPropFrame::ReadFromDevice()
     if (v.BitRate && neBitRate) neBitRate->SetValue(*v.BitRate);
     if (v.SNR) neSNR->SetValue(*v.SNR);
     ModuleStatus = v.ModuleStatus;
-    ShowLamp(v.Lamp);
+    ShowFrontendLamp(ledIICTS, v.Lamp);
     return true;
 }
 
@@ -131,6 +121,6 @@ bool TDVBSPropFrame::LoadFromStream(TStream* stream)
             rgLOFreq->SetItemIndex(b.LOChoice);
             rgLOFreqClick();
             ModuleStatus = b.ModuleStatus;
-            ShowLamp(LampOf(ModuleStatus, Dual, Channel));
+            ShowFrontendLamp(ledIICTS, LampOf(ModuleStatus, Dual, Channel));
         });
 }

@@ -44,7 +44,4 @@ protected:
     TDVBSPropFrame(TQZRemux* remux, const std::string& moduleType, int kind, int slotIndex, int channel,
                    bool autoFloat, bool appWindow, bool dual, const char* className);
     const bool Dual;
-
-private:
-    void ShowLamp(int state);
 };

@@ -3,7 +3,6 @@
 #include "Stream.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 using namespace ModPageCore;
@@ -13,8 +12,6 @@ namespace DVBTPageCore {
 namespace {
 constexpr uint16_t kRegFreq = 0x180, kRegFEC = 0x182, kRegBER = 0x183, kRegSNR = 0x185, kRegOffset = 0x189,
                    kRegBandWidth = 0x18A, kRegTPS = 0x18B, kRegAtt = 0x18C, kRegBitRate = 0x18D, kRegStatus = 0x010;
-
-bool FitsSingle(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
 
 // An item index, or -1 when it names no item.
 int ItemOrNone(int index, int items) { return index >= 0 && index < items ? index : -1; }

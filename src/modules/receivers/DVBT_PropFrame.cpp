@@ -8,10 +8,10 @@
 
 using namespace DVBTPageCore;
 
-namespace {
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
-std::string Bytes(const QString& s) { return s.toLatin1().toStdString(); }
+using TunerPageParts::Bytes;
+using TunerPageParts::Latin1;
 
+namespace {
 TNMSRadioGroup* NewChoice(QWidget* parent, const char* name, const QString& title, const QStringList& items,
                           int columns)
 {
@@ -83,12 +83,6 @@ void TDVBTPropFrame::SetHWVersion(const std::string& text)
     rgInputAtt->Set_Active(on);
 }
 
-void TDVBTPropFrame::ShowLamp(int state)
-{
-    SetAlarmLEDState(ledIICTS, state);
-    ReportFrontend(state);
-}
-
 void TDVBTPropFrame::ShowTPS(const TTPS& t)
 {
     SetAlarmLEDState(ledTPS, t.Lamp);
@@ -105,9 +99,7 @@ bool TDVBTPropFrame::ReadFromDevice()
     if (!RunCommands(ReadCommands(), TAnswerLengths::ByPage)) return false;
     TakeVersionsAndSerial();
     SetHWVersion(Bytes(labHWVer->text()));
-    std::vector<std::string> answers;
-    for (int i = 0; i < static_cast<int>(CmdBlock->Replies.size()); ++i) answers.push_back(CmdBlock->GetReplyData(i));
-    const TReadValues v = DecodeRead(answers, ModuleStatus);
+    const TReadValues v = DecodeRead(ReplyAnswers(), ModuleStatus);
     if (v.InFreq) neInFreq->SetValue(*v.InFreq);
     if (v.FEC) neFEC->SetText(Latin1(*v.FEC));
     if (v.BER) neBER->SetValue(*v.BER);
@@ -118,7 +110,7 @@ bool TDVBTPropFrame::ReadFromDevice()
     if (v.TPS) ShowTPS(*v.TPS);
     if (v.InputAtt) rgInputAtt->SetItemIndex(*v.InputAtt);
     ModuleStatus = v.ModuleStatus;
-    ShowLamp(v.Lamp);
+    ShowFrontendLamp(ledIICTS, v.Lamp);
     return true;
 }
 
@@ -183,6 +175,6 @@ bool TDVBTPropFrame::LoadFromStream(TStream* stream)
             rgGuardInt->SetItemIndex(b.GuardInt);
             rgMode->SetItemIndex(b.Mode);
             ModuleStatus = b.ModuleStatus;
-            ShowLamp(ModPageCore::FrontendStateOf(ModuleStatus));
+            ShowFrontendLamp(ledIICTS, ModPageCore::FrontendStateOf(ModuleStatus));
         });
 }

@@ -55,6 +55,5 @@ public:
     bool SaveToStream(TStream* stream) override;
 
 private:
-    void ShowLamp(int state);
     void ShowTPS(const DVBTPageCore::TTPS& tps);
 };

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <string>
 
 class QGroupBox;
 class QWidget;
@@ -12,13 +13,22 @@ class TInputModPropFrame;
 class TNMSAlarmLED;
 class TNMSEdit;
 class TNMSNumEdit;
+class TNumEdit;
 
 namespace TunerPageParts {
 
+// Module texts are 8-bit characters: the text of their bytes, and the bytes of a shown text.
+QString Latin1(const std::string& bytes);
+std::string Bytes(const QString& text);
+
 // A group box whose rows are a caption and a control.
 QGroupBox* NewGroup(const QString& title, const char* name, QWidget* parent);
+// A row of any control; the caption label is named after the control ("<name>Label").
+void AddRow(QGroupBox* group, const QString& caption, const char* name, QWidget* control);
 // A number edit row; readOnly rows show measured values.
 TNMSNumEdit* AddNumRow(QGroupBox* group, const QString& caption, const char* name, int decimals, bool readOnly);
+// A read-only number edit that is no parameter control (a measured value without changed mark).
+TNumEdit* AddMeasuredRow(QGroupBox* group, const QString& caption, const char* name, int decimals);
 TNMSEdit* AddTextRow(QGroupBox* group, const QString& caption, const char* name);
 TNMSAlarmLED* AddLampRow(QGroupBox* group, const QString& caption, const char* name);
 // A widget across both columns of the group (a choice under the rows).

@@ -22,17 +22,9 @@
 #include <limits>
 
 using receiverfx::Bytes;
+using receiverfx::Marked;
 
 namespace {
-
-std::vector<std::string> Marked(TCommonModPropFrame* page)
-{
-    std::vector<std::string> names;
-    for (QWidget* w : page->BFPageControl->findChildren<QWidget*>())
-        if (auto* p = dynamic_cast<INMSParamControl*>(w); p && p->Get_IsChanged())
-            names.push_back(w->objectName().toStdString());
-    return names;
-}
 
 // What the page shows, field by field.
 std::vector<std::string> Shown(TDVBS2PropFrame* p)
@@ -69,11 +61,6 @@ struct DVBS2Page : receiverfx::Fixture {
         TEmulatedModule m = Module("DVB-S2", 2);
         m.Unlocked[0] = true;
         modules.SetModule(1, 2, m);
-    }
-    static void Type(QLineEdit* edit, const QString& text)
-    {
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
     }
     // Clicks item `i` of a choice as the operator does.
     static void Choose(TRadioGroup* group, int i) { group->Buttons()->button(i)->click(); }

@@ -21,18 +21,9 @@
 #include <limits>
 
 using receiverfx::Bytes;
+using receiverfx::Marked;
 
 namespace {
-
-// The parameter controls of a page that carry a changed mark, by name.
-std::vector<std::string> Marked(TCommonModPropFrame* page)
-{
-    std::vector<std::string> names;
-    for (QWidget* w : page->BFPageControl->findChildren<QWidget*>())
-        if (auto* p = dynamic_cast<INMSParamControl*>(w); p && p->Get_IsChanged())
-            names.push_back(w->objectName().toStdString());
-    return names;
-}
 
 // What a page shows, field by field (for "unchanged" checks).
 std::vector<std::string> Shown(TDVBSPropFrame* p)
@@ -74,12 +65,6 @@ struct DVBSPages : receiverfx::Fixture {
         TEmulatedModule m = Module(slot == 3 ? "DVB-S" : "DVB-2S", slot);
         m.Unlocked[static_cast<size_t>(channel - 1)] = true;
         modules.SetModule(1, slot, m);
-    }
-    // Types a text into an edit as the operator does (the old text selected).
-    static void Type(QLineEdit* edit, const QString& text)
-    {
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
     }
 };
 

@@ -23,17 +23,9 @@
 #include <limits>
 
 using receiverfx::Bytes;
+using receiverfx::Marked;
 
 namespace {
-
-std::vector<std::string> Marked(TCommonModPropFrame* page)
-{
-    std::vector<std::string> names;
-    for (QWidget* w : page->BFPageControl->findChildren<QWidget*>())
-        if (auto* p = dynamic_cast<INMSParamControl*>(w); p && p->Get_IsChanged())
-            names.push_back(w->objectName().toStdString());
-    return names;
-}
 
 // What the page shows: the edits, then the choices (item indexes) and lamps.
 std::vector<std::string> Shown(TDVBTPropFrame* p)
@@ -82,11 +74,6 @@ struct DVBTPage : receiverfx::Fixture {
         m.HardwareText = hardware;
         m.Unlocked[0] = unlocked;
         modules.SetModule(1, 5, m);
-    }
-    static void Type(QLineEdit* edit, const QString& text)
-    {
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
     }
     static void Choose(TRadioGroup* group, int i) { group->Buttons()->button(i)->click(); }
 };

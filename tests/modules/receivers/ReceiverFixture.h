@@ -13,8 +13,11 @@
 #include "Remux.h"
 #include "RemuxProtocol.h"
 #include "TestSupport.h"
+#include "VAV_Controls.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -46,6 +49,16 @@ inline std::string Hex(const std::string& bytes)
         r += digits[c & 15];
     }
     return r;
+}
+
+// The parameter controls of a page that carry a changed mark, by name.
+inline std::vector<std::string> Marked(TCommonModPropFrame* page)
+{
+    std::vector<std::string> names;
+    for (QWidget* w : page->BFPageControl->findChildren<QWidget*>())
+        if (auto* p = dynamic_cast<INMSParamControl*>(w); p && p->Get_IsChanged())
+            names.push_back(w->objectName().toStdString());
+    return names;
 }
 
 struct Fixture : ::testing::Test {
@@ -95,6 +108,12 @@ struct Fixture : ::testing::Test {
         emu.Stop();
         CoreHooks::ResetHooks();
         if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+    // Types into an edit as the operator does, replacing its text.
+    static void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
     }
     template <class TPage>
     TPage* Page(int slotIndex, int channel = 1)
