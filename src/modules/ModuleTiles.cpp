@@ -1,6 +1,7 @@
 #include "ModuleTiles.h"
 
 #include "DVB2S_PropFrame.h"
+#include "DVBIP_PropFrame.h"
 #include "DVBS_PropFrame.h"
 #include "DVBS2_PropFrame.h"
 #include "DVBT_PropFrame.h"
@@ -39,6 +40,7 @@ const std::map<std::string, TPageMaker>& PageMakers()
         {"DVB-2S", MakePage<TDVB2SPropFrame>},
         {"DVB-S2", MakePage<TDVBS2PropFrame>},
         {"DVB-T", MakeVersionedPage<TDVBTPropFrame>},
+        {"DVB-IP", MakePage<TDVBIPPropFrame>},
     };
     return kPages;
 }
