@@ -375,6 +375,9 @@ TEST_F(DVBIPPage, TheBlockLoadsIntoAFreshPageAndDamagedOnesAreRefused)
 
 TEST_F(DVBIPPage, AConfigurationWithADamagedPageBlockChangesNothing)
 {
+    // A module that is not locked: the new tile's lamp shows the loaded status.
+    FreshModule(true);
+    ASSERT_TRUE(P()->BFbtnLoadClick());
     TMemoryStream body;
     ASSERT_TRUE(model->SaveToStream(&body));
     TMemoryStream pageBlock;
@@ -398,6 +401,8 @@ TEST_F(DVBIPPage, AConfigurationWithADamagedPageBlockChangesNothing)
     std::vector<std::string> loaded = before;
     loaded[8] = "0"; // the output bit rate is not part of the block
     EXPECT_EQ(Shown(P()), loaded);
+    EXPECT_EQ(Shown(P())[10], "lamp 6");
+    EXPECT_EQ(Tile()->ledFE1Status->State(), 6);
     EXPECT_TRUE(Marked(P()).empty());
 }
 
