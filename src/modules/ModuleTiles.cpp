@@ -4,6 +4,7 @@
 #include "ASI_PropFrame.h"
 #include "DVB2S_PropFrame.h"
 #include "DVBC_PropFrame.h"
+#include "DVBIP_PropFrame.h"
 #include "DVBS_PropFrame.h"
 #include "DVBS2_PropFrame.h"
 #include "DVBT_PropFrame.h"
@@ -48,6 +49,7 @@ const std::map<std::string, TPageMaker>& PageMakers()
         {"QAM-2", MakePage<TQAMPropFrame>},
         {"DVB-ASI", MakePage<TASIPropFrame>},
         {"DVB-2ASI", MakePage<TASI2PropFrame>},
+        {"DVB-IP", MakePage<TDVBIPPropFrame>},
     };
     return kPages;
 }

@@ -24,7 +24,7 @@ namespace {
 // The windows whose language component shows message boxes (every frame can show the ground's own).
 const std::vector<std::string> kBoxWindows = {
     "TMainForm",   "TSettingsForm", "TScanNetForm",    "TIPChangeForm",          "TIPAssignForm",
-    "TTSConvertForm", "TChListForm", "TQZPropFrame", "TTableEditFrame", "TGenericInputPropFrame",
+    "TTSConvertForm", "TChListForm", "TQZPropFrame", "TTableEditFrame", "TDVBS2PropFrame",
     "TDVBS2Frame", "TLangDataModule",
 };
 

@@ -33,17 +33,6 @@ QLabel* AddRow(QGroupBox* group, int row, const QString& caption, const char* la
     return label;
 }
 
-TNMSRadioGroup* NewChoice(QWidget* parent, const char* name, const QString& title, const QStringList& items,
-                          int columns)
-{
-    auto* g = new TNMSRadioGroup(parent);
-    g->setObjectName(name);
-    g->setTitle(title);
-    g->SetColumns(columns);
-    g->SetItems(items);
-    return g;
-}
-
 void Show(QWidget* w, bool on)
 {
     w->setVisible(on);

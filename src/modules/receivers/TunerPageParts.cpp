@@ -1,6 +1,7 @@
 #include "TunerPageParts.h"
 
 #include "InModPropBaseFrame.h"
+#include "NumEdit.h"
 #include "VAV_Controls.h"
 
 #include <QGridLayout>
@@ -17,6 +18,16 @@ constexpr int kEditWidth = 110;
 
 QGridLayout* Grid(QGroupBox* group) { return static_cast<QGridLayout*>(group->layout()); }
 
+QHBoxLayout* Row(std::initializer_list<QWidget*> widgets)
+{
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : widgets) row->addWidget(w, 0, Qt::AlignTop);
+    row->addStretch(1);
+    return row;
+}
+
+} // namespace
+
 void AddRow(QGroupBox* group, const QString& caption, const char* name, QWidget* control)
 {
     QGridLayout* grid = Grid(group);
@@ -27,16 +38,6 @@ void AddRow(QGroupBox* group, const QString& caption, const char* name, QWidget*
     grid->addWidget(label, row, 0);
     grid->addWidget(control, row, 1, Qt::AlignLeft);
 }
-
-QHBoxLayout* Row(std::initializer_list<QWidget*> widgets)
-{
-    auto* row = new QHBoxLayout;
-    for (QWidget* w : widgets) row->addWidget(w, 0, Qt::AlignTop);
-    row->addStretch(1);
-    return row;
-}
-
-} // namespace
 
 QGroupBox* NewGroup(const QString& title, const char* name, QWidget* parent)
 {
@@ -53,6 +54,16 @@ TNMSNumEdit* AddNumRow(QGroupBox* group, const QString& caption, const char* nam
     auto* edit = new TNMSNumEdit(group);
     edit->SetDecimals(decimals);
     edit->setReadOnly(readOnly);
+    edit->setFixedWidth(kEditWidth);
+    AddRow(group, caption, name, edit);
+    return edit;
+}
+
+TNumEdit* AddMeasuredRow(QGroupBox* group, const QString& caption, const char* name, int decimals)
+{
+    auto* edit = new TNumEdit(group);
+    edit->SetDecimals(decimals);
+    edit->setReadOnly(true);
     edit->setFixedWidth(kEditWidth);
     AddRow(group, caption, name, edit);
     return edit;

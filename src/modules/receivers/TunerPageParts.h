@@ -14,12 +14,17 @@ class TInputModPropFrame;
 class TNMSAlarmLED;
 class TNMSEdit;
 class TNMSNumEdit;
+class TNumEdit;
 class TNMSRadioGroup;
 
 namespace TunerPageParts {
 
 // A group box whose rows are a caption and a control.
 QGroupBox* NewGroup(const QString& title, const char* name, QWidget* parent);
+// A row of any control; the caption label is named after the control ("<name>Label").
+void AddRow(QGroupBox* group, const QString& caption, const char* name, QWidget* control);
+// A read-only number edit that is no parameter control (a measured value without changed mark).
+TNumEdit* AddMeasuredRow(QGroupBox* group, const QString& caption, const char* name, int decimals);
 // A number edit row; readOnly rows show measured values.
 TNMSNumEdit* AddNumRow(QGroupBox* group, const QString& caption, const char* name, int decimals, bool readOnly);
 TNMSEdit* AddTextRow(QGroupBox* group, const QString& caption, const char* name);
