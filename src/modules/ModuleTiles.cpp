@@ -1,5 +1,6 @@
 #include "ModuleTiles.h"
 
+#include "CI_Frame.h"
 #include "DVB2S_PropFrame.h"
 #include "DVBS_PropFrame.h"
 #include "DVBS2_PropFrame.h"
@@ -95,4 +96,5 @@ void RegisterModuleTiles(TDeviceViewFactory& factory)
         factory.RegisterModuleFrame(t.Type, [&t](const TModFrameArgs& a) -> std::unique_ptr<ICommonModFrame> {
             return std::make_unique<TTypedModFrame>(a, t);
         });
+    RegisterCITile(factory);
 }
