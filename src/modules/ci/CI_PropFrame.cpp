@@ -6,6 +6,7 @@
 #include "Stream.h"
 #include "VAV_Controls.h"
 #include "VTEditors.h"
+#include "lcQtLang.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -69,12 +70,14 @@ QIcon Image(int index)
     }
 }
 
-QTreeWidget* NewTree(const char* name, const QStringList& columns)
+// A flat tree; the columns in `fitted` take the width of their contents.
+QTreeWidget* NewTree(const char* name, const QStringList& columns, std::initializer_list<int> fitted)
 {
     auto* t = new QTreeWidget;
     t->setObjectName(name);
     t->setRootIsDecorated(false);
     t->setHeaderLabels(columns);
+    for (int c : fitted) t->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setUniformRowHeights(true);
     return t;
@@ -168,17 +171,17 @@ TCIPropFrame::TCIPropFrame(TQZRemux* remux, const std::string& moduleType, int k
     boxes->setColumnStretch(2, 1);
     fe->addLayout(boxes);
 
-    vtServices = NewTree("vtServices", {"Decode", "PID", "Service Name"});
+    vtServices = NewTree("vtServices", {"Decode", "PID", "Service Name"}, {0, 1});
     fe->addWidget(vtServices, 3);
     auto* lower = new QHBoxLayout;
     auto* statusColumn = new QVBoxLayout;
-    vtStatus = NewTree("vtStatus", {"PID", "Decodierung OK", "Watchdog Events"});
+    vtStatus = NewTree("vtStatus", {"PID", "Decodierung OK", "Watchdog Events"}, {0, 1});
     statusColumn->addWidget(vtStatus, 1);
     btnRefreshCounters = new QPushButton("&Update");
     btnRefreshCounters->setObjectName("btnRefreshCounters");
     statusColumn->addWidget(btnRefreshCounters, 0, Qt::AlignRight);
     lower->addLayout(statusColumn, 3);
-    vtCASysIDs = NewTree("vtCASysIDs", {"CA SysIDs", "", "", ""});
+    vtCASysIDs = NewTree("vtCASysIDs", {"CA SysIDs", "", "", ""}, {0, 1, 2});
     lower->addWidget(vtCASysIDs, 2);
     fe->addLayout(lower, 2);
     fe->setAlignment(Qt::Alignment());
@@ -193,7 +196,7 @@ TCIPropFrame::TCIPropFrame(TQZRemux* remux, const std::string& moduleType, int k
     rgFiltering->SetItems({"Alle PIDs", "Nur Elementary Streams der Liste"});
     rgFiltering->SetItemIndex(0);
     ext->addWidget(rgFiltering);
-    vtPIDFilter = NewTree("vtPIDFilter", {"Nr", "PID", "Nr", "PID"});
+    vtPIDFilter = NewTree("vtPIDFilter", {"Nr", "PID", "Nr", "PID"}, {0, 2});
     vtPIDFilter->setSelectionBehavior(QAbstractItemView::SelectItems);
     vtPIDFilter->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::SelectedClicked);
@@ -218,6 +221,8 @@ TCIPropFrame::TCIPropFrame(TQZRemux* remux, const std::string& moduleType, int k
                     vtPIDFilter->clearSelection();
             });
 
+    // The CAM name and the serial number are the module's data, never texts of the language.
+    for (const char* data : {"labCAMName", "labSerNr"}) lcLang().Lang().DoNotTranslate.push_back(data);
     LoadedControls(BFPageControl);
     BFbtnSave->setEnabled(false);
     SetOriginalSize();
