@@ -2,6 +2,7 @@
 
 #include "ASI2_PropFrame.h"
 #include "ASI_PropFrame.h"
+#include "CI_Frame.h"
 #include "DVB2S_PropFrame.h"
 #include "DVBC_PropFrame.h"
 #include "DVBIP_PropFrame.h"
@@ -106,4 +107,5 @@ void RegisterModuleTiles(TDeviceViewFactory& factory)
         factory.RegisterModuleFrame(t.Type, [&t](const TModFrameArgs& a) -> std::unique_ptr<ICommonModFrame> {
             return std::make_unique<TTypedModFrame>(a, t);
         });
+    RegisterCITile(factory);
 }

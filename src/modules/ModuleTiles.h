@@ -26,5 +26,6 @@ public:
     const TModuleTileType& Type;
 };
 
-// Registers the twelve type tiles (replacing stand-ins of the same type strings).
+// Registers the twelve type tiles and the common-interface tile (replacing stand-ins of the same type
+// strings).
 void RegisterModuleTiles(TDeviceViewFactory& factory);

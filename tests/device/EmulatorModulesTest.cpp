@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <spawn.h>
@@ -169,7 +170,7 @@ TEST(EmulatorModules, ReceiverTypesAnswerByTheirRegisterModels)
     modules.AttachTo(emu);
     const std::vector<std::string> types = EmulatorModules::ModelledTypes();
     EXPECT_EQ(types, (std::vector<std::string>{"DVB-2ASI", "DVB-2S", "DVB-ASI", "DVB-C", "DVB-IP", "DVB-S", "DVB-S2",
-                                               "DVB-T", "QAM", "QAM-2"}));
+                                               "DVB-T", "QAM", "QAM-2", "QZ_CI"}));
     // The six receivers in the input slots, the dual modulator in the output slot.
     const std::vector<std::string> tuners{"DVB-2S", "DVB-C", "DVB-IP", "DVB-S", "DVB-S2", "DVB-T"};
     for (size_t i = 0; i < tuners.size(); ++i) {

@@ -116,10 +116,21 @@ const std::map<std::string, TTypeModel>& Models()
         qam2[0x4400] = rw(BE(6, 2));
         // ASI receiver: every lamp green, 188-byte packets, 5,000,000 bytes/s.
         const TTypeModel asi = {{0x111, r(BE(0xD2004C4B40ull << 24, 8))}};
+        // Common interface: a CAM with its service list (then 16 zero bytes up to entry 256), two services
+        // ticked, four CA system ids, a PID filter of two PIDs; 0x1A00 is computed from 0x1600 (CIStatus).
+        TTypeModel ci = {{0x1700, r(Fixed("AlphaCrypt Classic", 24))}, {0x1A00, r(std::string(24, '\0'))},
+                         {0x110, w(std::string())}};
+        for (int n = 0; n < 256; ++n) ci[0x1500 + n] = r(EmulatorModules::CIServiceEntry(n));
+        ci[0x1600] = rw(BE(EmulatorModules::CIServiceId(0), 2) + BE(EmulatorModules::CIServiceId(3), 2) +
+                        std::string(20, '\0'));
+        ci[0x1800] = r(BE(0x0100, 2) + BE(0x0500, 2) + BE(0x0B00, 2) + BE(0x1702, 2) + std::string(16, '\0'));
+        for (int i = 1; i < 4; ++i) ci[0x1800 + i] = r(std::string(24, '\0'));
+        ci[0x1900] = rw(BE(0x0200, 2) + BE(0x0280, 2) + std::string(20, '\0'));
+        for (int i = 1; i < 4; ++i) ci[0x1900 + i] = rw(std::string(24, '\0'));
         return std::map<std::string, TTypeModel>{{"DVB-S", dvbs}, {"DVB-2S", dual}, {"DVB-S2", s2},
                                                  {"DVB-T", t},    {"DVB-C", c},     {"DVB-IP", ip},
                                                  {"QAM", qam},    {"QAM-2", qam2},  {"DVB-ASI", asi},
-                                                 {"DVB-2ASI", asi}};
+                                                 {"DVB-2ASI", asi}, {"QZ_CI", ci}};
     }();
     return kModels;
 }
@@ -235,6 +246,12 @@ struct EmulatorModules::TState {
         case 16: // module commands (reset)
             return 0xFF;
         case 2:
+            // The CAM module's reset forgets what it was given.
+            if (m.Type == "QZ_CI" && reg == 0x110) {
+                for (auto r = Regs.begin(); r != Regs.end();)
+                    r = std::get<0>(r->first) == bus && std::get<1>(r->first) == slot ? Regs.erase(r) : std::next(r);
+                return 0xFF;
+            }
             Regs[key] = data;
             // The DVB-S2 module reports the code it was given as its table's item.
             if (m.Type == "DVB-S2" && reg == 0x189) {
@@ -246,6 +263,9 @@ struct EmulatorModules::TState {
             auto it = Regs.find(key);
             if (it != Regs.end()) {
                 data = Fixed(it->second, len);
+            } else if (m.Type == "QZ_CI" && reg == 0x1A00) {
+                const auto ids = Regs.find(TRegKey{bus, slot, channel, 0x1600});
+                data = EmulatorModules::CIStatus(ids != Regs.end() ? ids->second : ModelOf(m.Type)->at(0x1600).Value);
             } else if (own) {
                 data = Fixed(own->Value, len);
             } else if (reg == 0x000) {
@@ -497,6 +517,37 @@ int EmulatorModules::ResetCount() const
 {
     std::lock_guard lock(m_state->Mutex);
     return m_state->Resets;
+}
+
+namespace {
+const char* const kCINames[] = {"Das Erste HD", "ZDF HD", "Sky Cinema", "Sky Atlantic", "Eurosport 2",
+                                "Disney", "Radio Bremen", "Klassik Radio", "MTV Hits", "Nat Geo",
+                                "Sky Sport 1", "Sky Sport 2", "Jazz FM", "Sky Krimi", "Info Kanal",
+                                "Heimatkanal", "Spiegel TV", "Classica", "Goldstar TV", "Sky News"};
+constexpr int kCIServices = 20;
+} // namespace
+
+uint16_t EmulatorModules::CIServiceId(int n) { return static_cast<uint16_t>(0x2EE0 + 3 * n); }
+
+std::string EmulatorModules::CIServiceEntry(int n)
+{
+    if (n < 0 || n >= kCIServices) return std::string(16, '\0');
+    std::string e = BE(CIServiceId(n), 2) + Fixed(kCINames[n], 12);
+    e += static_cast<char>(n % 3 == 1 ? 0 : 1);                          // CA flag
+    e += static_cast<char>(n == 6 || n == 7 || n == 12 ? 2 : n == 14 ? 0x0C : 1); // service type
+    return e;
+}
+
+std::string EmulatorModules::CIStatus(const std::string& ids)
+{
+    std::string r(24, '\0');
+    for (size_t k = 0; k < 12 && 2 * k + 1 < ids.size(); ++k) {
+        const auto id = static_cast<uint16_t>((static_cast<uint8_t>(ids[2 * k]) << 8) | static_cast<uint8_t>(ids[2 * k + 1]));
+        if (id == 0) continue;
+        r[2 * k] = static_cast<char>(id % 5 == 0 ? 3 : 0);
+        r[2 * k + 1] = static_cast<char>(id % 7);
+    }
+    return r;
 }
 
 TEmulatedModule EmulatorModules::DemoModule(const std::string& type, uint16_t sw, uint16_t hw, uint32_t serial)

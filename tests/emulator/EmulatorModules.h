@@ -6,8 +6,9 @@
 // and 0 for a missing module, an unknown register, a length that does not fit the register, or an
 // injected failure. After a reset the device stays silent for a boot time.
 //
-// The receiver types (DVB-S, DVB-2S, DVB-S2, DVB-T, DVB-C, DVB-IP) and the ASI types (DVB-ASI, DVB-2ASI,
-// whose receiver register 0x111 is read only) answer by a register model of their
+// The receiver types (DVB-S, DVB-2S, DVB-S2, DVB-T, DVB-C, DVB-IP), the ASI types (DVB-ASI, DVB-2ASI,
+// whose receiver register 0x111 is read only), the modulators (QAM, QAM-2) and the common-interface type
+// (QZ_CI) answer by a register model of their
 // type: only the type's registers (and the versions, serial number and status of every module) are
 // executed, a read-only register refuses a write and a write-only one a read, a fresh module holds
 // plausible values (tuned, locked, status 0x30), written values read back, and the status byte carries
@@ -103,6 +104,14 @@ public:
     // A module of a type as the demo device holds it: version words and the version texts made of them
     // ("1.0203"), a serial number.
     static TEmulatedModule DemoModule(const std::string& type, uint16_t sw, uint16_t hw, uint32_t serial);
+
+    // The common-interface model: the CAM lists 20 services (entry n: id CIServiceId(n), a name, the
+    // CA flag, the type), every later entry is 16 zero bytes. Register 0x1A00 answers for each id of
+    // register 0x1600 in its order the pair (error seconds, watchdog events) = (3 when the id is a
+    // multiple of 5 else 0, id mod 7); the reset 0x110 forgets every value the module was given.
+    static uint16_t CIServiceId(int n);
+    static std::string CIServiceEntry(int n);
+    static std::string CIStatus(const std::string& ids0x1600);
 
     struct TState;
 

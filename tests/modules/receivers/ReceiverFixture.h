@@ -109,9 +109,11 @@ struct Fixture : ::testing::Test {
     // Clicks item `i` of a choice as the operator does.
     static void Choose(TRadioGroup* group, int i) { group->Buttons()->button(i)->click(); }
 
-    // Starts the emulator with these types in the six input slots ("" = empty) and connects the model,
-    // which makes the tiles and lets every page read its module.
-    void Start(const std::array<const char*, 6>& types)
+    // Starts the emulator with these types in the six input slots and the four common-interface slots
+    // ("" = empty) and connects the model, which makes the tiles and lets every page read its module.
+    // `prepare` runs on the emulator's modules before the model connects.
+    void Start(const std::array<const char*, 6>& types, const std::array<const char*, 4>& ciTypes = {"", "", "", ""},
+               const std::function<void(EmulatorModules&)>& prepare = nullptr)
     {
         CoreHooks::ResetHooks();
         CoreHooks::Hooks().ProcessMessages = [] { QCoreApplication::processEvents(); };
@@ -125,6 +127,9 @@ struct Fixture : ::testing::Test {
             if (!*types[static_cast<size_t>(s)]) continue;
             modules.SetModule(1, s + 1, Module(types[static_cast<size_t>(s)], s + 1));
         }
+        for (int s = 0; s < 4; ++s)
+            if (*ciTypes[static_cast<size_t>(s)]) modules.SetModule(2, s + 1, Module(ciTypes[static_cast<size_t>(s)], s + 11));
+        if (prepare) prepare(modules);
         RegisterStandInTiles(views);
         RegisterModuleTiles(views);
         BeforeConnect();
