@@ -4,6 +4,7 @@
 #include "DVBS_PropFrame.h"
 #include "DVBS2_PropFrame.h"
 #include "DVBT_PropFrame.h"
+#include "MPEGAV_PropFrame.h"
 #include "InModPropBaseFrame.h"
 #include "Remux.h"
 
@@ -39,6 +40,7 @@ const std::map<std::string, TPageMaker>& PageMakers()
         {"DVB-2S", MakePage<TDVB2SPropFrame>},
         {"DVB-S2", MakePage<TDVBS2PropFrame>},
         {"DVB-T", MakeVersionedPage<TDVBTPropFrame>},
+        {"MPEG-AV", MakeVersionedPage<TMPEGAVPropFrame>},
     };
     return kPages;
 }

@@ -171,7 +171,8 @@ public:
     void btnResetClick();
     void ssTSSizeChange();
     void SampleProgress(int value);
-    void btnGetSampleClick();
+    // "TS laden": capture (or replay) a sample and analyse it; type pages may add to it.
+    virtual void btnGetSampleClick();
     bool CheckStreaming(bool fromFile);
     bool GetSample();
     int AnalyseTables();

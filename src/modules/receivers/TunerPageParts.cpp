@@ -17,17 +17,6 @@ constexpr int kEditWidth = 110;
 
 QGridLayout* Grid(QGroupBox* group) { return static_cast<QGridLayout*>(group->layout()); }
 
-void AddRow(QGroupBox* group, const QString& caption, const char* name, QWidget* control)
-{
-    QGridLayout* grid = Grid(group);
-    const int row = grid->rowCount();
-    auto* label = new QLabel(caption, group);
-    label->setObjectName(QString::fromLatin1(name) + "Label");
-    control->setObjectName(name);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(control, row, 1, Qt::AlignLeft);
-}
-
 QHBoxLayout* Row(std::initializer_list<QWidget*> widgets)
 {
     auto* row = new QHBoxLayout;
@@ -37,6 +26,18 @@ QHBoxLayout* Row(std::initializer_list<QWidget*> widgets)
 }
 
 } // namespace
+
+QLabel* AddRow(QGroupBox* group, const QString& caption, const char* name, QWidget* control)
+{
+    QGridLayout* grid = Grid(group);
+    const int row = grid->rowCount();
+    auto* label = new QLabel(caption, group);
+    label->setObjectName(QString::fromLatin1(name) + "Label");
+    control->setObjectName(name);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(control, row, 1, Qt::AlignLeft);
+    return label;
+}
 
 QGroupBox* NewGroup(const QString& title, const char* name, QWidget* parent)
 {

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 class QGroupBox;
+class QLabel;
 class QWidget;
 class TInputModPropFrame;
 class TNMSAlarmLED;
@@ -17,6 +18,8 @@ namespace TunerPageParts {
 
 // A group box whose rows are a caption and a control.
 QGroupBox* NewGroup(const QString& title, const char* name, QWidget* parent);
+// A row of a caption and any control (named `name`, its caption `name` + "Label"); the caption.
+QLabel* AddRow(QGroupBox* group, const QString& caption, const char* name, QWidget* control);
 // A number edit row; readOnly rows show measured values.
 TNMSNumEdit* AddNumRow(QGroupBox* group, const QString& caption, const char* name, int decimals, bool readOnly);
 TNMSEdit* AddTextRow(QGroupBox* group, const QString& caption, const char* name);
