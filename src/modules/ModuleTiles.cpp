@@ -5,6 +5,7 @@
 #include "DVBS2_PropFrame.h"
 #include "DVBT_PropFrame.h"
 #include "MPEGAV_PropFrame.h"
+#include "MPEGSDI_PropFrame.h"
 #include "InModPropBaseFrame.h"
 #include "Remux.h"
 
@@ -41,6 +42,7 @@ const std::map<std::string, TPageMaker>& PageMakers()
         {"DVB-S2", MakePage<TDVBS2PropFrame>},
         {"DVB-T", MakeVersionedPage<TDVBTPropFrame>},
         {"MPEG-AV", MakeVersionedPage<TMPEGAVPropFrame>},
+        {"MPEG-SD", MakeVersionedPage<TMPEGSDIPropFrame>},
     };
     return kPages;
 }
