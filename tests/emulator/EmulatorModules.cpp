@@ -104,6 +104,9 @@ const std::map<std::string, TTypeModel>& Models()
             {0x196, r(BE(38000000, 4))},    {0x193, rw(BE(38000000, 4))},
             {0x18D, r(Single(37998000.0f))},
         };
+        // The encoder types answer by their settings' model like the receivers; the MPEG-AV module
+        // refuses the video standard below software 1.30 and the multiplex below 1.40 (see Execute), and
+        // both forget every written value on 0x113 (factory settings), read or written.
         // MPEG-AV encoder: CBR 6.000 MBit/s (VBR 6.000 - 9.000), audio on at 192 kBit/s, stereo, 48 kHz,
         // no emphasis, test picture off, GOP IBBPBBPBB, PAL, audio and video encoded; 0x113 (factory
         // settings) in any mode.

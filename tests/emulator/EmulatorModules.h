@@ -10,10 +10,8 @@
 // type: only the type's registers (and the versions, serial number and status of every module) are
 // executed, a read-only register refuses a write and a write-only one a read, a fresh module holds
 // plausible values (tuned, locked, status 0x30), written values read back, and the status byte carries
-// the bit of a channel that lost its lock (bit 0 channel 1, bit 1 channel 2). The encoder types
-// (MPEG-AV, MPEG-SD) answer by their settings' model alike; the MPEG-AV module refuses the video standard
-// below software 1.30 and the multiplex below 1.40, and both forget every written value on 0x113
-// (factory settings), read or written. Every other type takes any register of the length table.
+// the bit of a channel that lost its lock (bit 0 channel 1, bit 1 channel 2). Every other type takes
+// any register of the length table.
 //
 // Attach it to a DeviceEmulator; the emulator calls it for every request before its own commands.
 #include "DeviceEmulator.h"
