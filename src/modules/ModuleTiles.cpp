@@ -9,6 +9,8 @@
 #include "DVBS_PropFrame.h"
 #include "DVBS2_PropFrame.h"
 #include "DVBT_PropFrame.h"
+#include "MPEGAV_PropFrame.h"
+#include "MPEGSDI_PropFrame.h"
 #include "InModPropBaseFrame.h"
 #include "QAM_PropFrame.h"
 #include "Remux.h"
@@ -51,6 +53,8 @@ const std::map<std::string, TPageMaker>& PageMakers()
         {"DVB-ASI", MakePage<TASIPropFrame>},
         {"DVB-2ASI", MakePage<TASI2PropFrame>},
         {"DVB-IP", MakePage<TDVBIPPropFrame>},
+        {"MPEG-AV", MakeVersionedPage<TMPEGAVPropFrame>},
+        {"MPEG-SD", MakeVersionedPage<TMPEGSDIPropFrame>},
     };
     return kPages;
 }

@@ -170,7 +170,7 @@ TEST(EmulatorModules, ReceiverTypesAnswerByTheirRegisterModels)
     modules.AttachTo(emu);
     const std::vector<std::string> types = EmulatorModules::ModelledTypes();
     EXPECT_EQ(types, (std::vector<std::string>{"DVB-2ASI", "DVB-2S", "DVB-ASI", "DVB-C", "DVB-IP", "DVB-S", "DVB-S2",
-                                               "DVB-T", "QAM", "QAM-2", "QZ_CI"}));
+                                               "DVB-T", "MPEG-AV", "MPEG-SD", "QAM", "QAM-2", "QZ_CI"}));
     // The six receivers in the input slots, the dual modulator in the output slot.
     const std::vector<std::string> tuners{"DVB-2S", "DVB-C", "DVB-IP", "DVB-S", "DVB-S2", "DVB-T"};
     for (size_t i = 0; i < tuners.size(); ++i) {
@@ -285,6 +285,56 @@ TEST(EmulatorModules, ReceiverTypesAnswerByTheirRegisterModels)
     modules.SetModule(1, 6, other);
     EXPECT_EQ(Results(emu, write(6, 0x18B, std::string("\x12\x34", 2)) + read(6, 0x18B))[1],
               (std::pair<uint8_t, std::string>{0xFF, std::string("\x12\x34", 2)}));
+}
+
+TEST(EmulatorModules, EncoderRegistersFollowTheSoftwareAndTheFactorySettings)
+{
+    DeviceEmulator emu;
+    EmulatorModules modules;
+    modules.AttachTo(emu);
+    // Slot 1 software 1.29, slot 2 1.30, slot 3 1.40; slot 4 the SDI encoder.
+    modules.SetModule(1, 1, EmulatorModules::DemoModule("MPEG-AV", 12900, 10000, 1));
+    modules.SetModule(1, 2, EmulatorModules::DemoModule("MPEG-AV", 13000, 10000, 2));
+    modules.SetModule(1, 3, EmulatorModules::DemoModule("MPEG-AV", 14000, 10000, 3));
+    modules.SetModule(1, 4, EmulatorModules::DemoModule("MPEG-SD", 10000, 10000, 4));
+    auto read = [](int slot, uint16_t code) {
+        const int len = TI2CCommandBlock::ModuleRegLength(code);
+        return Entry(1, 1, static_cast<uint8_t>(slot), 0x70, code, std::string(static_cast<size_t>(len), '\0'));
+    };
+    auto write = [](int slot, uint16_t code, const std::string& data) {
+        return Entry(2, 1, static_cast<uint8_t>(slot), 0x70, code, data);
+    };
+    struct Case {
+        const char* Name;
+        std::string Entry;
+        uint8_t Status;
+        std::string Data; // "" = not compared
+    };
+    const std::vector<Case> cases{
+        {"1.29: no video standard", read(1, 0x12F), 0x00, ""},
+        {"1.29: nor its write", write(1, 0x12F, "\x01"), 0x00, ""},
+        {"1.29: no multiplex", read(1, 0x149), 0x00, ""},
+        {"1.30: video standard", read(2, 0x12F), 0xFF, std::string(1, '\0')},
+        {"1.30: no multiplex", write(2, 0x149, "\x01"), 0x00, ""},
+        {"1.40: multiplex", read(3, 0x149), 0xFF, "\x03"},
+        {"GOP written", write(3, 0x129, "\x01"), 0xFF, ""},
+        {"... read back", read(3, 0x129), 0xFF, "\x01"},
+        {"factory settings as a read of length 0", read(3, 0x113), 0xFF, ""},
+        {"... the GOP as new", read(3, 0x129), 0xFF, "\x03"},
+        {"SDI source written", write(4, 0x145, "\x83"), 0xFF, ""},
+        {"factory settings written", write(4, 0x113, ""), 0xFF, ""},
+        {"... the source as new", read(4, 0x145), 0xFF, "\x80"},
+        {"SDI clock status is read only", write(4, 0x142, "\x01"), 0x00, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto r = Results(emu, c.Entry);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].first, c.Status);
+        if (!c.Data.empty()) {
+            EXPECT_EQ(r[0].second, c.Data);
+        }
+    }
 }
 
 #ifdef QZ_EMULATOR_PROGRAM

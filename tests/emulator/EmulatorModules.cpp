@@ -127,10 +127,33 @@ const std::map<std::string, TTypeModel>& Models()
         for (int i = 1; i < 4; ++i) ci[0x1800 + i] = r(std::string(24, '\0'));
         ci[0x1900] = rw(BE(0x0200, 2) + BE(0x0280, 2) + std::string(20, '\0'));
         for (int i = 1; i < 4; ++i) ci[0x1900 + i] = rw(std::string(24, '\0'));
+        // The encoder types answer by their settings' model like the receivers; the MPEG-AV module
+        // refuses the video standard below software 1.30 and the multiplex below 1.40 (see Execute), and
+        // both forget every written value on 0x113 (factory settings), read or written.
+        // MPEG-AV encoder: CBR 6.000 MBit/s (VBR 6.000 - 9.000), audio on at 192 kBit/s, stereo, 48 kHz,
+        // no emphasis, test picture off, GOP IBBPBBPBB, PAL, audio and video encoded; 0x113 (factory
+        // settings) in any mode.
+        TTypeModel av = {
+            {0x120, rw(BE(0, 1))}, {0x121, rw(BE(3, 1))}, {0x122, rw(BE(3, 1))}, {0x123, rw(BE(3, 1))},
+            {0x128, rw(BE(0, 1))}, {0x129, rw(BE(3, 1))}, {0x12A, rw(BE(1, 1))}, {0x12B, rw(BE(0, 1))},
+            {0x12C, rw(BE(0, 1))}, {0x12D, rw(BE(2, 1))}, {0x12F, rw(BE(0, 1))}, {0x149, rw(BE(3, 1))},
+            {0x113, rw("")},
+        };
+        // MPEG-AV (SDI): the same encoder, clocks locked, video and both audio signals there, divider 1,
+        // both channels from digital group 0 at 0 dB.
+        TTypeModel sd = av;
+        sd[0x142] = r(BE(0x03, 1));
+        sd[0x143] = r(BE(0x07, 1));
+        sd[0x144] = rw(BE(0, 1));
+        sd[0x145] = rw(BE(0x80, 1));
+        sd[0x146] = rw(BE(0x01, 1));
+        sd[0x147] = rw(BE(0x80, 1));
+        sd[0x148] = rw(BE(0x01, 1));
         return std::map<std::string, TTypeModel>{{"DVB-S", dvbs}, {"DVB-2S", dual}, {"DVB-S2", s2},
                                                  {"DVB-T", t},    {"DVB-C", c},     {"DVB-IP", ip},
                                                  {"QAM", qam},    {"QAM-2", qam2},  {"DVB-ASI", asi},
-                                                 {"DVB-2ASI", asi}, {"QZ_CI", ci}};
+                                                 {"DVB-2ASI", asi}, {"QZ_CI", ci}, {"MPEG-AV", av},
+                                                 {"MPEG-SD", sd}};
     }();
     return kModels;
 }
@@ -240,6 +263,16 @@ struct EmulatorModules::TState {
                 if (it == model->end()) return 0;
                 own = &it->second;
                 if ((mode == 1 && !own->Read) || (mode == 2 && !own->Write)) return 0;
+            }
+            // The MPEG-AV module's software has the video standard from 1.30 on, the multiplex from 1.40.
+            if (m.Type == "MPEG-AV" &&
+                ((reg == 0x12F && m.SoftwareWord < 13000) || (reg == 0x149 && m.SoftwareWord < 14000)))
+                return 0;
+            // Factory settings: every value written to the module is forgotten.
+            if ((m.Type == "MPEG-AV" || m.Type == "MPEG-SD") && reg == 0x113) {
+                for (auto r = Regs.begin(); r != Regs.end();)
+                    r = std::get<0>(r->first) == bus && std::get<1>(r->first) == slot ? Regs.erase(r) : std::next(r);
+                return 0xFF;
             }
         }
         switch (mode) {

@@ -169,14 +169,15 @@ bool HasLetter(const QString& text)
 
 // The widgets whose texts are data: versions, serial numbers and CAM names the device reports, the remapper's
 // counters of each output stream, the sample's figures and the measurement's state, the language
-// names, the program's name and release from its settings and version. The table views' columns
+// names, the program's name and release from its settings and version, the encoder pages' ISO 639
+// languages. The table views' columns
 // ("TableTree") are fixed English like their node texts.
 bool IsDataWidget(const QString& name)
 {
     static const QRegularExpression data(
         "^(labSWVer|labHWVer|labModVer|labSerNr|labCAMName|lab(Passed|Remapped|Filtered|Gesamt)\\d|gbTS\\d|labPacketsSoll|labPacketsLost|"
         "labLostPercent|labPackets|labStart|labStop|labBytes|labTimeGate|labFormat|labBitrate|labDataRate|sbPlay|"
-        "lcLangCombo1|PrgLabel_\\ds?|RelLabel|TableTree)$");
+        "lcLangCombo1|PrgLabel_\\ds?|RelLabel|TableTree|cbISOLang)$");
     return data.match(name).hasMatch();
 }
 

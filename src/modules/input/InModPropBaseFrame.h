@@ -173,7 +173,7 @@ public:
     void btnResetClick();
     void ssTSSizeChange();
     void SampleProgress(int value);
-    // "TS laden": read the module, capture a sample from TargetAddress (or a debug file), analyse it.
+    // "TS laden": capture (or replay) a sample and analyse it; type pages may add to it.
     virtual void btnGetSampleClick();
     bool CheckStreaming(bool fromFile);
     bool GetSample();

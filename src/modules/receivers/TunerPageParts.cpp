@@ -28,7 +28,7 @@ QHBoxLayout* Row(std::initializer_list<QWidget*> widgets)
 
 } // namespace
 
-void AddRow(QGroupBox* group, const QString& caption, const char* name, QWidget* control)
+QLabel* AddRow(QGroupBox* group, const QString& caption, const char* name, QWidget* control)
 {
     QGridLayout* grid = Grid(group);
     const int row = grid->rowCount();
@@ -37,6 +37,7 @@ void AddRow(QGroupBox* group, const QString& caption, const char* name, QWidget*
     control->setObjectName(name);
     grid->addWidget(label, row, 0);
     grid->addWidget(control, row, 1, Qt::AlignLeft);
+    return label;
 }
 
 QGroupBox* NewGroup(const QString& title, const char* name, QWidget* parent)

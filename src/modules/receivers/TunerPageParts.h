@@ -9,6 +9,7 @@
 #include <string>
 
 class QGroupBox;
+class QLabel;
 class QWidget;
 class TInputModPropFrame;
 class TNMSAlarmLED;
@@ -21,8 +22,8 @@ namespace TunerPageParts {
 
 // A group box whose rows are a caption and a control.
 QGroupBox* NewGroup(const QString& title, const char* name, QWidget* parent);
-// A row of any control; the caption label is named after the control ("<name>Label").
-void AddRow(QGroupBox* group, const QString& caption, const char* name, QWidget* control);
+// A row of a caption and any control (named `name`, its caption `name` + "Label"); the caption.
+QLabel* AddRow(QGroupBox* group, const QString& caption, const char* name, QWidget* control);
 // A read-only number edit that is no parameter control (a measured value without changed mark).
 TNumEdit* AddMeasuredRow(QGroupBox* group, const QString& caption, const char* name, int decimals);
 // A number edit row; readOnly rows show measured values.

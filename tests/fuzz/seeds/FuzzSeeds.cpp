@@ -169,6 +169,22 @@ int main(int argc, char** argv)
             answers += '\x30';
             Seed(dual ? "answers-dual" : "answers", answers);
         }
+    } else if (target == "fuzz_encoder_page") {
+        // Mode byte (bit 0 answers, bit 1 SDI, bits 2-3 the registers asked for), then a page block or the
+        // answers (a length byte, its low two bits counting, and the bytes).
+        std::string block = Str("00123457") + I32(0x30);
+        for (int32_t v : {2, 0, 0, 3, 3, 1, 3, 0, 2, 0, 0, 3}) block += I32(v);
+        block += Str("NAVO Tidemark") + Str("MPEG-AV Slot #1");
+        Seed("block", std::string(1, '\0') + block);
+        std::string sdi = block;
+        for (int32_t v : {3, 7, 0, 2, 3, 2, 3}) sdi += I32(v);
+        Seed("block-sdi", std::string(1, '\2') + sdi);
+        std::string answers(3, '\0');
+        answers += std::string("\x01\x30", 2);
+        for (int v : {0, 3, 3, 1, 3, 0, 2, 0, 0, 3, 0, 3}) answers += std::string(1, '\x01') + static_cast<char>(v);
+        Seed("answers", std::string(1, static_cast<char>(1 | 4 | 8 | 16)) + answers);
+        for (int v : {3, 7, 0, 0x83, 0x84, 0x40, 0x01}) answers += std::string(1, '\x01') + static_cast<char>(v);
+        Seed("answers-sdi", std::string(1, '\3') + answers);
     }
     std::printf("%s: %d seeds\n", target.c_str(), g_written);
     return 0;

@@ -79,7 +79,8 @@ TEST(ModuleTiles, EveryTypeStringGivesItsTileWithPagesAndCaptions)
                                                   : QString::fromUtf8(t.DevDescr) + " (Steckplatz #3)";
         else caption = QString::fromUtf8(t.DevDescr) + (t.Kind == mkOutput ? " Kanal 1" : " Kanal 1 (Steckplatz #3)");
         EXPECT_EQ(p1->CaptionText(), caption);
-        EXPECT_EQ(p1->BFPageControl->count(), 10);
+        // The SDI encoder's page has its own second "Frontend" sheet.
+        EXPECT_EQ(p1->BFPageControl->count(), t.Type == std::string("MPEG-SD") ? 11 : 10);
     }
     for (const char* wrong : {"dvb-s", "DVB-S ", "", "DVB"}) {
         EXPECT_FALSE(f.HasModuleFrame(wrong)) << wrong;
