@@ -772,8 +772,7 @@ void TTableEditFrame::SetCableDeliveryData(int ownerIndex, uint8_t modulation, d
     e->Frequency = TExtended80::FromDouble(frequency);
     e->SymbolRate = TExtended80::FromDouble(symbolRate);
     e->Modulation = modulation;
-    const auto row = std::find(m_gridRows.begin(), m_gridRows.end(), e);
-    if (row != m_gridRows.end()) m_cableModel->RowChanged(static_cast<int>(row - m_gridRows.begin()));
+    RepaintEntry(e);
     if (m_gridRows.empty()) return;
     const QModelIndex first = m_cableModel->index(0, 0);
     vtCableDescr->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -1232,13 +1231,20 @@ void TTableEditFrame::btnChListsClick()
     m_serviceModel->Changed();
 }
 
+void TTableEditFrame::RepaintEntry(const TCableDescrData* entry)
+{
+    // The row alone: a reset of the grid would lose its focused row.
+    const auto row = std::find(m_gridRows.begin(), m_gridRows.end(), entry);
+    if (row != m_gridRows.end()) m_cableModel->RowChanged(static_cast<int>(row - m_gridRows.begin()));
+}
+
 void TTableEditFrame::bheNetIDChange()
 {
     TCableDescrData* own = FindOwnDescriptor(1);
     int64_t v = 0;
     if (!own || !bheNetID->TryAsInteger(v)) return;
     own->NetworkId = static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 0xFFFF));
-    m_cableModel->Reset([] {});
+    RepaintEntry(own);
 }
 
 void TTableEditFrame::bheTSIDChange()
@@ -1247,7 +1253,7 @@ void TTableEditFrame::bheTSIDChange()
     int64_t v = 0;
     if (!own || !bheTSID->TryAsInteger(v)) return;
     own->TransportStreamId = static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 0xFFFF));
-    m_cableModel->Reset([] {});
+    RepaintEntry(own);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -178,6 +178,7 @@ private:
     TCableDescrData* FocusedEntry() const;
     bool IsAutomatic(const TCableDescrData* entry) const;
     void AppendEntryRow(std::unique_ptr<TCableDescrData> entry);
+    void RepaintEntry(const TCableDescrData* entry);
     void ServicesChanged();
     void BuildEditorControls(QWidget* cableGroup, QWidget* serviceGroup);
     void FillBlock(TTableEditBlock& block) const;

@@ -478,6 +478,9 @@ TEST_F(NITEditor, TheGeneratorIDsGoIntoAutomaticEntryOne)
     EXPECT_EQ(frame->FindOwnDescriptor(1)->NetworkId, 0x85);
     EXPECT_EQ(frame->FindOwnDescriptor(1)->TransportStreamId, 0x401);
     EXPECT_EQ(CableCell(0, 1), "0x0085");
+    // The focused row and its services stay.
+    EXPECT_EQ(frame->vtCableDescr->currentIndex().row(), 2);
+    EXPECT_EQ(frame->ShownDescriptor(), manual);
     EXPECT_EQ(frame->FindOwnDescriptor(2)->NetworkId, 0);
     EXPECT_EQ(manual->TransportStreamId, 1);
 }
