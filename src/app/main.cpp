@@ -2,6 +2,7 @@
 // owns the device model and connects after its first activation.
 //   derozer [--device <IPv4 address>] [--port <n>]
 // Without arguments the transport's stored settings ("UDPIP" in the settings file) are used.
+#include "ChListFrm.h"
 #include "CoreHooks.h"
 #include "DVBServiceFrm.h"
 #include "DeviceDialogs.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
     // Message box, message pumping, GUI-thread calls of the worker threads, wait cursor.
     InstallQtCoreHooks();
     InstallDVBServicePopup(); // the rename pop-up of the service-name cell editors
+    InstallChannelListDialog(); // "Listen" of the output-table generator
 
     InstallQuitSignals(app);
 

@@ -1,9 +1,11 @@
 #include "ControlPictures.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QStyle>
 
 namespace {
 
@@ -140,4 +142,23 @@ QPixmap ControlPicture(const QString& name)
     const QPixmap pm = Make(name);
     if (!pm.isNull()) cache.insert(name, pm);
     return pm;
+}
+
+int ServiceImageIndex(int t, bool visible)
+{
+    int image = -1;
+    if (t == 1 || t == 4 || t == 5 || t == 6 || t == 11 || t == 17 || (t >= 22 && t <= 27)) image = 0;
+    else if (t == 2 || t == 10) image = 2;
+    else if (t == 3 || t == 12 || t == 13 || t == 16) image = 4;
+    return image < 0 || visible ? image : image + 1;
+}
+
+QIcon ServiceImage(int index)
+{
+    if (index < 0 || index > 5) return {};
+    static const QStyle::StandardPixmap kinds[3] = {QStyle::SP_ComputerIcon, QStyle::SP_MediaVolume,
+                                                    QStyle::SP_FileIcon};
+    const QIcon icon = QApplication::style()->standardIcon(kinds[index / 2]);
+    if (index % 2 == 0) return icon;
+    return QIcon(icon.pixmap(16, 16, QIcon::Disabled));
 }

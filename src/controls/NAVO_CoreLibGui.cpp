@@ -2,9 +2,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 
+#include "Layer_Base.h"
 #include "VAV_Controls.h"
+
+std::string ProgramDataFolder()
+{
+    const QString program = QCoreApplication::applicationDirPath();
+    if (QFileInfo(program).isWritable()) return (program + "/Data").toStdString();
+    return QFileInfo(QString::fromStdString(ProgramDataFileName(".dat"))).absolutePath().toStdString() + "/Data";
+}
 
 void ResetSelectionAndFocus(QWidget* control, QWidget* container)
 {

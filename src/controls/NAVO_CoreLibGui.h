@@ -1,6 +1,12 @@
 #pragma once
 // The window helpers of the general helper unit.
+#include <string>
+
 class QWidget;
+
+// The folder "Data" the configuration and descriptor file dialogs start in: beside the program when
+// the program's folder is writable, else beside the settings file.
+std::string ProgramDataFolder();
 
 // Clears the selection of an edit or combo box, then moves the focus away from it: to the container
 // (a frame that takes focus) or, for a window or no container, to no control of that window (the

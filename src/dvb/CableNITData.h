@@ -86,6 +86,9 @@ using TServiceList = std::vector<std::unique_ptr<TServiceData>>;
 // One transport stream of the network with its cable delivery parameters and its services (owned).
 class TCableDescrData {
 public:
+    // The shortest stream form: empty owner address, no services.
+    static constexpr int64_t MinFormSize = 39;
+
     virtual ~TCableDescrData() = default;
 
     std::string DeviceHost;

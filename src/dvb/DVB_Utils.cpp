@@ -527,6 +527,38 @@ uint8_t TextToFECOuter(const std::string& text) { return ReverseIndexed(kFECOute
 
 uint8_t TextToFECInner(const std::string& text) { return ReverseIndexed(kFECInner, text); }
 
+int32_t ParseHexWord(const std::string& text)
+{
+    std::string_view rest(text);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    bool negative = false;
+    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+        negative = rest.front() == '-';
+        rest.remove_prefix(1);
+    }
+    int base = 10;
+    if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+        base = 16;
+        rest.remove_prefix(2);
+    } else if (!rest.empty() && rest.front() == '$') {
+        base = 16;
+        rest.remove_prefix(1);
+    }
+    if (rest.empty()) return -1;
+    int64_t value = 0;
+    for (char c : rest) {
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0) return -1;
+        value = value * base + digit;
+        if (value > 0xFFFF) return -1; // stops the growth: every longer text is out of range as well
+    }
+    if (negative || value < 1) return -1;
+    return static_cast<int32_t>(value);
+}
+
 std::string HierarchyTypeToText(uint8_t v)
 {
     static const TFieldRange rows[] = {

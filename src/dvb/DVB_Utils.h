@@ -104,6 +104,10 @@ std::string CodingTypeToText(uint32_t v);
 uint8_t TextToCableModulation(const std::string& text);
 uint8_t TextToFECOuter(const std::string& text);
 uint8_t TextToFECInner(const std::string& text);
+// A 16-bit ID as the NIT editor takes it: "0x" or "$" followed by hexadecimal digits, else a decimal
+// number (optional leading blanks and sign). The value when it is 1..65535, else -1 (0, an empty or
+// malformed text, anything out of range).
+int32_t ParseHexWord(const std::string& text);
 // Hierarchy, component and content descriptors
 std::string HierarchyTypeToText(uint8_t v);
 std::string StreamContentToText(uint8_t v);

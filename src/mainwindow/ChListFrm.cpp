@@ -4,6 +4,7 @@
 #include "DVB_Utils.h"
 #include "DelphiFormat.h"
 #include "ISO_3166_1.h"
+#include "TableEditFrame.h"
 #include "lcQtLang.h"
 
 #include <QAbstractTableModel>
@@ -330,4 +331,12 @@ void TChListForm::done(int result)
 {
     if (!FormCloseQuery()) return;
     QDialog::done(result);
+}
+
+void InstallChannelListDialog()
+{
+    SetChannelListDialog([](QWidget* owner, TChannelLists& lists) {
+        TChListForm form(owner, lists);
+        form.exec();
+    });
 }

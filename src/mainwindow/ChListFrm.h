@@ -58,3 +58,6 @@ private:
     TChListModel* m_model = nullptr;
     QString m_strsNoDelEntrySelected, m_strsInvalidID, m_strsInvalidCountryCode, m_strsInvalidEntry, m_strsNotInCodePage;
 };
+
+// Makes this dialog the one "Listen" of the output-table generator opens (start-up).
+void InstallChannelListDialog();

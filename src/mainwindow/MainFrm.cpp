@@ -10,6 +10,7 @@
 #include "Layer_Base.h"
 #include "Layer_UDPIPBase.h"
 #include "ModBaseFrame.h"
+#include "NAVO_CoreLibGui.h"
 #include "Remux_Utils.h"
 #include "SBPro.h"
 #include "Splash_01.h"
@@ -156,15 +157,7 @@ TMainForm::TMainForm(const std::string& settingsFile, TDeviceViewFactory* views,
     MainForm = this;
     setObjectName("MainForm");
     ProgramFolder = QCoreApplication::applicationDirPath().toStdString();
-    {
-        const QString beside = QCoreApplication::applicationDirPath() + "/Data";
-        const QFileInfo dir(QCoreApplication::applicationDirPath());
-        DataFolder = dir.isWritable() ? beside.toStdString()
-                                      : QFileInfo(QString::fromStdString(ProgramDataFileName(".dat")))
-                                                .absolutePath()
-                                                .toStdString() +
-                                            "/Data";
-    }
+    DataFolder = ProgramDataFolder();
     BuildWindow();
     TFrameForm::SetTransientParent(this);
     new TDeferredClose(this);

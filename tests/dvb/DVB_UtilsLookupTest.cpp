@@ -391,3 +391,20 @@ TEST(DvbLookups, ThreeLetterCodes)
 }
 
 } // namespace
+
+// The NIT editor's ID cells: hexadecimal after "0x" or "$", else decimal; only 1..65535 is a value.
+TEST(DvbLookups, ParseHexWordTakesOnlyOneTo65535)
+{
+    const struct {
+        const char* Text;
+        int32_t Want;
+    } cases[] = {
+        {"0x10", 16},     {"$10", 16},       {"16", 16},      {"0X1f", 31},    {"$ffff", 0xFFFF},
+        {"65535", 65535}, {"0xFFFF", 65535}, {"  42", 42},    {"+7", 7},       {"1", 1},
+        {"0", -1},        {"0x0000", -1},    {"$0", -1},      {"-1", -1},      {"-0x10", -1},
+        {"65536", -1},    {"0x10000", -1},   {"99999999999999999999", -1},     {"", -1},
+        {"0x", -1},       {"$", -1},         {"abc", -1},     {"1a", -1},      {"0x1g", -1},
+        {"16 ", -1},      {"1.5", -1},       {"0x 10", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseHexWord(c.Text), c.Want) << '"' << c.Text << '"';
+}

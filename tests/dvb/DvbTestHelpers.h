@@ -1,6 +1,10 @@
 #pragma once
 // Fixtures for the table tests: packets and sections built in code, a page collector for captures.
+#include "DVB_Descriptors.h"
 #include "DVB_Globals.h"
+#include "DVB_Utils.h"
+
+#include <memory>
 
 #include <cstdint>
 #include <string>
@@ -38,5 +42,24 @@ void CollectPages(const std::vector<std::string>& packets, uint16_t pid, uint8_t
 
 // Section bytes of a decoded section as GetData gives them, without the pointer_field.
 TDynByteArray SectionOf(const TBasicSection& section);
+
+// A section we built, decoded back through our table classes: its bytes (from GetData, without the
+// pointer_field) must carry a good CRC and the length its header gives; nullptr otherwise.
+template <typename TSection>
+std::unique_ptr<TSection> DecodeBuiltSection(const TBasicSection* s, TDynByteArray* bytesOut = nullptr)
+{
+    if (!s) return nullptr;
+    TDynByteArray b;
+    if (!s->GetData(b) || b.size() < 5) return nullptr;
+    const uint8_t* sec = b.data() + 1;
+    const size_t size = b.size() - 1;
+    if (Crc32Mpeg2(sec, static_cast<int>(size) - 1, 0xFFFFFFFF) != 0) return nullptr; // CRC over all = 0
+    auto d = std::make_unique<TSection>();
+    d->ReadHeader(sec);
+    TDescriptorContext ctx;
+    if (size != size_t(d->section_length) + 3 || !d->ReadBody(sec, size, ctx)) return nullptr;
+    if (bytesOut) *bytesOut = b;
+    return d;
+}
 
 } // namespace dvbtest

@@ -1,6 +1,8 @@
 // The base unit's page on "PSI Tabellen" after "Tabellen erzeugen": a DVB-S input in slot 1 that analysed
 // our fixture stream, both of its programmes routed, the device's own cable entry, and the five
-// families built. Pages: the "Allgemein" tab, and the PMT tab expanded.
+// families built. Pages: the "Allgemein" tab, the PMT tab expanded, and the NIT editor with the
+// device's entry, two entries of other transport streams (the second focused: its services with
+// their pictures, one of them not visible) and two NorDig channel lists (version 2).
 #include "Gallery.h"
 
 #include "BinHexEdit.h"
@@ -16,9 +18,65 @@
 #include "TableEditFrame.h"
 
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTreeView>
 
 namespace {
+
+void FillNITEditor(TTableEditFrame& f)
+{
+    const struct {
+        int32_t Id;
+        const char* Name;
+    } lists[] = {{1, "Nord"}, {2, "Süd"}};
+    for (const auto& l : lists) {
+        auto list = std::make_unique<TChListData>();
+        list->ListId = l.Id;
+        list->Name = l.Name;
+        list->CountryCode = 0x444555; // DEU
+        f.ChannelLists.push_back(std::move(list));
+    }
+    const struct {
+        uint16_t TSID;
+        double Frequency;
+        uint8_t Modulation;
+    } entries[] = {{0x0402, 354.0, 3}, {0x0403, 362.0, 5}};
+    for (const auto& e : entries) {
+        f.sbAddCDDEntryClick();
+        TCableDescrData& d = *f.CableDescriptors.back();
+        d.TransportStreamId = e.TSID;
+        d.NetworkId = 0x0085;
+        d.Frequency = TExtended80::FromDouble(e.Frequency);
+        d.SymbolRate = TExtended80::FromDouble(6.9);
+        d.Modulation = e.Modulation;
+        d.FECOuter = 2;
+        d.FECInner = 3;
+    }
+    const struct {
+        const char* Name;
+        uint16_t Id;
+        uint8_t Type, Visible;
+        int32_t Channel, List;
+    } services[] = {{"Das Erste HD", 0x2B5C, 25, 1, 1, 1}, {"ZDF", 0x6D66, 1, 1, 2, 1},
+                    {"Deutschlandfunk", 0x0D92, 2, 1, 101, 2}, {"Radio Test", 0x0D93, 2, 0, 102, 2},
+                    {"Videotext", 0x0D94, 3, 1, 300, -1}, {"Service 7", 0x0D95, 7, 1, 0, -1}};
+    TCableDescrData& focused = *f.CableDescriptors.back();
+    for (const auto& s : services) {
+        auto d = std::make_unique<TServiceData>("DVB-C", 1, 1);
+        d->Name = s.Name;
+        d->NameW = QString::fromUtf8(s.Name).toStdU16String();
+        d->ServiceId = s.Id;
+        d->ServiceType = s.Type;
+        d->Visible = s.Visible;
+        d->LogicalChannel = s.Channel;
+        d->ChListId = s.List;
+        focused.Services.push_back(std::move(d));
+    }
+    f.rbUseNorDigV2->setChecked(true);
+    f.vtCableDescr->setCurrentIndex(f.vtCableDescr->model()->index(static_cast<int>(f.CableGridRows().size()) - 1, 0));
+    f.vtServicesHeaderClick(3); // by channel number
+}
 
 QWidget* Page(int tab)
 {
@@ -58,6 +116,7 @@ QWidget* Page(int tab)
     page->BFPageControl->setCurrentIndex(TQZPropFrame::tabTables);
     f->PageControl->setCurrentIndex(tab);
     if (tab == TTableEditFrame::tsPMT) f->TableView(3)->ExpandAllClick();
+    if (tab == TTableEditFrame::tsNITEdit) FillNITEditor(*f);
     page->resize(760, 760);
     return page;
 }

@@ -5,13 +5,14 @@
 
 namespace ConfigFile {
 
+bool WriteMagicAndVersion(TStream* s) { return s && WriteStringToStream(s, kMagic) == 4 && s->WriteU8(kFormatVersion); }
+
 bool WriteHeader(TStream* s, const std::string& programVersion)
 {
-    return s && WriteStringToStream(s, kMagic) == 4 && s->WriteU8(kFormatVersion) &&
-           WriteStringToStream(s, programVersion) >= 0;
+    return WriteMagicAndVersion(s) && WriteStringToStream(s, programVersion) >= 0;
 }
 
-THeaderResult ReadHeader(TStream* s, uint8_t& version)
+THeaderResult ReadMagicAndVersion(TStream* s, uint8_t& version)
 {
     version = 0;
     uint32_t length = 0;
@@ -20,7 +21,13 @@ THeaderResult ReadHeader(TStream* s, uint8_t& version)
     if (!s || !s->ReadU32(length) || length != 4 || !s->ReadBytes(magic, 4) || magic != kMagic)
         return THeaderResult::NoConfigFile;
     if (!s->ReadU8(version)) return THeaderResult::NoConfigFile;
-    if (version != kFormatVersion) return THeaderResult::WrongVersion;
+    return version == kFormatVersion ? THeaderResult::Ok : THeaderResult::WrongVersion;
+}
+
+THeaderResult ReadHeader(TStream* s, uint8_t& version)
+{
+    const THeaderResult head = ReadMagicAndVersion(s, version);
+    if (head != THeaderResult::Ok) return head;
     std::string programVersion;
     if (ReadStringFromStream(s, programVersion) < 0) return THeaderResult::NoConfigFile;
     return THeaderResult::Ok;

@@ -18,6 +18,9 @@ enum class THeaderResult {
 };
 
 bool WriteHeader(TStream* stream, const std::string& programVersion);
+// The first two fields alone (the magic and the version byte), as the NIT descriptor file begins.
+bool WriteMagicAndVersion(TStream* stream);
+THeaderResult ReadMagicAndVersion(TStream* stream, uint8_t& version);
 // Reads the header; on Ok the stream stands at the body.
 THeaderResult ReadHeader(TStream* stream, uint8_t& version);
 

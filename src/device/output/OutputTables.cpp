@@ -20,6 +20,8 @@ std::string sNorDigTooBig = "Die Länge des NorDig-Descriptors ist zu groß.";
 std::string sMldgDecServices = "Verringern Sie die Anzahl von Programmen im Transportstrom";
 std::string sMldgNITFail = "NIT kann nicht erstellt werden!";
 std::string sNoChList = "Keine NorDigV2 Kanallisten vorhanden!\r\nTrotzdem fortsetzen?";
+std::string sInvalidFrequency = "Die Frequenz ist ungültig (0..9999,9999 MHz)!";
+std::string sInvalidSymbolRate = "Die Symbolrate ist ungültig (0..999,9999 MSymbol/s)!";
 } // namespace OutputTables_Texts
 
 namespace T = OutputTables_Texts;
@@ -117,6 +119,18 @@ uint32_t TOutputTables::ToBCD(double value, int digits)
     for (int i = 0; i < digits && i < 8; ++i, n /= 10) out |= static_cast<uint32_t>(n % 10) << (4 * i);
     return out;
 }
+
+namespace {
+bool FitsDigits(double value, double largest)
+{
+    const double r = std::nearbyint(value * 10000.0);
+    return value >= 0 && r <= largest; // false for NaN as well
+}
+} // namespace
+
+bool TOutputTables::FrequencyFits(double mhz) { return FitsDigits(mhz, 99999999.0); }
+
+bool TOutputTables::SymbolRateFits(double msymbols) { return FitsDigits(msymbols, 9999999.0); }
 
 const TPIDFilterData* TOutputTables::FindChildEntry(uint8_t kind, const TRemapTreeNode* node, uint16_t pid)
 {
@@ -225,6 +239,15 @@ bool TOutputTables::BuildNIT()
     const auto& lists = ChannelLists ? *ChannelLists : noLists;
     for (const auto& e : entries) {
         if (!e) continue;
+        // A value beyond the BCD fields would lose its leading digits without a word.
+        const bool frequency = FrequencyFits(e->Frequency.ToDouble());
+        if (!frequency || !SymbolRateFits(e->SymbolRate.ToDouble())) {
+            Error(DFormat("%s (TS-ID 0x%4.4x)\r\n%s", frequency ? T::sInvalidSymbolRate : T::sInvalidFrequency,
+                          int64_t(e->TransportStreamId), T::sMldgNITFail));
+            NIT.Clear();
+            Show(0);
+            return false;
+        }
         const int n = static_cast<int>(e->Services.size());
         int D = 13;
         const bool serviceList = Settings.AddServiceLists && n > 0;

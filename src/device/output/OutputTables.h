@@ -31,6 +31,8 @@ extern std::string sNorDigTooBig;
 extern std::string sMldgDecServices;
 extern std::string sMldgNITFail;
 extern std::string sNoChList;
+extern std::string sInvalidFrequency;
+extern std::string sInvalidSymbolRate;
 } // namespace OutputTables_Texts
 
 // One top-level node of the remap tree with its children, in sibling order. The entries belong to the
@@ -106,6 +108,11 @@ public:
     static const TPIDFilterData* FindChildEntry(uint8_t kind, const TRemapTreeNode* node, uint16_t pid);
     // The decimal digits of Round(value x 10000) read as hexadecimal digits (BCD), cut to digits.
     static uint32_t ToBCD(double value, int digits);
+    // The ranges the cable delivery descriptor's BCD fields hold without losing digits: a frequency of
+    // 0..9999,9999 MHz (8 digits of 100 Hz) and a symbol rate of 0..999,9999 Msymbol/s (7 digits of
+    // 100 symbol/s), both after rounding to the fourth decimal.
+    static bool FrequencyFits(double mhz);
+    static bool SymbolRateFits(double msymbols);
 
 private:
     bool CheckPIDs() const;

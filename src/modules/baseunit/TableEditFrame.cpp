@@ -2,10 +2,15 @@
 
 #include "BinHexEdit.h"
 #include "CodePage.h"
+#include "ConfigFile.h"
+#include "ControlPictures.h"
+#include "DelphiFloat.h"
 #include "DVB_Utils.h"
 #include "DelphiFormat.h"
 #include "InModPropBaseFrame.h"
 #include "NAVO_CoreLib.h"
+#include "NAVO_CoreLibGui.h"
+#include "NITDescrFile.h"
 #include "NumEdit.h"
 #include "PSI_SITableTree.h"
 #include "QZ_PropFrame.h"
@@ -13,11 +18,15 @@
 #include "Remux.h"
 #include "Stream.h"
 #include "TableEditBlock.h"
+#include "VTEditors.h"
+#include "lcDialog.h"
 #include "lcQtLang.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,10 +37,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
 
 namespace TableEditTexts {
 QString strsNoDelEntrySelected = "Kein Eintrag zum Löschen markiert!";
@@ -51,6 +62,10 @@ QString strsNoChList = "Keine NorDigV2 Kanallisten vorhanden!\r\nTrotzdem fortse
 QString strsNoConfigFile = "Die gewählte Datei ist keine DE-Rozer Konfigurationsdatei!";
 QString strsWrongFileFormat = "Falsches Dateiformat!\r\nVersion: %d  Benötigt: %d";
 QString strsNotInCodePage = "Zeichen außerhalb des Zeichensatzes Windows-1252 können nicht übernommen werden: %s";
+QString strsImportDamaged = "Die Datei ist beschädigt; es wurde nichts importiert.";
+QString strsExportFailed = "Die NIT Descriptoren konnten nicht in %s gespeichert werden!";
+QString strsInvalidFrequency = "Die Frequenz ist ungültig (0..9999,9999 MHz)!";
+QString strsInvalidSymbolRate = "Die Symbolrate ist ungültig (0..999,9999 MSymbol/s)!";
 } // namespace TableEditTexts
 
 namespace {
@@ -59,7 +74,30 @@ const char* const kFamilyCaptions[5] = {"NIT (Network Information Table)", "SDT 
                                         "PAT (Program Association Table)", "PMT (Program Map Table)",
                                         "CAT (Conditional Access Table)"};
 
-QString Hex4(uint32_t v) { return QString::asprintf("0x%4.4x", v); }
+QString Hex4(uint32_t v) { return QString::fromStdString(DFormat("0x%4.4x", int64_t(v))); }
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+const char* const kNidFilter = "QZ NIT-Descriptoren (*.nid)|*.nid|Alle Dateien (*.*)|*.*";
+
+TChannelListDialog& ChannelListDialog()
+{
+    static TChannelListDialog dialog;
+    return dialog;
+}
+
+// The texts of a list editor: lookup(0..last).
+QStringList LookupTexts(std::string (*lookup)(uint8_t), int last)
+{
+    QStringList out;
+    for (int v = 0; v <= last; ++v) out << Q(lookup(static_cast<uint8_t>(v)));
+    return out;
+}
+
+std::unique_ptr<TCustomEditLink> ListEditor(const QStringList& texts)
+{
+    // A list to choose from: no text can be typed in.
+    return std::make_unique<TComboEditLink>(texts, TComboBoxStyle::csDropDownList, false);
+}
 QString Fixed3(const TExtended80& v) { return QString::fromStdString(DFormat("%3.3f", v.ToDouble())); }
 } // namespace
 
@@ -81,6 +119,19 @@ public:
     bool setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role) override
     {
         return m_captions.Set(*this, section, o, value, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (index.isValid() && m_frame->vtCableDescrEditing(index.row(), index.column())) f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::EditRole || !index.isValid()) return false;
+        if (!m_frame->vtCableDescrNewText(index.row(), index.column(), value.toString())) return false;
+        emit dataChanged(index, index);
+        return true;
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -104,6 +155,12 @@ public:
         endInsertRows();
     }
     void RowChanged(int row) { emit dataChanged(index(row, 0), index(row, 6)); }
+    void Remove(int row, const std::function<void()>& change)
+    {
+        beginRemoveRows({}, row, row);
+        change();
+        endRemoveRows();
+    }
     void Reset(const std::function<void()>& change)
     {
         beginResetModel();
@@ -122,7 +179,7 @@ public:
     explicit TServiceGridModel(TTableEditFrame* frame) : QAbstractTableModel(frame), m_frame(frame) {}
     int rowCount(const QModelIndex& parent) const override
     {
-        return parent.isValid() || !m_frame->m_shown ? 0 : static_cast<int>(m_frame->m_shown->Services.size());
+        return parent.isValid() ? 0 : static_cast<int>(m_frame->m_serviceRows.size());
     }
     int columnCount(const QModelIndex&) const override { return 5; }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
@@ -133,10 +190,33 @@ public:
     {
         return m_captions.Set(*this, section, o, value, role);
     }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (index.isValid() && m_frame->vtServicesEditing(index.row(), index.column())) f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::EditRole || !index.isValid()) return false;
+        if (!m_frame->vtServicesNewText(index.row(), index.column(), value.toString())) return false;
+        emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(4));
+        return true;
+    }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid() || !m_frame->m_shown) return {};
-        const TServiceData& s = *m_frame->m_shown->Services[static_cast<size_t>(index.row())];
+        if (!index.isValid() || index.row() >= static_cast<int>(m_frame->m_serviceRows.size())) return {};
+        if (role == Qt::DecorationRole && index.column() == 0) {
+            const QIcon icon = ServiceImage(m_frame->vtServicesGetImageIndex(index.row()));
+            return icon.isNull() ? QVariant() : QVariant(icon);
+        }
+        if (role == Qt::TextAlignmentRole) {
+            if (index.column() == 1 || index.column() == 3) return int(Qt::AlignRight | Qt::AlignVCenter);
+            if (index.column() == 2) return int(Qt::AlignCenter);
+            return {};
+        }
+        if (role != Qt::DisplayRole) return {};
+        const TServiceData& s = *m_frame->m_serviceRows[static_cast<size_t>(index.row())];
         switch (index.column()) {
         case 0: return QString::fromStdU16String(StripControlCharsW(s.NameW));
         case 1: return Hex4(s.ServiceId);
@@ -144,17 +224,28 @@ public:
         case 3: return QString::number(s.LogicalChannel);
         case 4:
             for (const auto& l : m_frame->ChannelLists)
-                if (l->ListId == s.ChListId) return QString("%1 - %2").arg(l->ListId).arg(QString::fromStdString(l->Name));
+                if (l->ListId == s.ChListId) return ListText(*l);
             return QString();
         default: return {};
         }
     }
-    void Refill()
+    void Refill(const std::function<void()>& change)
     {
         beginResetModel();
+        change();
         endResetModel();
     }
-    void Changed() { emit dataChanged(index(0, 0), index(rowCount({}) - 1, 4)); }
+    void Reordered(const std::function<void()>& change)
+    {
+        emit layoutAboutToBeChanged();
+        change();
+        emit layoutChanged();
+    }
+    void Changed()
+    {
+        if (rowCount({}) > 0) emit dataChanged(index(0, 0), index(rowCount({}) - 1, 4));
+    }
+    static QString ListText(const TChListData& l) { return Q(DFormat("%d - %s", int64_t(l.ListId), l.Name)); }
 
 private:
     TTableEditFrame* m_frame;
@@ -354,6 +445,7 @@ void TTableEditFrame::BuildControls()
     lSort->addWidget(vtServices);
     lEdit->addWidget(gCable, 2);
     lEdit->addWidget(gSort, 3);
+    BuildEditorControls(gCable, gSort);
     // Every change of the choice (click, keyboard, accessibility, program) toggles the second button.
     connect(rbUseNorDigV2, &QRadioButton::toggled, this, [this] { rbUseNorDigClick(); });
     connect(vtCableDescr->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -362,7 +454,103 @@ void TTableEditFrame::BuildControls()
                 ShowDescriptorServices(row >= 0 && row < static_cast<int>(m_gridRows.size())
                                            ? m_gridRows[static_cast<size_t>(row)]
                                            : nullptr);
+                vtCableDescrFocusChanged();
             });
+}
+
+void TTableEditFrame::BuildEditorControls(QWidget* gCable, QWidget* gSort)
+{
+    const auto tool = [](QWidget* parent, const char* name, const QString& picture, const QString& hint) {
+        auto* b = new QToolButton(parent);
+        b->setObjectName(name);
+        b->setIcon(QIcon(ControlPicture(picture)));
+        b->setToolTip(hint);
+        return b;
+    };
+    // Cable delivery entries: add, delete, import, export below the grid.
+    auto* lCable = static_cast<QVBoxLayout*>(gCable->layout());
+    auto* cableButtons = new QHBoxLayout;
+    sbAddCDDEntry = tool(gCable, "sbAddCDDEntry", "bmPLUS", "Eintrag hinzufügen");
+    sbDelCDDEntry = tool(gCable, "sbDelCDDEntry", "bmMINUS", "Eintrag löschen");
+    btnImport = new QPushButton("Import", gCable);
+    btnImport->setObjectName("btnImport");
+    btnExport = new QPushButton("Export", gCable);
+    btnExport->setObjectName("btnExport");
+    cableButtons->addWidget(sbAddCDDEntry);
+    cableButtons->addWidget(sbDelCDDEntry);
+    cableButtons->addStretch(1);
+    cableButtons->addWidget(btnImport);
+    cableButtons->addWidget(btnExport);
+    lCable->addLayout(cableButtons);
+
+    // Services: the channel lists beside the NorDig choice, add and delete below the grid.
+    auto* lSort = static_cast<QVBoxLayout*>(gSort->layout());
+    auto* radios = static_cast<QHBoxLayout*>(lSort->itemAt(0)->layout());
+    btnChLists = new QPushButton("Listen", gSort);
+    btnChLists->setObjectName("btnChLists");
+    btnChLists->setEnabled(false);
+    radios->addWidget(btnChLists);
+    auto* serviceButtons = new QHBoxLayout;
+    sbAddServiceEntry = tool(gSort, "sbAddServiceEntry", "bmPLUS", "Service hinzufügen");
+    sbDelServiceEntry = tool(gSort, "sbDelServiceEntry", "bmMINUS", "Service löschen");
+    serviceButtons->addWidget(sbAddServiceEntry);
+    serviceButtons->addWidget(sbDelServiceEntry);
+    serviceButtons->addStretch(1);
+    lSort->addLayout(serviceButtons);
+    for (QWidget* b : {static_cast<QWidget*>(sbDelCDDEntry), static_cast<QWidget*>(sbAddServiceEntry),
+                       static_cast<QWidget*>(sbDelServiceEntry)})
+        b->setEnabled(false);
+
+    connect(sbAddCDDEntry, &QToolButton::clicked, this, [this] { sbAddCDDEntryClick(); });
+    connect(sbDelCDDEntry, &QToolButton::clicked, this, [this] { sbDelCDDEntryClick(); });
+    connect(sbAddServiceEntry, &QToolButton::clicked, this, [this] { sbAddServiceEntryClick(); });
+    connect(sbDelServiceEntry, &QToolButton::clicked, this, [this] { sbDelServiceEntryClick(); });
+    connect(btnImport, &QPushButton::clicked, this, [this] { btnImportClick(); });
+    connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
+    connect(btnChLists, &QPushButton::clicked, this, [this] { btnChListsClick(); });
+    connect(bheNetID, &QLineEdit::textChanged, this, [this] { bheNetIDChange(); });
+    connect(bheTSID, &QLineEdit::textChanged, this, [this] { bheTSIDChange(); });
+
+    // The cell editors.
+    for (QTreeView* v : {vtCableDescr, vtServices}) {
+        v->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+        v->setAllColumnsShowFocus(true);
+    }
+    m_cableDelegate = new TVTEditDelegate(vtCableDescr);
+    vtCableDescr->setItemDelegate(m_cableDelegate);
+    m_cableDelegate->OnCreateEditor = [this](const QModelIndex& index) -> std::unique_ptr<TCustomEditLink> {
+        if (!vtCableDescrEditing(index.row(), index.column())) return nullptr;
+        switch (index.column()) {
+        case 0:
+        case 1: return std::make_unique<TDefEditEditLink>("0x", false);
+        case 3: return ListEditor(LookupTexts(FECOuterToText, 2));
+        case 4: return ListEditor(LookupTexts(CableModulationToText, 5));
+        case 6: return ListEditor(LookupTexts(FECInnerToText, 15));
+        default: return std::make_unique<TEditEditLink>();
+        }
+    };
+    m_serviceDelegate = new TVTEditDelegate(vtServices);
+    vtServices->setItemDelegate(m_serviceDelegate);
+    m_serviceDelegate->OnCreateEditor = [this](const QModelIndex& index) -> std::unique_ptr<TCustomEditLink> {
+        if (!vtServicesEditing(index.row(), index.column())) return nullptr;
+        switch (index.column()) {
+        case 1: return std::make_unique<TDefEditEditLink>("0x", false);
+        case 2: return ListEditor({TableEditTexts::strsNotVisible, TableEditTexts::strsVisible});
+        case 4: {
+            QStringList lists;
+            for (const auto& l : ChannelLists) lists << TServiceGridModel::ListText(*l);
+            return ListEditor(lists);
+        }
+        default: return std::make_unique<TEditEditLink>();
+        }
+    };
+
+    // Sorting: our own header handling (the header's own flip is overwritten by the handler).
+    QHeaderView* header = vtServices->header();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(m_sortColumn, Qt::AscendingOrder);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) { vtServicesHeaderClick(column); });
 }
 
 void TTableEditFrame::UpdateStrings()
@@ -385,6 +573,10 @@ void TTableEditFrame::UpdateStrings()
     text("strsNoConfigFile", strsNoConfigFile);
     text("strsWrongFileFormat", strsWrongFileFormat);
     text("strsNotInCodePage", strsNotInCodePage);
+    text("strsImportDamaged", strsImportDamaged);
+    text("strsExportFailed", strsExportFailed);
+    text("strsInvalidFrequency", strsInvalidFrequency);
+    text("strsInvalidSymbolRate", strsInvalidSymbolRate);
     namespace O = OutputTables_Texts;
     O::sErrCreateSection = strsErrCreateSection.toStdString();
     O::sSrvListTooBig = strsSrvListTooBig.toStdString();
@@ -392,6 +584,8 @@ void TTableEditFrame::UpdateStrings()
     O::sMldgDecServices = strsMldgDecServices.toStdString();
     O::sMldgNITFail = strsMldgNITFail.toStdString();
     O::sNoChList = strsNoChList.toStdString();
+    O::sInvalidFrequency = strsInvalidFrequency.toStdString();
+    O::sInvalidSymbolRate = strsInvalidSymbolRate.toStdString();
     if (m_serviceModel) m_serviceModel->Changed();
 }
 
@@ -430,7 +624,13 @@ bool TTableEditFrame::edtNetworkNameExit()
     return false;
 }
 
-void TTableEditFrame::rbUseNorDigClick() { vtServices->setColumnHidden(4, !rbUseNorDigV2->isChecked()); }
+void TTableEditFrame::rbUseNorDigClick()
+{
+    const bool v2 = rbUseNorDigV2->isChecked();
+    btnChLists->setEnabled(v2);
+    vtServices->setColumnHidden(4, !v2);
+    DropLostChannelLists();
+}
 
 TOutputTableSettings TTableEditFrame::Settings() const
 {
@@ -572,8 +772,7 @@ void TTableEditFrame::SetCableDeliveryData(int ownerIndex, uint8_t modulation, d
     e->Frequency = TExtended80::FromDouble(frequency);
     e->SymbolRate = TExtended80::FromDouble(symbolRate);
     e->Modulation = modulation;
-    const auto row = std::find(m_gridRows.begin(), m_gridRows.end(), e);
-    if (row != m_gridRows.end()) m_cableModel->RowChanged(static_cast<int>(row - m_gridRows.begin()));
+    RepaintEntry(e);
     if (m_gridRows.empty()) return;
     const QModelIndex first = m_cableModel->index(0, 0);
     vtCableDescr->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -582,13 +781,19 @@ void TTableEditFrame::SetCableDeliveryData(int ownerIndex, uint8_t modulation, d
 
 void TTableEditFrame::ShowDescriptorServices(TCableDescrData* entry)
 {
-    m_shown = entry;
-    m_serviceModel->Refill();
+    m_serviceModel->Refill([&] {
+        m_shown = entry;
+        m_serviceRows.clear();
+        if (entry)
+            for (const auto& s : entry->Services) m_serviceRows.push_back(s.get());
+        SortServiceRows();
+    });
+    DropLostChannelLists();
 }
 
 void TTableEditFrame::RefillServicesOf(const TCableDescrData* entry)
 {
-    if (entry && entry == m_shown) m_serviceModel->Refill();
+    if (entry && entry == m_shown) ShowDescriptorServices(m_shown);
 }
 
 void TTableEditFrame::AddServiceEntry(const TPIDFilterData* entry)
@@ -739,4 +944,405 @@ void TTableEditFrame::ApplyBlock(TTableEditBlock& b)
                                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         ShowDescriptorServices(m_gridRows.front());
     }
+    vtCableDescrFocusChanged();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The NIT editor: rights, cell texts, buttons
+
+void SetChannelListDialog(TChannelListDialog dialog) { ChannelListDialog() = std::move(dialog); }
+
+bool TTableEditFrame::IsAutomatic(const TCableDescrData* e) const
+{
+    return e && e->OwnerIndex >= 1 && !DeviceAddress().empty() && e->DeviceHost == DeviceAddress();
+}
+
+TCableDescrData* TTableEditFrame::FocusedEntry() const
+{
+    const int row = vtCableDescr->currentIndex().row();
+    return row >= 0 && row < static_cast<int>(m_gridRows.size()) ? m_gridRows[static_cast<size_t>(row)] : nullptr;
+}
+
+bool TTableEditFrame::vtCableDescrEditing(int row, int column) const
+{
+    if (row < 0 || row >= static_cast<int>(m_gridRows.size()) || column < 0 || column > 6) return false;
+    // The device's own entry follows the output channel and the generator's IDs; only its FEC codes
+    // are the operator's.
+    return !IsAutomatic(m_gridRows[static_cast<size_t>(row)]) || column == 3 || column == 6;
+}
+
+bool TTableEditFrame::vtServicesEditing(int row, int column) const
+{
+    if (row < 0 || row >= static_cast<int>(m_serviceRows.size()) || column < 0 || column > 4) return false;
+    // The routing gives a hook-added service its name and ID (the remap tree's rename and new ID).
+    return m_serviceRows[static_cast<size_t>(row)]->AutoAdded == 0 || column > 1;
+}
+
+bool TTableEditFrame::vtCableDescrNewText(int row, int column, const QString& text)
+{
+    if (!vtCableDescrEditing(row, column)) return false;
+    TCableDescrData& e = *m_gridRows[static_cast<size_t>(row)];
+    const std::string t = text.toStdString();
+    const auto refuse = [this](const QString& message) {
+        m_lang->ShowTextMessage(message);
+        return false;
+    };
+    const auto number = [&](const auto& fits, const QString& message, TExtended80& into) {
+        double v = 0;
+        if (!DStrToFloat(t, v) || !fits(v)) return refuse(message);
+        into = TExtended80::FromDouble(v);
+        return true;
+    };
+    const auto code = [](uint8_t c, uint8_t& into) {
+        // Only a text of the list is a code; the list editors offer nothing else.
+        if (c == 255) return false;
+        into = c;
+        return true;
+    };
+    switch (column) {
+    case 0:
+    case 1: {
+        const int32_t v = ParseHexWord(t);
+        if (v < 0) return refuse(TableEditTexts::strsInvalidPID);
+        (column == 0 ? e.TransportStreamId : e.NetworkId) = static_cast<uint16_t>(v);
+        return true;
+    }
+    case 2: return number(TOutputTables::FrequencyFits, TableEditTexts::strsInvalidFrequency, e.Frequency);
+    case 3: return code(TextToFECOuter(t), e.FECOuter);
+    case 4: return code(TextToCableModulation(t), e.Modulation);
+    case 5: return number(TOutputTables::SymbolRateFits, TableEditTexts::strsInvalidSymbolRate, e.SymbolRate);
+    default: return code(TextToFECInner(t), e.FECInner);
+    }
+}
+
+bool TTableEditFrame::vtServicesNewText(int row, int column, const QString& text)
+{
+    if (!vtServicesEditing(row, column)) return false;
+    TServiceData& s = *m_serviceRows[static_cast<size_t>(row)];
+    switch (column) {
+    case 0:
+        s.Name = text.toStdString();
+        s.NameW = text.toStdU16String();
+        return true;
+    case 1: {
+        const int32_t v = ParseHexWord(text.toStdString());
+        if (v < 0) {
+            m_lang->ShowTextMessage(TableEditTexts::strsInvalidSID);
+            return false;
+        }
+        s.ServiceId = static_cast<uint16_t>(v);
+        return true;
+    }
+    case 2: s.Visible = text == TableEditTexts::strsVisible ? 1 : 0; return true;
+    case 3: {
+        bool ok = false;
+        const int v = text.trimmed().toInt(&ok, 10);
+        if (!ok || v < 0 || v > 16383) {
+            m_lang->ShowTextMessage(TableEditTexts::strsInvalidNr);
+            return false;
+        }
+        s.LogicalChannel = v;
+        return true;
+    }
+    default: {
+        bool ok = false;
+        const int id = text.section(' ', 0, 0).toInt(&ok, 10);
+        s.ChListId = ok ? id : 0;
+        return true;
+    }
+    }
+}
+
+int TTableEditFrame::vtServicesGetImageIndex(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(m_serviceRows.size())) return -1;
+    const TServiceData& s = *m_serviceRows[static_cast<size_t>(row)];
+    return ServiceImageIndex(s.ServiceType, s.Visible != 0);
+}
+
+void TTableEditFrame::vtCableDescrFocusChanged()
+{
+    const TCableDescrData* e = FocusedEntry();
+    const bool manual = e && !IsAutomatic(e);
+    sbDelCDDEntry->setEnabled(manual);
+    sbAddServiceEntry->setEnabled(manual);
+    sbDelServiceEntry->setEnabled(manual && !e->Services.empty());
+}
+
+void TTableEditFrame::AppendEntryRow(std::unique_ptr<TCableDescrData> entry)
+{
+    m_gridRows.push_back(entry.get());
+    CableDescriptors.push_back(std::move(entry));
+    m_cableModel->Append();
+}
+
+void TTableEditFrame::sbAddCDDEntryClick()
+{
+    auto e = std::make_unique<TCableDescrData>();
+    e->DeviceHost = DeviceAddress();
+    e->OwnerIndex = 0;
+    AppendEntryRow(std::move(e));
+}
+
+void TTableEditFrame::sbDelCDDEntryClick()
+{
+    TCableDescrData* e = FocusedEntry();
+    if (!e) {
+        Message(TableEditTexts::strsNoDelEntrySelected, mtError, MsgBtn(mbCancel));
+        return;
+    }
+    if (IsAutomatic(e)) return;
+    const int row = vtCableDescr->currentIndex().row();
+    ShowDescriptorServices(nullptr);
+    m_cableModel->Remove(row, [&] {
+        m_gridRows.erase(m_gridRows.begin() + row);
+        CableDescriptors.erase(std::find_if(CableDescriptors.begin(), CableDescriptors.end(),
+                                            [e](const std::unique_ptr<TCableDescrData>& p) { return p.get() == e; }));
+    });
+    // The deleted row had the focus: no row has it now.
+    vtCableDescr->selectionModel()->clear();
+    ShowDescriptorServices(nullptr);
+    vtCableDescrFocusChanged();
+}
+
+void TTableEditFrame::ServicesChanged()
+{
+    RefillServicesOf(m_shown);
+    vtCableDescrFocusChanged();
+}
+
+void TTableEditFrame::sbAddServiceEntryClick()
+{
+    TCableDescrData* e = FocusedEntry();
+    if (!e || IsAutomatic(e)) return;
+    auto s = std::make_unique<TServiceData>("", 0, 1);
+    s->DeviceHost = e->DeviceHost;
+    s->AutoAdded = 0;
+    s->ServiceId = 0xFFFF;
+    s->Visible = 1;
+    s->LogicalChannel = 0;
+    s->ChListId = -1;
+    e->Services.push_back(std::move(s));
+    ServicesChanged();
+}
+
+void TTableEditFrame::sbDelServiceEntryClick()
+{
+    TCableDescrData* e = FocusedEntry();
+    if (!e || IsAutomatic(e)) return;
+    const int row = vtServices->currentIndex().row();
+    if (row < 0 || row >= static_cast<int>(m_serviceRows.size()) || m_shown != e) {
+        Message(TableEditTexts::strsNoDelEntrySelected, mtError, MsgBtn(mbCancel));
+        return;
+    }
+    const TServiceData* s = m_serviceRows[static_cast<size_t>(row)];
+    ShowDescriptorServices(nullptr);
+    e->Services.erase(std::find_if(e->Services.begin(), e->Services.end(),
+                                   [s](const std::unique_ptr<TServiceData>& p) { return p.get() == s; }));
+    ShowDescriptorServices(e);
+    vtCableDescrFocusChanged();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Sorting the service grid
+
+int TTableEditFrame::vtServicesCompareNodes(const TServiceData& a, const TServiceData& b, int column)
+{
+    const auto sign = [](int64_t d) { return d < 0 ? -1 : d > 0 ? 1 : 0; };
+    switch (column) {
+    case 0: {
+        const std::string x = StripControlChars(a.Name), y = StripControlChars(b.Name);
+        const size_t n = std::min(x.size(), y.size());
+        for (size_t i = 0; i < n; ++i) {
+            const int cx = std::tolower(static_cast<unsigned char>(x[i]));
+            const int cy = std::tolower(static_cast<unsigned char>(y[i]));
+            if (cx != cy) return cx < cy ? -1 : 1;
+        }
+        return sign(static_cast<int64_t>(x.size()) - static_cast<int64_t>(y.size()));
+    }
+    case 1: return sign(int64_t(a.ServiceId) - int64_t(b.ServiceId));
+    case 2: return sign(int64_t(b.Visible) - int64_t(a.Visible));
+    case 3: return sign(int64_t(a.LogicalChannel) - int64_t(b.LogicalChannel));
+    case 4: return sign(int64_t(a.ChListId) - int64_t(b.ChListId));
+    default: return 0;
+    }
+}
+
+void TTableEditFrame::SortServiceRows()
+{
+    const int column = m_sortColumn;
+    const bool ascending = m_sortAscending;
+    std::stable_sort(m_serviceRows.begin(), m_serviceRows.end(), [&](const TServiceData* a, const TServiceData* b) {
+        // No channel number or list (-1) comes last in either direction.
+        if (column == 3 || column == 4) {
+            const bool noA = (column == 3 ? a->LogicalChannel : a->ChListId) == -1;
+            const bool noB = (column == 3 ? b->LogicalChannel : b->ChListId) == -1;
+            if (noA != noB) return noB;
+            if (noA) return false;
+        }
+        const int c = vtServicesCompareNodes(*a, *b, column);
+        return ascending ? c < 0 : c > 0;
+    });
+}
+
+void TTableEditFrame::vtServicesHeaderClick(int column, Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton || column < 0 || column > 4) return;
+    if (column != m_sortColumn) {
+        m_sortColumn = column;
+        m_sortAscending = true;
+    } else {
+        m_sortAscending = !m_sortAscending;
+    }
+    vtServices->header()->setSortIndicator(m_sortColumn, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_serviceModel->Reordered([this] { SortServiceRows(); });
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Channel lists and IDs
+
+int TTableEditFrame::FindChannelList(const TChListData& list) const
+{
+    for (size_t i = 0; i < ChannelLists.size(); ++i)
+        if (ChannelLists[i]->ListId == list.ListId) return static_cast<int>(i);
+    return -1;
+}
+
+void TTableEditFrame::DropLostChannelLists()
+{
+    if (!rbUseNorDigV2->isChecked() || !m_shown) return;
+    bool changed = false;
+    for (const auto& s : m_shown->Services) {
+        if (s->ChListId == -1) continue;
+        const bool exists = std::any_of(ChannelLists.begin(), ChannelLists.end(),
+                                        [&](const std::unique_ptr<TChListData>& l) { return l->ListId == s->ChListId; });
+        if (!exists) {
+            s->ChListId = -1;
+            changed = true;
+        }
+    }
+    if (changed) m_serviceModel->Changed();
+}
+
+void TTableEditFrame::btnChListsClick()
+{
+    if (ChannelListDialog()) ChannelListDialog()(this, ChannelLists);
+    DropLostChannelLists();
+    m_serviceModel->Changed();
+}
+
+void TTableEditFrame::RepaintEntry(const TCableDescrData* entry)
+{
+    // The row alone: a reset of the grid would lose its focused row.
+    const auto row = std::find(m_gridRows.begin(), m_gridRows.end(), entry);
+    if (row != m_gridRows.end()) m_cableModel->RowChanged(static_cast<int>(row - m_gridRows.begin()));
+}
+
+void TTableEditFrame::bheNetIDChange()
+{
+    TCableDescrData* own = FindOwnDescriptor(1);
+    int64_t v = 0;
+    if (!own || !bheNetID->TryAsInteger(v)) return;
+    own->NetworkId = static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 0xFFFF));
+    RepaintEntry(own);
+}
+
+void TTableEditFrame::bheTSIDChange()
+{
+    TCableDescrData* own = FindOwnDescriptor(1);
+    int64_t v = 0;
+    if (!own || !bheTSID->TryAsInteger(v)) return;
+    own->TransportStreamId = static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 0xFFFF));
+    RepaintEntry(own);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The NIT descriptor file
+
+bool TTableEditFrame::ExportNITDescriptors(const std::string& fileName)
+{
+    auto file = TFileStream::CreateWrite(fileName);
+    bool ok = file && NITDescrFile::Write(file.get(), ChannelLists, CableDescriptors);
+    ok = ok && file->Commit();
+    file.reset(); // an uncommitted file goes, the old one stays
+    if (!ok)
+        Message(Q(DFormat(TableEditTexts::strsExportFailed.toStdString(), fileName)), mtError, MsgBtn(mbOK));
+    return ok;
+}
+
+bool TTableEditFrame::ImportNITDescriptors(const std::string& fileName)
+{
+    using NITDescrFile::TReadResult;
+    TChannelLists lists;
+    NITDescrFile::TEntries entries;
+    uint8_t version = 0;
+    auto file = TFileStream::OpenRead(fileName);
+    const TReadResult r = file ? NITDescrFile::Read(file.get(), lists, entries, version) : TReadResult::Damaged;
+    file.reset();
+    switch (r) {
+    case TReadResult::Ok: break;
+    case TReadResult::NoConfigFile: Message(TableEditTexts::strsNoConfigFile, mtError, MsgBtn(mbCancel)); return false;
+    case TReadResult::WrongVersion:
+        Message(Q(DFormat(TableEditTexts::strsWrongFileFormat.toStdString(), int64_t(version),
+                          int64_t(ConfigFile::kFormatVersion))),
+                mtError, MsgBtn(mbCancel));
+        return false;
+    case TReadResult::Damaged: Message(TableEditTexts::strsImportDamaged, mtError, MsgBtn(mbCancel)); return false;
+    }
+    // Lists one by one: one whose id exists (already here or earlier in the file) is dropped.
+    for (auto& l : lists) {
+        const int existing = FindChannelList(*l);
+        if (existing >= 0) {
+            const TChListData& old = *ChannelLists[static_cast<size_t>(existing)];
+            m_lang->ShowTextMessage(Q(DFormat(TableEditTexts::strsImpListExists.toStdString(), int64_t(l->ListId),
+                                              l->Name, CountryCodeToText(static_cast<uint32_t>(l->CountryCode)),
+                                              int64_t(old.ListId), old.Name,
+                                              CountryCodeToText(static_cast<uint32_t>(old.CountryCode)))));
+            continue;
+        }
+        ChannelLists.push_back(std::move(l));
+    }
+    // Imported entries are always manual.
+    for (auto& e : entries) {
+        e->OwnerIndex = 0;
+        for (auto& s : e->Services) s->AutoAdded = 0;
+        AppendEntryRow(std::move(e));
+    }
+    m_serviceModel->Changed();
+    vtCableDescrFocusChanged();
+    return true;
+}
+
+namespace {
+// The translated file dialog of the descriptor files, in the data folder (created when missing).
+void PrepareNidDialog(TlcFileDialog& dlg, TlcCustomLang& lang, const QString& title)
+{
+    const QString folder = QString::fromStdString(ProgramDataFolder());
+    QDir().mkpath(folder);
+    dlg.SetlcLang(&lang);
+    dlg.InitialDir = folder;
+    dlg.Title = title;
+    dlg.Filter = kNidFilter;
+    dlg.DefaultExt = "nid";
+}
+
+std::string WithDefaultExt(const QString& name)
+{
+    return (QFileInfo(name).suffix().isEmpty() ? name + ".nid" : name).toStdString();
+}
+} // namespace
+
+void TTableEditFrame::btnExportClick()
+{
+    TlcSaveDialog dlg(this);
+    PrepareNidDialog(dlg, m_lang->Lang(), "NIT Descriptoren exportieren");
+    dlg.OverwritePrompt = true;
+    if (dlg.Execute()) ExportNITDescriptors(WithDefaultExt(dlg.FileName));
+}
+
+void TTableEditFrame::btnImportClick()
+{
+    TlcOpenDialog dlg(this);
+    PrepareNidDialog(dlg, m_lang->Lang(), "NIT Descriptoren importieren");
+    if (dlg.Execute()) ImportNITDescriptors(dlg.FileName.toStdString());
 }

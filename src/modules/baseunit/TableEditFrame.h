@@ -23,6 +23,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QToolButton;
 class QTreeView;
 class TBinHexEdit;
 class TNumEdit;
@@ -32,6 +33,7 @@ class TQtLang;
 class TQZPropFrame;
 class TQZRemux;
 class TStream;
+class TVTEditDelegate;
 struct TTableEditBlock;
 
 // The frame's message texts (German defaults until UpdateStrings reads them; the builders' own texts
@@ -39,8 +41,14 @@ struct TTableEditBlock;
 namespace TableEditTexts {
 extern QString strsNoDelEntrySelected, strsErrCreateSection, strsVisible, strsNotVisible, strsInvalidPID,
     strsInvalidSID, strsInvalidNr, strsImpListExists, strsSrvListTooBig, strsNorDigTooBig, strsMldgDecServices,
-    strsMldgNITFail, strsNoChList, strsNoConfigFile, strsWrongFileFormat, strsNotInCodePage;
+    strsMldgNITFail, strsNoChList, strsNoConfigFile, strsWrongFileFormat, strsNotInCodePage, strsImportDamaged,
+    strsExportFailed, strsInvalidFrequency, strsInvalidSymbolRate;
 } // namespace TableEditTexts
+
+// The channel-list dialog of the main window ("Kanal Listen"), installed at start-up: runs modally on
+// the lists it is given. Without one, "Listen" shows nothing.
+using TChannelListDialog = std::function<void(QWidget* owner, TChannelLists& lists)>;
+void SetChannelListDialog(TChannelListDialog dialog);
 
 class TTableEditFrame : public QWidget {
 public:
@@ -80,8 +88,44 @@ public:
     void rbUseNorDigClick();
     void UpdateStrings();
 
+    // ---- The NIT editor (tab "NIT-Editor"). Rows are the rows of the grids as shown.
+    // Whether a cell may be edited: an automatic entry only in its FEC columns (3, 6); a service added
+    // by the routing hooks not in its name and ID (0, 1).
+    bool vtCableDescrEditing(int row, int column) const;
+    bool vtServicesEditing(int row, int column) const;
+    // The operator's text for a cell: stored (true), or refused with a message and the value kept.
+    bool vtCableDescrNewText(int row, int column, const QString& text);
+    bool vtServicesNewText(int row, int column, const QString& text);
+    // The picture of a service row (ServiceImageIndex), -1 for none.
+    int vtServicesGetImageIndex(int row) const;
+    // The buttons follow the focused cable row.
+    void vtCableDescrFocusChanged();
+    void sbAddCDDEntryClick();
+    void sbDelCDDEntryClick();
+    void sbAddServiceEntryClick();
+    void sbDelServiceEntryClick();
+    // A header click on the service grid: a new column sorts ascending, the sort column reverses; the
+    // right button does nothing. Only the rows are sorted, the entry's list keeps its order.
+    void vtServicesHeaderClick(int column, Qt::MouseButton button = Qt::LeftButton);
+    // <0, 0, >0 as a sorts before, with or after b in ascending order of column.
+    static int vtServicesCompareNodes(const TServiceData& a, const TServiceData& b, int column);
+    int SortColumn() const { return m_sortColumn; }
+    bool SortAscending() const { return m_sortAscending; }
+    void btnChListsClick();
+    void bheNetIDChange();
+    void bheTSIDChange();
+    // The index of the first channel list with the same ListId, -1 when none.
+    int FindChannelList(const TChListData& list) const;
+    // The NIT descriptor file: the dialogs, then the file of that name.
+    void btnExportClick();
+    void btnImportClick();
+    bool ExportNITDescriptors(const std::string& fileName);
+    bool ImportNITDescriptors(const std::string& fileName);
+
     // The rows of the cable delivery grid (each refers to an entry of CableDescriptors).
     const std::vector<TCableDescrData*>& CableGridRows() const { return m_gridRows; }
+    // The rows of the service grid in their shown (sorted) order.
+    const std::vector<TServiceData*>& ServiceGridRows() const { return m_serviceRows; }
     // The entry whose services the service grid shows (nullptr: none).
     TCableDescrData* ShownDescriptor() const { return m_shown; }
     TPSISITableTreeForm* TableView(int family) const { return m_views[static_cast<size_t>(family)]; }
@@ -109,6 +153,13 @@ public:
     QTreeView* vtServices = nullptr;
     QRadioButton* rbUseNorDigV1 = nullptr;
     QRadioButton* rbUseNorDigV2 = nullptr;
+    QToolButton* sbAddCDDEntry = nullptr;
+    QToolButton* sbDelCDDEntry = nullptr;
+    QToolButton* sbAddServiceEntry = nullptr;
+    QToolButton* sbDelServiceEntry = nullptr;
+    QPushButton* btnImport = nullptr;
+    QPushButton* btnExport = nullptr;
+    QPushButton* btnChLists = nullptr;
 
 private:
     class TCableGridModel;
@@ -121,6 +172,15 @@ private:
     // Shows the services of an entry in the service grid (nullptr: none).
     void ShowDescriptorServices(TCableDescrData* entry);
     void RefillServicesOf(const TCableDescrData* entry);
+    void SortServiceRows();
+    // Services naming no existing channel list get none (-1) while the list column is shown.
+    void DropLostChannelLists();
+    TCableDescrData* FocusedEntry() const;
+    bool IsAutomatic(const TCableDescrData* entry) const;
+    void AppendEntryRow(std::unique_ptr<TCableDescrData> entry);
+    void RepaintEntry(const TCableDescrData* entry);
+    void ServicesChanged();
+    void BuildEditorControls(QWidget* cableGroup, QWidget* serviceGroup);
     void FillBlock(TTableEditBlock& block) const;
     void ApplyBlock(TTableEditBlock& block);
     std::string DeviceAddress() const;
@@ -133,6 +193,11 @@ private:
     std::array<TPSISITableTreeForm*, 5> m_views{};
     std::vector<TCableDescrData*> m_gridRows;
     TCableDescrData* m_shown = nullptr;
+    std::vector<TServiceData*> m_serviceRows;
+    int m_sortColumn = 0;
+    bool m_sortAscending = true;
+    TVTEditDelegate* m_cableDelegate = nullptr;
+    TVTEditDelegate* m_serviceDelegate = nullptr;
     TCableGridModel* m_cableModel = nullptr;
     TServiceGridModel* m_serviceModel = nullptr;
     std::unique_ptr<TQtLang> m_lang;

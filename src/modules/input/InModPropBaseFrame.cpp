@@ -13,6 +13,7 @@
 #include "PSI_SIFieldNodes.h"
 #include "DockUtils.h"
 #include "Layer_UDPIPBase.h"
+#include "ControlPictures.h"
 #include "NAVO_CoreLibGui.h"
 #include "Stream.h"
 #include "TVFrm.h"
@@ -241,12 +242,8 @@ QVariant TServiceTreeModel::data(const QModelIndex& index, int role) const
     if (role == Qt::ForegroundRole && d.ESShareCount > 1) return QColor(0x68, 0x87, 0xF2);
     if (role == Qt::TextAlignmentRole && index.column() == 2) return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::DecorationRole && index.column() == 0 && n->IsService()) {
-        const int t = d.ServiceType;
-        QStyle* st = QApplication::style();
-        if (t == 1 || t == 4 || t == 5 || t == 6 || t == 11 || t == 17 || (t >= 22 && t <= 27))
-            return st->standardIcon(QStyle::SP_ComputerIcon);
-        if (t == 2 || t == 10) return st->standardIcon(QStyle::SP_MediaVolume);
-        if (t == 3 || t == 12 || t == 13 || t == 16) return st->standardIcon(QStyle::SP_FileIcon);
+        const QIcon icon = ServiceImage(ServiceImageIndex(d.ServiceType));
+        if (!icon.isNull()) return icon;
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include "DVB_DescNetwork.h"
 #include "DVB_DescPrivate.h"
 #include "DVB_Utils.h"
+#include "DvbTestHelpers.h"
 #include "OutputTables.h"
 #include "TestSupport.h"
 
@@ -177,18 +178,7 @@ private:
 template <typename TSection>
 std::unique_ptr<TSection> Decode(const TBasicSection* s, TDynByteArray* bytesOut = nullptr)
 {
-    if (!s) return nullptr;
-    TDynByteArray b;
-    if (!s->GetData(b) || b.size() < 5) return nullptr;
-    const uint8_t* sec = b.data() + 1;
-    const size_t size = b.size() - 1;
-    if (Crc32Mpeg2(sec, static_cast<int>(size) - 1, 0xFFFFFFFF) != 0) return nullptr; // CRC over all = 0
-    auto d = std::make_unique<TSection>();
-    d->ReadHeader(sec);
-    TDescriptorContext ctx;
-    if (size != size_t(d->section_length) + 3 || !d->ReadBody(sec, size, ctx)) return nullptr;
-    if (bytesOut) *bytesOut = b;
-    return d;
+    return dvbtest::DecodeBuiltSection<TSection>(s, bytesOut);
 }
 
 // Slot 0: services 1 and 2 (2 without an SDT entry) and 4 (not ticked); slot 1: service 3 whose
@@ -615,3 +605,52 @@ TEST_F(OutputTables, TsharkReadsEverySectionWithAValidCRC)
     EXPECT_NE(out.find("NAVO Network"), std::string::npos);
     EXPECT_NE(out.find("Program Map PID: 0x1389"), std::string::npos) << out;
 }
+
+namespace {
+
+// The BCD fields of the cable delivery descriptor hold 8 and 7 digits: a frequency or symbol rate
+// beyond them (from a file or a configuration block) builds no NIT rather than one with digits cut.
+TEST_F(OutputTables, CableValuesBeyondTheirDigitsBuildNoNIT)
+{
+    const struct {
+        double Frequency, SymbolRate;
+        uint32_t Bcd, SymbolBcd; // 0xFFFFFFFF: refused
+        const char* Message;
+    } cases[] = {
+        {9999.9999, 999.9999, 0x99999999u, 0x9999999u, ""},
+        {0.0, 0.0, 0u, 0u, ""},
+        {346.0, 6.875, 0x03460000u, 0x0068750u, ""},
+        {10000.0, 6.9, 0xFFFFFFFFu, 0, "Die Frequenz ist ungültig (0..9999,9999 MHz)! (TS-ID 0x0001)"},
+        {9999.99995, 6.9, 0xFFFFFFFFu, 0, "Die Frequenz ist ungültig (0..9999,9999 MHz)! (TS-ID 0x0001)"},
+        {-1.0, 6.9, 0xFFFFFFFFu, 0, "Die Frequenz ist ungültig (0..9999,9999 MHz)! (TS-ID 0x0001)"},
+        {346.0, 1000.0, 0xFFFFFFFFu, 0, "Die Symbolrate ist ungültig (0..999,9999 MSymbol/s)! (TS-ID 0x0001)"},
+        {346.0, -0.5, 0xFFFFFFFFu, 0, "Die Symbolrate ist ungültig (0..999,9999 MSymbol/s)! (TS-ID 0x0001)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Frequency) + " MHz " + std::to_string(c.SymbolRate) + " Msymbol/s");
+        Errors.clear();
+        Cable[0]->TransportStreamId = 1;
+        Cable[0]->Frequency = TExtended80::FromDouble(c.Frequency);
+        Cable[0]->SymbolRate = TExtended80::FromDouble(c.SymbolRate);
+        const bool built = Out.BuildNIT();
+        if (c.Bcd == 0xFFFFFFFFu) {
+            EXPECT_FALSE(built);
+            ASSERT_EQ(Errors.size(), 1u);
+            EXPECT_EQ(Errors[0], std::string(c.Message) + "\r\nNIT kann nicht erstellt werden!");
+            EXPECT_EQ(Out.NIT.Table(0)->GetSectionCount(), 0);
+            continue;
+        }
+        ASSERT_TRUE(built);
+        EXPECT_TRUE(Errors.empty());
+        auto nit = Decode<TNISection>(Out.NIT.Table(0)->GetSection(0));
+        ASSERT_TRUE(nit);
+        const TCableDelivSysDescriptor* cd = nullptr;
+        for (const auto& d : nit->Entries.at(0)->Descriptors)
+            if (!cd) cd = dynamic_cast<const TCableDelivSysDescriptor*>(d.get());
+        ASSERT_TRUE(cd);
+        EXPECT_EQ(cd->Frequency, c.Bcd);
+        EXPECT_EQ(cd->SymbolRate, c.SymbolBcd);
+    }
+}
+
+} // namespace

@@ -121,6 +121,16 @@ int main(int argc, char** argv)
         const TKind kinds[] = {{0x0000, 0x00}, {0x0001, 0x01}, {0x0010, 0x40}, {0x0010, 0x41},
                                {0x0011, 0x42}, {0x0011, 0x46}, {0x0100, 0x02}, {0x0200, 0x02}};
         for (int k = 0; k < 8; ++k) Seed("kind-" + std::to_string(k), std::string(1, static_cast<char>(k)) + PacketsOf(psi, kinds[k].PID));
+    } else if (target == "fuzz_nid_file") {
+        // Magic, version 0, one channel list, one cable entry with one service (empty texts).
+        const std::string list = I32(1) + Str("Nord") + I32(0x444555);
+        const std::string service = Str("DVB-S") + I32(0) + I32(1) + Str("") + I32(0) + Str("") + I32(0) +
+                                    std::string("\x10\x00", 2) + Str("") + std::string("\x10\x00\x01\x01", 4) +
+                                    I32(5) + I32(1);
+        const std::string entry = Str("10.1.1.1") + I32(0) + std::string("\x01\x00\x85\x00", 4) + Ext(346) +
+                                  std::string("\x02\x03", 2) + Ext(6.875) + std::string("\x03", 1);
+        Seed("empty", Str("QZMX") + std::string(1, '\0') + I32(0) + I32(0));
+        Seed("one", Str("QZMX") + std::string(1, '\0') + I32(1) + list + I32(1) + entry + I32(1) + service);
     } else if (target == "fuzz_dvbs_page") {
         // Mode byte (bit 0 dual, bit 1 channel 2, bit 2 answers), then a page block or the answers.
         for (int dual = 0; dual < 2; ++dual) {
