@@ -339,7 +339,7 @@ TEST_F(LanguageWalk, EveryTextOfEveryWindowFollowsTheLanguage)
     }
     ASSERT_NE(file.find("TMainForm.MainStatusBar.Panels-0+.Text=Offline"), std::string::npos);
     ASSERT_NE(file.find("TQZPropFrame.BFbtnClose="), std::string::npos);
-    ASSERT_NE(file.find("TGenericInputPropFrame.BFbtnLoad="), std::string::npos);
+    ASSERT_NE(file.find("TDVBS2PropFrame.BFbtnLoad="), std::string::npos);
     ASSERT_NE(file.find("TSettingsForm.btnApply="), std::string::npos);
     ASSERT_TRUE(WriteFileAtomic(exe + ".sil", MarkedFile(file)));
 

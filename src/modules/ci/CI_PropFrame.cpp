@@ -4,6 +4,7 @@
 #include "NAVO_CoreLibGui.h"
 #include "Remux.h"
 #include "Stream.h"
+#include "TunerPageParts.h"
 #include "VAV_Controls.h"
 #include "VTEditors.h"
 #include "lcQtLang.h"
@@ -32,7 +33,7 @@ QString strsPIDListIncomplete =
 
 namespace {
 
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
+using TunerPageParts::Latin1;
 
 // A name as the CAM gives it, shown up to its first zero byte.
 QString NameText(const std::string& s) { return QString::fromLatin1(s.c_str()); }

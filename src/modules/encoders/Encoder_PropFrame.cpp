@@ -27,20 +27,8 @@ QString strsNamesTooLong =
 
 namespace {
 
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
-std::string Bytes(const QString& s) { return s.toLatin1().toStdString(); }
-
-TNMSRadioGroup* NewChoice(QWidget* parent, const char* name, const QString& title, const QStringList& items,
-                          int columns)
-{
-    auto* g = new TNMSRadioGroup(parent);
-    g->setObjectName(name);
-    g->setTitle(title);
-    g->SetColumns(columns);
-    g->SetItems(items);
-    return g;
-}
-
+using TunerPageParts::Bytes;
+using TunerPageParts::Latin1;
 TNMSComboBox* AddList(QGroupBox* group, const QString& caption, const char* name, const QStringList& items,
                       QLabel** label = nullptr)
 {

@@ -16,7 +16,7 @@
 using namespace QAMPageCore;
 
 namespace {
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
+using TunerPageParts::Latin1;
 std::string Bytes(const QString& s) { return s.toLatin1().toStdString(); }
 
 // A caption and its control in a row of the group's grid; the caption gets its own name.
