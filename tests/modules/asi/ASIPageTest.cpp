@@ -343,11 +343,7 @@ TEST_F(ASIPages, PageBlocksLoadIntoFreshPagesAndDamagedOnesAreRefused)
         const std::vector<std::string> unchanged = Shown(other.get());
         int fired = 0;
         other->OnFrontendStatus = [&](int, int) { ++fired; };
-        for (size_t i = 0; i < bad.size(); ++i) {
-            TMemoryStream s(bad[i]);
-            EXPECT_FALSE(other->LoadFromStream(&s)) << i;
-            EXPECT_EQ(s.Position(), 0) << i;
-        }
+        receiverfx::ExpectRefused(other.get(), bad);
         EXPECT_EQ(Shown(other.get()), unchanged);
         EXPECT_EQ(Marked(other.get()), std::vector<std::string>{"neDataRate"});
         EXPECT_EQ(fired, 0);

@@ -354,6 +354,9 @@ TEST_F(PageFixture, ASILoopSlotRefusesAndRegistersNothing)
 
 TEST_F(PageFixture, LiveRatesAndStop)
 {
+    // Commands are counted below: a reply slower than the fixture's short wait on a loaded machine
+    // would make the transport send a command again.
+    model->Transport->SetTimeout(5000);
     TInputModPropFrame* p = Page(0);
     p->ssTSSize->setValue(1);
     p->btnGetSampleClick();
@@ -431,7 +434,10 @@ TEST_F(PageFixture, TheDevicesStreamingEndsWhenAPageGoesOrAStartGetsNoReply)
     EXPECT_GE(StopCommands(), 1);
     EXPECT_EQ(emu.State().OutputRunning, 0);
 
-    // A page freed while it measures (reconnect, configuration load) switches the streaming off.
+    // A page freed while it measures (reconnect, configuration load) switches the streaming off. The
+    // stop commands are counted: the transport waits long enough for a loaded machine's reply, so it
+    // never sends one again.
+    model->Transport->SetTimeout(5000);
     p->sbPlayClick();
     ASSERT_TRUE(p->Measuring());
     ASSERT_EQ(emu.State().OutputRunning, 1);

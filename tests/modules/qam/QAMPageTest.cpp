@@ -522,27 +522,13 @@ TEST_F(QAMPage, TheBlockLoadsIntoAFreshPageAndDamagedOnesAreRefused)
         };
         if (channel == 1) damages.push_back({"frequency past two bytes of 250 kHz steps", [](B& b) { b.Freq = 32768; }});
         else damages.push_back({"offset past 4", [](B& b) { b.Freq = 5; }});
-        std::vector<std::string> bad;
-        for (const auto& [name, damage] : damages) {
-            SCOPED_TRACE(name);
-            B b = own;
-            damage(b);
-            TMemoryStream s;
-            ASSERT_TRUE(QAMPageCore::WriteBlock(&s, b));
-            ASSERT_NE(s.Data(), bytes.substr(prefix.size()));
-            bad.push_back(prefix + s.Data());
-        }
-        for (size_t cut = 0; cut < bytes.size(); ++cut) bad.push_back(bytes.substr(0, cut));
+        const std::vector<std::string> bad = receiverfx::DamagedBlocks<B>(prefix, own, QAMPageCore::WriteBlock, damages);
         auto other = makeFresh();
         other->rgQAMMode->SetItemIndex(1);
         const std::vector<std::string> before = Shown(other.get());
         int fired = 0;
         other->OnFrontendStatus = [&](int, int) { ++fired; };
-        for (size_t i = 0; i < bad.size(); ++i) {
-            TMemoryStream s(bad[i]);
-            EXPECT_FALSE(other->LoadFromStream(&s)) << i;
-            EXPECT_EQ(s.Position(), 0) << i;
-        }
+        receiverfx::ExpectRefused(other.get(), bad);
         EXPECT_EQ(Shown(other.get()), before);
         EXPECT_EQ(Marked(other.get()), std::vector<std::string>{"rgQAMMode"});
         EXPECT_EQ(fired, 0);
