@@ -307,14 +307,10 @@ TEST_F(ASIPages, PageBlocksLoadIntoFreshPagesAndDamagedOnesAreRefused)
         EXPECT_EQ(lamp, 6);                    // the ASI status is not all green
         EXPECT_TRUE(Marked(fresh.get()).empty());
         EXPECT_EQ(emu.RequestCount(), 0u);
-        TMemoryStream again;
-        ASSERT_TRUE(fresh->SaveToStream(&again));
-        EXPECT_EQ(again.Data(), bytes);
+        ExpectSavedAs(fresh.get(), bytes);
 
         // The page's own fields, damaged one at a time, and the block cut at every length.
-        TMemoryStream prefixStream;
-        ASSERT_TRUE(live->TInputModPropFrame::SaveToStream(&prefixStream));
-        const std::string prefix = prefixStream.Data();
+        const std::string prefix = InheritedPart(live);
         TMemoryStream ownStream(bytes.substr(prefix.size()));
         ASIPageCore::TBlock own;
         ASSERT_TRUE(ASIPageCore::ReadBlock(&ownStream, k.Dual, own));

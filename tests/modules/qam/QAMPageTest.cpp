@@ -491,13 +491,9 @@ TEST_F(QAMPage, TheBlockLoadsIntoAFreshPageAndDamagedOnesAreRefused)
         EXPECT_EQ(lamp, channel == 1 ? 1 : 6);
         EXPECT_TRUE(Marked(fresh.get()).empty());
         EXPECT_EQ(emu.RequestCount(), 0u);
-        TMemoryStream again;
-        ASSERT_TRUE(fresh->SaveToStream(&again));
-        EXPECT_EQ(again.Data(), bytes);
+        ExpectSavedAs(fresh.get(), bytes);
 
-        TMemoryStream prefixStream;
-        ASSERT_TRUE(live->TInputModPropFrame::SaveToStream(&prefixStream));
-        const std::string prefix = prefixStream.Data();
+        const std::string prefix = InheritedPart(live);
         TMemoryStream ownStream(bytes.substr(prefix.size()));
         QAMPageCore::TBlock own;
         ASSERT_TRUE(QAMPageCore::ReadBlock(&ownStream, channel, own));

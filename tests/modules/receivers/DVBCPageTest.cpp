@@ -160,11 +160,7 @@ TEST_F(DVBCPage, Writing)
     TDVBCPropFrame* p = P();
     ASSERT_TRUE(p);
     const std::string caption = p->CaptionText().toStdString();
-    status.clear();
-    EXPECT_FALSE(p->BFbtnSaveClick());
-    EXPECT_EQ(emu.RequestCount(), 0u);
-    EXPECT_TRUE(status.empty());
-    EXPECT_TRUE(messages.empty());
+    ExpectNothingToWrite(p);
 
     struct Case {
         const char* Name;
@@ -255,13 +251,9 @@ TEST_F(DVBCPage, TheBlockLoadsIntoAFreshPageAndDamagedOnesAreRefused)
     EXPECT_EQ(lamp, 6);
     EXPECT_TRUE(Marked(fresh.get()).empty());
     EXPECT_EQ(emu.RequestCount(), 0u);
-    TMemoryStream again;
-    ASSERT_TRUE(fresh->SaveToStream(&again));
-    EXPECT_EQ(again.Data(), bytes);
+    ExpectSavedAs(fresh.get(), bytes);
 
-    TMemoryStream prefixStream;
-    ASSERT_TRUE(live->TInputModPropFrame::SaveToStream(&prefixStream));
-    const std::string prefix = prefixStream.Data();
+    const std::string prefix = InheritedPart(live);
     TMemoryStream ownStream(bytes.substr(prefix.size()));
     DVBCPageCore::TBlock own;
     ASSERT_TRUE(DVBCPageCore::ReadBlock(&ownStream, own));

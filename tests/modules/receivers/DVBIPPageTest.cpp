@@ -203,11 +203,7 @@ TEST_F(DVBIPPage, Writing)
     TDVBIPPropFrame* p = P();
     ASSERT_TRUE(p);
     const std::string caption = p->CaptionText().toStdString();
-    status.clear();
-    EXPECT_FALSE(p->BFbtnSaveClick());
-    EXPECT_EQ(emu.RequestCount(), 0u);
-    EXPECT_TRUE(status.empty());
-    EXPECT_TRUE(messages.empty());
+    ExpectNothingToWrite(p);
 
     // The data rate is corrected when the operator leaves it for another control of the page's window.
     SetControlBeepHook([] {});
@@ -322,13 +318,9 @@ TEST_F(DVBIPPage, TheBlockLoadsIntoAFreshPageAndDamagedOnesAreRefused)
     EXPECT_EQ(lamp, 6);
     EXPECT_TRUE(Marked(fresh.get()).empty());
     EXPECT_EQ(emu.RequestCount(), 0u);
-    TMemoryStream again;
-    ASSERT_TRUE(fresh->SaveToStream(&again));
-    EXPECT_EQ(again.Data(), bytes);
+    ExpectSavedAs(fresh.get(), bytes);
 
-    TMemoryStream prefixStream;
-    ASSERT_TRUE(live->TInputModPropFrame::SaveToStream(&prefixStream));
-    const std::string prefix = prefixStream.Data();
+    const std::string prefix = InheritedPart(live);
     TMemoryStream ownStream(bytes.substr(prefix.size()));
     DVBIPPageCore::TBlock own;
     ASSERT_TRUE(DVBIPPageCore::ReadBlock(&ownStream, own));

@@ -173,11 +173,7 @@ TEST_F(DVBS2Page, Writing)
     ASSERT_TRUE(p);
     const std::string caption = p->CaptionText().toStdString();
     // Nothing changed: nothing sent, nothing shown, false.
-    status.clear();
-    EXPECT_FALSE(p->BFbtnSaveClick());
-    EXPECT_EQ(emu.RequestCount(), 0u);
-    EXPECT_TRUE(status.empty());
-    EXPECT_TRUE(messages.empty());
+    ExpectNothingToWrite(p);
 
     struct Case {
         const char* Name;
@@ -274,14 +270,10 @@ TEST_F(DVBS2Page, TheBlockLoadsIntoAFreshPageAndDamagedOnesAreRefused)
     EXPECT_EQ(lamp, 6);
     EXPECT_TRUE(Marked(fresh.get()).empty());
     EXPECT_EQ(emu.RequestCount(), 0u);
-    TMemoryStream again;
-    ASSERT_TRUE(fresh->SaveToStream(&again));
-    EXPECT_EQ(again.Data(), bytes);
+    ExpectSavedAs(fresh.get(), bytes);
 
     // The base and input parts, then the page's own fields damaged one at a time.
-    TMemoryStream prefixStream;
-    ASSERT_TRUE(live->TInputModPropFrame::SaveToStream(&prefixStream));
-    const std::string prefix = prefixStream.Data();
+    const std::string prefix = InheritedPart(live);
     TMemoryStream ownStream(bytes.substr(prefix.size()));
     DVBS2PageCore::TBlock own;
     ASSERT_TRUE(DVBS2PageCore::ReadBlock(&ownStream, own));

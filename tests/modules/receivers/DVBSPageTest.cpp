@@ -221,11 +221,7 @@ TEST_F(DVBSPages, WritingOnlyWhatChangedAndAllOfItOnRequest)
 {
     TDVBSPropFrame* p = Single();
     // Nothing changed: nothing sent, nothing shown, false.
-    status.clear();
-    EXPECT_FALSE(p->BFbtnSaveClick());
-    EXPECT_EQ(emu.RequestCount(), 0u);
-    EXPECT_TRUE(status.empty());
-    EXPECT_TRUE(messages.empty());
+    ExpectNothingToWrite(p);
 
     // 11700 typed with "9750 MHz" chosen: the intermediate frequency 1950 goes out.
     p->rgLOFreq->SetItemIndex(1);
@@ -309,14 +305,10 @@ TEST_F(DVBSPages, PageBlocksLoadIntoFreshPagesAndDamagedOnesAreRefused)
         EXPECT_EQ(lamp, 6);
         EXPECT_TRUE(Marked(fresh.get()).empty());
         EXPECT_EQ(emu.RequestCount(), 0u);
-        TMemoryStream again;
-        ASSERT_TRUE(fresh->SaveToStream(&again));
-        EXPECT_EQ(again.Data(), bytes);
+        ExpectSavedAs(fresh.get(), bytes);
 
         // The base and input parts of the block, then the page's own fields, damaged one at a time.
-        TMemoryStream prefixStream;
-        ASSERT_TRUE(live->TInputModPropFrame::SaveToStream(&prefixStream));
-        const std::string prefix = prefixStream.Data();
+        const std::string prefix = InheritedPart(live);
         TMemoryStream ownStream(bytes.substr(prefix.size()));
         DVBSPageCore::TBlock own;
         const bool dual = k.Channel == 2;

@@ -207,11 +207,7 @@ TEST_F(DVBTPage, Writing)
     TDVBTPropFrame* p = P();
     ASSERT_TRUE(p);
     const std::string caption = p->CaptionText().toStdString();
-    status.clear();
-    EXPECT_FALSE(p->BFbtnSaveClick());
-    EXPECT_EQ(emu.RequestCount(), 0u);
-    EXPECT_TRUE(status.empty());
-    EXPECT_TRUE(messages.empty());
+    ExpectNothingToWrite(p);
 
     struct Case {
         const char* Name;
@@ -302,13 +298,9 @@ TEST_F(DVBTPage, TheBlockLoadsIntoAFreshPageAndDamagedOnesAreRefused)
     EXPECT_EQ(lamp, 6);
     EXPECT_TRUE(Marked(fresh.get()).empty());
     EXPECT_EQ(emu.RequestCount(), 0u);
-    TMemoryStream again;
-    ASSERT_TRUE(fresh->SaveToStream(&again));
-    EXPECT_EQ(again.Data(), bytes);
+    ExpectSavedAs(fresh.get(), bytes);
 
-    TMemoryStream prefixStream;
-    ASSERT_TRUE(live->TInputModPropFrame::SaveToStream(&prefixStream));
-    const std::string prefix = prefixStream.Data();
+    const std::string prefix = InheritedPart(live);
     TMemoryStream ownStream(bytes.substr(prefix.size()));
     DVBTPageCore::TBlock own;
     ASSERT_TRUE(DVBTPageCore::ReadBlock(&ownStream, own));

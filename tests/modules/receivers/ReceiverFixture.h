@@ -100,6 +100,29 @@ inline void ExpectRefused(TCommonModPropFrame* page, const std::vector<std::stri
 }
 
 struct Fixture : ::testing::Test {
+    // "Speichern" with nothing to write: false, no datagram, no status text, no message.
+    void ExpectNothingToWrite(TCommonModPropFrame* page)
+    {
+        status.clear();
+        EXPECT_FALSE(page->BFbtnSaveClick());
+        EXPECT_EQ(emu.RequestCount(), 0u);
+        EXPECT_TRUE(status.empty());
+        EXPECT_TRUE(messages.empty());
+    }
+    // The page saves exactly these bytes again.
+    static void ExpectSavedAs(TCommonModPropFrame* page, const std::string& bytes)
+    {
+        TMemoryStream again;
+        ASSERT_TRUE(page->SaveToStream(&again));
+        EXPECT_EQ(again.Data(), bytes);
+    }
+    // The base and input parts of a page's block: what comes before the page's own fields.
+    static std::string InheritedPart(TInputModPropFrame* page)
+    {
+        TMemoryStream prefix;
+        EXPECT_TRUE(page->TInputModPropFrame::SaveToStream(&prefix));
+        return prefix.Data();
+    }
     // Types a text into an edit as the operator does (the whole text replaced).
     static void Type(QLineEdit* edit, const QString& text)
     {
