@@ -18,8 +18,8 @@ namespace {
 
 const char* const kBtnNames[kMsgDlgBtnCount] = {"Yes",    "No",  "OK",        "Cancel",     "Abort", "Retry",
                                                  "Ignore", "All", "No_To_All", "Yes_To_All", "Help"};
-const int kBtnResults[kMsgDlgBtnCount] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll,
-                                          mrNoToAll, mrYesToAll, 0};
+const TModalResult kBtnResults[kMsgDlgBtnCount] = {mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
+                                                   mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
 const char* const kKindCaptions[4] = {"Warning", "Error", "Information", "Confirm"};
 
 TlcMessageDialogHook& DialogHook()
@@ -88,7 +88,31 @@ size_t FieldStart(const std::string& row, char delim, int n, int& found)
 } // namespace
 
 const char* MsgDlgButtonName(int btn) { return btn >= 0 && btn < kMsgDlgBtnCount ? kBtnNames[btn] : ""; }
-int MsgDlgButtonResult(int btn) { return btn >= 0 && btn < kMsgDlgBtnCount ? kBtnResults[btn] : 0; }
+TModalResult MsgDlgButtonResult(TMsgDlgBtn btn)
+{
+    return btn >= 0 && btn < kMsgDlgBtnCount ? kBtnResults[btn] : mrNone;
+}
+
+std::string MsgDlgAnswerName(TMsgDlgAnswer answer)
+{
+    switch (answer.Kind()) {
+    case TMsgDlgAnswer::akEscape: return "Escape";
+    case TMsgDlgAnswer::akClose: return "Close";
+    default: return MsgDlgButtonName(answer.Button());
+    }
+}
+
+TModalResult MsgDlgAnswerResult(const TlcMessageDialogInfo& dlg, TMsgDlgAnswer answer)
+{
+    // Closing from the title bar always cancels.
+    if (answer.Kind() == TMsgDlgAnswer::akClose) return mrCancel;
+    for (const auto& b : dlg.Buttons) {
+        const bool meant = answer.Kind() == TMsgDlgAnswer::akEscape ? b.Cancel : b.Kind == answer.Button();
+        if (meant && b.ModalResult != mrNone) return b.ModalResult;
+    }
+    throw EMessageDialogAnswer("message box \"" + dlg.Message + "\" cannot be answered with " +
+                               MsgDlgAnswerName(answer));
+}
 
 void SetMessageDialogHook(TlcMessageDialogHook hook) { DialogHook() = std::move(hook); }
 void SetLcApplicationTitle(const std::string& utf8) { AppTitle() = utf8; }
@@ -708,6 +732,7 @@ TlcMessageDialogInfo TlcCustomLang::CreateMessageDialog(const std::string& msg, 
         std::replace(key.begin(), key.end(), '_', ' ');
         FindText(DlgsCaptions, key, text, true);
         btn.Caption = RowToUtf8(text);
+        btn.Kind = static_cast<TMsgDlgBtn>(b);
         btn.ModalResult = kBtnResults[b];
         btn.Default = b == def;
         btn.Cancel = b == cancel;
@@ -716,20 +741,20 @@ TlcMessageDialogInfo TlcCustomLang::CreateMessageDialog(const std::string& msg, 
     return dlg;
 }
 
-int TlcCustomLang::ShowMessageDialog(const std::string& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
+TModalResult TlcCustomLang::ShowMessageDialog(const std::string& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
                                      int helpContext, TMsgDlgBtn defaultButton, TMsgDlgBtn cancelButton)
 {
     return ShowMessageDialogAt(msg, kind, buttons, helpContext, -1, -1, std::string(), defaultButton, cancelButton);
 }
 
-int TlcCustomLang::ShowMessageDialogPos(const std::string& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
+TModalResult TlcCustomLang::ShowMessageDialogPos(const std::string& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
                                         int helpContext, int x, int y, TMsgDlgBtn defaultButton,
                                         TMsgDlgBtn cancelButton)
 {
     return ShowMessageDialogAt(msg, kind, buttons, helpContext, x, y, std::string(), defaultButton, cancelButton);
 }
 
-int TlcCustomLang::ShowMessageDialogAt(const std::string& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
+TModalResult TlcCustomLang::ShowMessageDialogAt(const std::string& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
                                        int helpContext, int x, int y, const std::string& helpFile,
                                        TMsgDlgBtn defaultButton, TMsgDlgBtn cancelButton)
 {
@@ -738,14 +763,14 @@ int TlcCustomLang::ShowMessageDialogAt(const std::string& msg, TMsgDlgType kind,
     dlg.HelpFile = helpFile;
     dlg.X = x;
     dlg.Y = y;
-    if (DialogHook()) return DialogHook()(dlg);
+    if (DialogHook()) return MsgDlgAnswerResult(dlg, DialogHook()(dlg));
     CoreHooks::ShowPlainMessage(dlg.Caption.empty() ? dlg.Message : dlg.Caption + ": " + dlg.Message);
     for (const auto& b : dlg.Buttons)
         if (b.Default) return b.ModalResult;
     return mrNone;
 }
 
-int TlcCustomLang::ShowTextMessagePos(const std::string& msg, int x, int y)
+TModalResult TlcCustomLang::ShowTextMessagePos(const std::string& msg, int x, int y)
 {
     return ShowMessageDialogPos(msg, mtCustom, MsgBtn(mbOK), 0, x, y, mbOK, mbCancel);
 }

@@ -44,19 +44,46 @@ enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll
 using TMsgDlgButtons = unsigned; // bit (1 << TMsgDlgBtn)
 constexpr TMsgDlgButtons MsgBtn(TMsgDlgBtn b) { return 1u << b; }
 constexpr int kMsgDlgBtnCount = 11;
-// Modal results.
-enum : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
-             mrAll = 8, mrNoToAll = 9, mrYesToAll = 10 };
+// Modal results: what a dialog gives back when it closes. A type of their own, so a result can only be
+// compared with a result (never with a button kind or a plain number).
+enum class TModalResult : int {
+    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7, mrAll = 8,
+    mrNoToAll = 9, mrYesToAll = 10
+};
+using enum TModalResult;
 // Control name ("No_To_All") and modal result of a button.
 const char* MsgDlgButtonName(int btn);
-int MsgDlgButtonResult(int btn);
+TModalResult MsgDlgButtonResult(TMsgDlgBtn btn);
+
+// What a person does with a message box: presses one of its buttons, presses Escape, or closes the box
+// from its title bar. The answer of the hooks that stand in for the operator; the dialog turns it into
+// its modal result (MsgDlgAnswerResult).
+class TMsgDlgAnswer {
+public:
+    enum TKind { akButton, akEscape, akClose };
+    // A pressed button (implicit, so a hook answers "mbYes").
+    constexpr TMsgDlgAnswer(TMsgDlgBtn button) : m_kind(akButton), m_button(button) {} // NOLINT
+    static constexpr TMsgDlgAnswer Escape() { return TMsgDlgAnswer(akEscape); }
+    static constexpr TMsgDlgAnswer Close() { return TMsgDlgAnswer(akClose); }
+    TKind Kind() const { return m_kind; }
+    TMsgDlgBtn Button() const { return m_button; }
+    bool operator==(const TMsgDlgAnswer&) const = default;
+
+private:
+    constexpr explicit TMsgDlgAnswer(TKind kind) : m_kind(kind) {}
+    TKind m_kind;
+    TMsgDlgBtn m_button = mbOK;
+};
+// Text for test failures: "Yes", "Escape", "Close".
+std::string MsgDlgAnswerName(TMsgDlgAnswer answer);
 
 // What a translated message dialog shows; the GUI builds and runs it (see SetMessageDialogHook).
 struct TlcMessageDialogInfo {
     struct TButton {
         std::string Name;    // "Yes", "No_To_All" ...
         std::string Caption; // UTF-8, from the dialog-caption rows
-        int ModalResult = 0;
+        TMsgDlgBtn Kind = mbOK;
+        TModalResult ModalResult = mrNone;
         bool Default = false;
         bool Cancel = false;
     };
@@ -68,9 +95,20 @@ struct TlcMessageDialogInfo {
     std::string HelpFile;
     int X = -1, Y = -1;
 };
-using TlcMessageDialogHook = std::function<int(const TlcMessageDialogInfo&)>;
-// Installs the dialog runner (the Qt part installs its dialog). Default: the plain message hook, and the
-// default button's modal result.
+// Raised when an answer cannot happen with the box shown: a button the box does not offer, one that closes
+// nothing (Help), or Escape on a box without a cancel button.
+class EMessageDialogAnswer : public std::logic_error {
+public:
+    explicit EMessageDialogAnswer(const std::string& msg) : std::logic_error(msg) {}
+};
+// The modal result the dialog gives for an answer: the pressed button's result, the cancel button's on
+// Escape, mrCancel when closed from the title bar. Raises EMessageDialogAnswer for an impossible answer.
+TModalResult MsgDlgAnswerResult(const TlcMessageDialogInfo& dlg, TMsgDlgAnswer answer);
+
+// Runs a message dialog and gives back what the operator did.
+using TlcMessageDialogHook = std::function<TMsgDlgAnswer(const TlcMessageDialogInfo&)>;
+// Installs the dialog runner (the Qt part installs its dialog; tests answer in place of the operator).
+// Default: the plain message hook, and the default button pressed.
 void SetMessageDialogHook(TlcMessageDialogHook hook);
 // The application's title (caption of the custom kind).
 void SetLcApplicationTitle(const std::string& utf8);
@@ -232,15 +270,15 @@ public:
     // ---- message dialogs --------------------------------------------------------------------------
     TlcMessageDialogInfo CreateMessageDialog(const std::string& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
                                              TMsgDlgBtn defaultButton = mbOK, TMsgDlgBtn cancelButton = mbCancel);
-    int ShowMessageDialog(const std::string& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext = 0,
+    TModalResult ShowMessageDialog(const std::string& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext = 0,
                           TMsgDlgBtn defaultButton = mbOK, TMsgDlgBtn cancelButton = mbCancel);
-    int ShowMessageDialogPos(const std::string& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext,
+    TModalResult ShowMessageDialogPos(const std::string& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext,
                              int x, int y, TMsgDlgBtn defaultButton = mbOK, TMsgDlgBtn cancelButton = mbCancel);
-    int ShowMessageDialogAt(const std::string& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext,
+    TModalResult ShowMessageDialogAt(const std::string& msg, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext,
                             int x, int y, const std::string& helpFile, TMsgDlgBtn defaultButton = mbOK,
                             TMsgDlgBtn cancelButton = mbCancel);
-    int ShowTextMessage(const std::string& msg) { return ShowTextMessagePos(msg, -1, -1); }
-    int ShowTextMessagePos(const std::string& msg, int x, int y);
+    TModalResult ShowTextMessage(const std::string& msg) { return ShowTextMessagePos(msg, -1, -1); }
+    TModalResult ShowTextMessagePos(const std::string& msg, int x, int y);
 
     // ---- extended items ---------------------------------------------------------------------------
     ILcObject* ResolveExtendedTarget(const std::string& identifier, std::string& propName);

@@ -280,33 +280,33 @@ void TSettingsForm::btnOKClick()
 // ---------------------------------------------------------------------------------------------------
 // TMainDialogs
 
-int TMainDialogs::Run(QDialog& dlg)
+TModalResult TMainDialogs::Run(QDialog& dlg)
 {
     if (OnDialogCreated) OnDialogCreated(&dlg);
     return dlg.exec() == QDialog::Accepted ? mrOk : mrCancel;
 }
 
-int TMainDialogs::Settings(TSettings& settings)
+TModalResult TMainDialogs::Settings(TSettings& settings)
 {
     TSettingsForm dlg(MainForm);
     dlg.Settings = &settings;
     return Run(dlg);
 }
 
-int TMainDialogs::ScanNetwork(TQZRemux& model, std::vector<std::string>& found, std::string& selectedIP)
+TModalResult TMainDialogs::ScanNetwork(TQZRemux& model, std::vector<std::string>& found, std::string& selectedIP)
 {
     TScanNetForm dlg(MainForm, &model);
-    const int r = Run(dlg);
+    const TModalResult r = Run(dlg);
     found = dlg.FoundList;
     selectedIP = dlg.SelectedIP;
     return r;
 }
 
-int TMainDialogs::ChangeIP(std::string& actIP, std::string& newIP)
+TModalResult TMainDialogs::ChangeIP(std::string& actIP, std::string& newIP)
 {
     TIPChangeForm dlg(MainForm);
     dlg.ieActIP->SetText(QString::fromStdString(actIP));
-    const int r = Run(dlg);
+    const TModalResult r = Run(dlg);
     if (r == mrOk) {
         actIP = dlg.ieActIP->Text().toStdString();
         newIP = dlg.ieNewIP->Text().toStdString();
@@ -314,26 +314,26 @@ int TMainDialogs::ChangeIP(std::string& actIP, std::string& newIP)
     return r;
 }
 
-int TMainDialogs::AssignIP(TQZRemux& model)
+TModalResult TMainDialogs::AssignIP(TQZRemux& model)
 {
     TIPAssignForm dlg(MainForm, &model);
     return Run(dlg);
 }
 
-int TMainDialogs::Reset(TQZRemux& model)
+TModalResult TMainDialogs::Reset(TQZRemux& model)
 {
     TResetForm dlg(MainForm);
     dlg.OnReset = [&model](bool wait, const TRemuxProgressEvent& progress) { return model.Reset(wait, progress); };
     return Run(dlg);
 }
 
-int TMainDialogs::ConvertTS()
+TModalResult TMainDialogs::ConvertTS()
 {
     TTSConvertForm dlg(MainForm, MainForm ? MainForm->ProgramFolder : std::string());
     return Run(dlg);
 }
 
-int TMainDialogs::ChangeSys(TQZRemux& model, const QString& modelText, const QString& serialText)
+TModalResult TMainDialogs::ChangeSys(TQZRemux& model, const QString& modelText, const QString& serialText)
 {
     TSysForm dlg(MainForm);
     dlg.Remux = &model;

@@ -268,20 +268,20 @@ public:
     // Called with each dialog after it is built and before it runs (tests drive them from here).
     std::function<void(QDialog*)> OnDialogCreated;
     bool HasScanNetwork() const override { return true; }
-    int ScanNetwork(TQZRemux& model, std::vector<std::string>& found, std::string& selectedIP) override;
+    TModalResult ScanNetwork(TQZRemux& model, std::vector<std::string>& found, std::string& selectedIP) override;
     bool HasAssignIP() const override { return true; }
-    int AssignIP(TQZRemux& model) override;
+    TModalResult AssignIP(TQZRemux& model) override;
     bool HasChangeIP() const override { return true; }
-    int ChangeIP(std::string& actIP, std::string& newIP) override;
+    TModalResult ChangeIP(std::string& actIP, std::string& newIP) override;
     bool HasReset() const override { return true; }
-    int Reset(TQZRemux& model) override;
+    TModalResult Reset(TQZRemux& model) override;
     bool HasConvertTS() const override { return true; }
-    int ConvertTS() override;
+    TModalResult ConvertTS() override;
     bool HasSettings() const override { return true; }
-    int Settings(TSettings& settings) override;
+    TModalResult Settings(TSettings& settings) override;
     bool HasChangeSys() const override { return true; }
-    int ChangeSys(TQZRemux& model, const QString& modelText, const QString& serialText) override;
+    TModalResult ChangeSys(TQZRemux& model, const QString& modelText, const QString& serialText) override;
 
 private:
-    int Run(QDialog& dlg);
+    TModalResult Run(QDialog& dlg);
 };

@@ -630,7 +630,7 @@ void TMainForm::ChangeIPExecute()
 {
     if (!m_dialogs || !Remux || CoreHooks::IsDeviceBusy()) return;
     std::string actIP = Remux->GetHost(), newIP;
-    if (m_dialogs->ChangeIP(actIP, newIP) != 1) return;
+    if (m_dialogs->ChangeIP(actIP, newIP) != mrOk) return;
     TQZRemux::TSequence seq(*Remux);
     if (!seq) return;
     const std::string oldHost = Remux->GetHost();
@@ -679,7 +679,7 @@ void TMainForm::SettingsExecute()
     Settings.Port = Remux->GetPort();
     const std::string oldHost = Settings.Host;
     const uint16_t oldPort = Settings.Port;
-    if (m_dialogs->Settings(Settings) == 2) return;
+    if (m_dialogs->Settings(Settings) == mrCancel) return;
     TQZRemux::TSequence seq(*Remux);
     if (!seq) return;
     Remux->AutoConnect = Settings.AutoConnect;
@@ -734,7 +734,7 @@ bool TMainForm::FormClose()
     if (CoreHooks::IsDeviceBusy()) return false;
     SaveSettings();
     if (Remux && (Remux->Connected || !ConfigFileName.empty()) && Settings.AskForSaving) {
-        const int r = m_lang->ShowMessageDialog(Text("strsAskForSaving"), mtConfirmation, MsgBtn(mbYes) | MsgBtn(mbNo));
+        const TModalResult r = m_lang->ShowMessageDialog(Text("strsAskForSaving"), mtConfirmation, MsgBtn(mbYes) | MsgBtn(mbNo));
         // A save that was cancelled or failed keeps the window open with its configuration.
         if (r == mrYes && !aSaveExecute()) return false;
     }

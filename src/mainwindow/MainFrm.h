@@ -4,6 +4,7 @@
 // address, configuration file, last status text), the settings record, the recent-device list and the
 // configuration file actions. Every device command goes through the device model it owns.
 #include "Remux.h"
+#include "lcComp.h"
 
 #include <QFrame>
 #include <QMainWindow>
@@ -49,21 +50,21 @@ public:
     virtual ~IMainDialogs() = default;
     virtual bool HasScanNetwork() const = 0;
     // Modal; found: lines "n=address"; selectedIP: the device to connect to, or "".
-    virtual int ScanNetwork(TQZRemux& model, std::vector<std::string>& found, std::string& selectedIP) = 0;
+    virtual TModalResult ScanNetwork(TQZRemux& model, std::vector<std::string>& found, std::string& selectedIP) = 0;
     virtual bool HasAssignIP() const = 0;
-    virtual int AssignIP(TQZRemux& model) = 0;
+    virtual TModalResult AssignIP(TQZRemux& model) = 0;
     virtual bool HasChangeIP() const = 0;
-    // Modal; actIP: the present address (editable), newIP: the new one. 1 = OK.
-    virtual int ChangeIP(std::string& actIP, std::string& newIP) = 0;
+    // Modal; actIP: the present address (editable), newIP: the new one. mrOk when confirmed.
+    virtual TModalResult ChangeIP(std::string& actIP, std::string& newIP) = 0;
     virtual bool HasReset() const = 0;
-    virtual int Reset(TQZRemux& model) = 0;
+    virtual TModalResult Reset(TQZRemux& model) = 0;
     virtual bool HasConvertTS() const = 0;
-    virtual int ConvertTS() = 0;
+    virtual TModalResult ConvertTS() = 0;
     virtual bool HasSettings() const = 0;
-    // Modal; edits settings in place. 2 = Cancel.
-    virtual int Settings(TSettings& settings) = 0;
+    // Modal; edits settings in place. mrCancel when cancelled.
+    virtual TModalResult Settings(TSettings& settings) = 0;
     virtual bool HasChangeSys() const = 0;
-    virtual int ChangeSys(TQZRemux& model, const QString& modelText, const QString& serialText) = 0;
+    virtual TModalResult ChangeSys(TQZRemux& model, const QString& modelText, const QString& serialText) = 0;
 };
 
 // A slot panel: bevelled and captioned while empty, flat while a tile is docked in it.

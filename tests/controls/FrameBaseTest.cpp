@@ -35,7 +35,7 @@ struct FrameFixture : ::testing::Test {
     {
         SetMessageDialogHook([this](const TlcMessageDialogInfo& info) {
             messages.push_back(info.Message);
-            return 1;
+            return mbOK;
         });
     }
     void TearDown() override

@@ -42,10 +42,10 @@ public:
         TTSSampleGetter::DefaultBindAddress = "127.0.0.1";
         TTSDataRateGetter::DefaultBindAddress = "127.0.0.1";
         TInputModPropFrame::DebugSetting = true;
-        TCommonModPropFrame::MessageHook = [](const QString& text, TMsgDlgType, TMsgDlgButtons) {
-            std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
-            return int(mbCancel);
-        };
+        SetMessageDialogHook([](const TlcMessageDialogInfo& info) {
+            std::fprintf(stderr, "message: %s\n", info.Message.c_str());
+            return TMsgDlgAnswer::Escape();
+        });
         const QString ts = playerfx::FixtureTS();
         if (ts.isEmpty()) {
             std::fprintf(stderr, "ffmpeg could not make the fixture stream\n");

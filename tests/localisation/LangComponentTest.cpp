@@ -256,10 +256,50 @@ TEST(MessageDialog, DefaultAndCancelButtonsFromTheButtonSet)
     const int results[] = {6, 7, 1, 2, 3, 4, 5, 8, 9, 10, 0};
     for (int i = 0; i < 11; ++i) {
         EXPECT_EQ(all.Buttons[static_cast<size_t>(i)].Name, names[i]);
-        EXPECT_EQ(all.Buttons[static_cast<size_t>(i)].ModalResult, results[i]);
+        EXPECT_EQ(static_cast<int>(all.Buttons[static_cast<size_t>(i)].ModalResult), results[i]);
     }
     EXPECT_EQ(all.Buttons[8].Caption, "&Alle Nein");
     EXPECT_EQ(all.Caption, "Warnung");
+}
+
+// A hook answers with what the operator does; the dialog turns it into its result. An answer the box
+// cannot take (a button it does not offer, Help, Escape without a cancel button) fails loudly.
+TEST(MessageDialog, AnAnswerBecomesTheResultTheDialogGivesOrFails)
+{
+    fake::TOwner owner("TMainForm", "MainForm");
+    TlcLang lang(&owner);
+    const TMsgDlgButtons yesNo = MsgBtn(mbYes) | MsgBtn(mbNo), yesCancel = MsgBtn(mbYes) | MsgBtn(mbCancel);
+    const TMsgDlgButtons ari = MsgBtn(mbAbort) | MsgBtn(mbRetry) | MsgBtn(mbIgnore);
+    struct {
+        TMsgDlgButtons Buttons;
+        TMsgDlgAnswer Answer;
+        TModalResult Result; // mrNone: the answer is impossible
+    } cases[] = {
+        {yesNo, mbYes, mrYes},
+        {yesNo, mbNo, mrNo},
+        {yesNo, TMsgDlgAnswer::Escape(), mrNo},
+        {yesNo, TMsgDlgAnswer::Close(), mrCancel},
+        {yesNo, mbCancel, mrNone},
+        {yesNo, mbOK, mrNone},
+        {yesCancel, mbYes, mrYes},
+        {yesCancel, TMsgDlgAnswer::Escape(), mrCancel},
+        {yesCancel, mbNo, mrNone},
+        {MsgBtn(mbOK), TMsgDlgAnswer::Escape(), mrOk},
+        {MsgBtn(mbCancel), mbCancel, mrCancel},
+        {ari, mbIgnore, mrIgnore},
+        {ari, TMsgDlgAnswer::Escape(), mrNone},
+        {ari, TMsgDlgAnswer::Close(), mrCancel},
+        {MsgBtn(mbOK) | MsgBtn(mbHelp), mbHelp, mrNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Buttons << " " << MsgDlgAnswerName(c.Answer));
+        SetMessageDialogHook([&](const TlcMessageDialogInfo&) { return c.Answer; });
+        if (c.Result == mrNone)
+            EXPECT_THROW(lang.ShowMessageDialog("m", mtConfirmation, c.Buttons), EMessageDialogAnswer);
+        else
+            EXPECT_EQ(lang.ShowMessageDialog("m", mtConfirmation, c.Buttons), c.Result);
+    }
+    SetMessageDialogHook(nullptr);
 }
 
 TEST(MessageDialog, WithoutGuiTheDefaultButtonAnswersAndTheTextIsShownPlainly)

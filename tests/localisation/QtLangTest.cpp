@@ -268,12 +268,45 @@ TEST(QtMessageDialog, CaptionsButtonsDefaultsAndResults)
     SetMessageDialogHook(nullptr);
 }
 
+// What the operator does with the real dialog gives the result a hook answering the same gets.
+TEST(QtMessageDialog, EveryOperatorActionGivesTheResultOfTheSameHookAnswer)
+{
+    QWidget form;
+    form.setObjectName("MainForm");
+    TQtLang lang(&form, "TMainForm", {}, true);
+    const TMsgDlgButtons yesNo = MsgBtn(mbYes) | MsgBtn(mbNo), yesCancel = MsgBtn(mbYes) | MsgBtn(mbCancel);
+    struct {
+        TMsgDlgButtons Buttons;
+        TMsgDlgAnswer Answer;
+        TModalResult Result;
+    } cases[] = {
+        {yesNo, mbYes, mrYes},          {yesNo, mbNo, mrNo},
+        {yesNo, TMsgDlgAnswer::Escape(), mrNo}, {yesNo, TMsgDlgAnswer::Close(), mrCancel},
+        {yesCancel, mbCancel, mrCancel}, {yesCancel, TMsgDlgAnswer::Escape(), mrCancel},
+        {MsgBtn(mbOK), TMsgDlgAnswer::Escape(), mrOk}, {MsgBtn(mbOK), TMsgDlgAnswer::Close(), mrCancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Buttons << " " << MsgDlgAnswerName(c.Answer));
+        InstallQtLocalisationHooks();
+        OnNextDialog([&](TlcQtMessageDialog* d) {
+            if (c.Answer.Kind() == TMsgDlgAnswer::akEscape) QTest::keyClick(d, Qt::Key_Escape);
+            else if (c.Answer.Kind() == TMsgDlgAnswer::akClose) d->close();
+            else d->findChild<QPushButton*>(MsgDlgButtonName(c.Answer.Button()))->click();
+            EXPECT_EQ(d->Answer(), c.Answer);
+        });
+        EXPECT_EQ(lang.ShowMessageDialog("m", mtConfirmation, c.Buttons), c.Result);
+        SetMessageDialogHook([&](const TlcMessageDialogInfo&) { return c.Answer; });
+        EXPECT_EQ(lang.ShowMessageDialog("m", mtConfirmation, c.Buttons), c.Result);
+    }
+    SetMessageDialogHook(nullptr);
+}
+
 TEST(QtMessageDialog, GivenLeftOrTopEdgeOverridesOnlyThatEdgeOfTheCentredPlace)
 {
     TlcMessageDialogInfo info;
     info.Kind = mtInformation;
     info.Message = "Fertig";
-    info.Buttons.push_back({"OK", "OK", mrOk, true, true});
+    info.Buttons.push_back({"OK", "OK", mbOK, mrOk, true, true});
     const QPoint centred = TlcQtMessageDialog(info).pos();
     struct Case {
         int X, Y;

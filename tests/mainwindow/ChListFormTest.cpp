@@ -37,7 +37,7 @@ protected:
     {
         SetMessageDialogHook([this](const TlcMessageDialogInfo& info) {
             Messages.push_back(info.Message);
-            return mrCancel;
+            return TMsgDlgAnswer::Escape();
         });
     }
     void TearDown() override { SetMessageDialogHook(nullptr); }

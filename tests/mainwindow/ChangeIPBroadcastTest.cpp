@@ -12,24 +12,24 @@ namespace {
 class ChangeIPDialogs : public IMainDialogs {
 public:
     bool HasScanNetwork() const override { return false; }
-    int ScanNetwork(TQZRemux&, std::vector<std::string>&, std::string&) override { return 0; }
+    TModalResult ScanNetwork(TQZRemux&, std::vector<std::string>&, std::string&) override { return mrCancel; }
     bool HasAssignIP() const override { return false; }
-    int AssignIP(TQZRemux&) override { return 0; }
+    TModalResult AssignIP(TQZRemux&) override { return mrCancel; }
     bool HasChangeIP() const override { return true; }
-    int ChangeIP(std::string& act, std::string& newIP) override
+    TModalResult ChangeIP(std::string& act, std::string& newIP) override
     {
         act = "255.255.255.255";
         newIP = NewIP;
-        return 1;
+        return TMsgDlgAnswer::Escape();
     }
     bool HasReset() const override { return false; }
-    int Reset(TQZRemux&) override { return 0; }
+    TModalResult Reset(TQZRemux&) override { return mrCancel; }
     bool HasConvertTS() const override { return false; }
-    int ConvertTS() override { return 0; }
+    TModalResult ConvertTS() override { return mrCancel; }
     bool HasSettings() const override { return false; }
-    int Settings(TSettings&) override { return 2; }
+    TModalResult Settings(TSettings&) override { return mrCancel; }
     bool HasChangeSys() const override { return false; }
-    int ChangeSys(TQZRemux&, const QString&, const QString&) override { return 0; }
+    TModalResult ChangeSys(TQZRemux&, const QString&, const QString&) override { return mrCancel; }
     std::string NewIP;
 };
 
@@ -41,7 +41,7 @@ int BroadcastChangeChild()
     std::vector<std::string> messages;
     SetMessageDialogHook([&](const TlcMessageDialogInfo& info) {
         messages.push_back(info.Message);
-        return mrOk;
+        return TMsgDlgAnswer::Escape();
     });
     int rc = 0;
     {

@@ -155,7 +155,7 @@ std::vector<std::string> Rows(TScanNetForm& d)
 
 struct Messages {
     std::vector<std::string> Texts;
-    int Answer = mrCancel;
+    TMsgDlgAnswer Answer = TMsgDlgAnswer::Escape();
     Messages()
     {
         SetMessageDialogHook([this](const TlcMessageDialogInfo& info) {
@@ -478,7 +478,7 @@ TEST(DeviceDialogsNetNs, ThroughTheMainWindowsActions)
             ini.WriteBool("SETTINGS", "AskForSaving", false);
         }
         Messages msgs;
-        msgs.Answer = mrYes;
+        msgs.Answer = mbYes;
         TDeviceViewFactory views;
         RegisterStandInTiles(views);
         auto dialogsOwned = std::make_shared<TMainDialogs>();

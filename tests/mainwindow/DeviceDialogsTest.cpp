@@ -366,7 +366,7 @@ struct ScanFixture : DevDialogs {
 
 TEST_F(ScanFixture, LoopbackRangeListsTheDevicesAndTheChosenOneIsConnected)
 {
-    answer = mrYes;
+    answer = mbYes;
     Run<TScanNetForm>(form->aScanNetwork, [&](TScanNetForm& d) {
         {
             // The scan loop lets the messages run between probes, always under the busy mark.
@@ -392,7 +392,7 @@ TEST_F(ScanFixture, LoopbackRangeListsTheDevicesAndTheChosenOneIsConnected)
 
 TEST_F(ScanFixture, EscapeCancelsTheScanAndKeepsTheDialogAndRows)
 {
-    answer = mrNo;
+    answer = mbNo;
     Run<TScanNetForm>(form->aScanNetwork, [&](TScanNetForm& d) {
         // Escape once the third probe is done: seen between two probes.
         QTimer watch;
@@ -636,13 +636,13 @@ TEST_F(DevDialogs, ConvertTakesTheLosslessSpanAndGuardsTheTarget)
         EXPECT_EQ(qztest::ReadFileBytes(target), expected);
         EXPECT_TRUE(dialogs.empty());
         // Typed again onto an existing file: asked first; No keeps it.
-        answer = mrNo;
+        answer = mbNo;
         ASSERT_TRUE(WriteFileAtomic(target, "keep"));
         d.btnedtDest->setText(QString::fromStdString(target));
         d.btnConvert->click();
         ASSERT_EQ(dialogs.size(), 1u);
         EXPECT_EQ(qztest::ReadFileBytes(target), "keep");
-        answer = mrYes;
+        answer = mbYes;
         d.btnConvert->click();
         EXPECT_EQ(qztest::ReadFileBytes(target), expected);
         // The sample itself as the target is refused.

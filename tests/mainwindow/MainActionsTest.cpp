@@ -16,41 +16,41 @@ using mwtest::MainFixture;
 class DialogsDouble : public IMainDialogs {
 public:
     bool HasScanNetwork() const override { return true; }
-    int ScanNetwork(TQZRemux&, std::vector<std::string>& found, std::string& selected) override
+    TModalResult ScanNetwork(TQZRemux&, std::vector<std::string>& found, std::string& selected) override
     {
         found = Found;
         selected = Selected;
-        return 1;
+        return mrOk;
     }
     bool HasAssignIP() const override { return true; }
-    int AssignIP(TQZRemux&) override { return 1; }
+    TModalResult AssignIP(TQZRemux&) override { return mrOk; }
     bool HasChangeIP() const override { return true; }
-    int ChangeIP(std::string& act, std::string& newIP) override
+    TModalResult ChangeIP(std::string& act, std::string& newIP) override
     {
         SeenActIP = act;
         newIP = NewIP;
         return ChangeResult;
     }
     bool HasReset() const override { return false; }
-    int Reset(TQZRemux&) override { return 0; }
+    TModalResult Reset(TQZRemux&) override { return mrCancel; }
     bool HasConvertTS() const override { return false; }
-    int ConvertTS() override { return 0; }
+    TModalResult ConvertTS() override { return mrCancel; }
     bool HasSettings() const override { return true; }
-    int Settings(TSettings& s) override
+    TModalResult Settings(TSettings& s) override
     {
         if (EditSettings) EditSettings(s);
         return SettingsResult;
     }
     bool HasChangeSys() const override { return true; }
-    int ChangeSys(TQZRemux&, const QString& model, const QString&) override
+    TModalResult ChangeSys(TQZRemux&, const QString& model, const QString&) override
     {
         SysModel = model;
-        return 1;
+        return mrOk;
     }
 
     std::vector<std::string> Found;
     std::string Selected, NewIP, SeenActIP;
-    int ChangeResult = 1, SettingsResult = 1;
+    TModalResult ChangeResult = mrOk, SettingsResult = mrOk;
     std::function<void(TSettings&)> EditSettings;
     QString SysModel;
 };
@@ -188,12 +188,12 @@ TEST_F(Actions, SettingsDialogAndChangeIP)
     EXPECT_TRUE(form->aSettings->isEnabled());
     EXPECT_FALSE(form->aChangeSys->isEnabled()); // not in debug mode
     // Cancel: nothing changes.
-    dlg->SettingsResult = 2;
+    dlg->SettingsResult = mrCancel;
     dlg->EditSettings = [](TSettings& s) { s.StartPID = 7000; };
     form->SettingsExecute();
     EXPECT_EQ(form->Remux->Remapper->StartPID, 5000);
     // OK with a new address: the model switches to it (no auto-connect: disconnected, picture empty).
-    dlg->SettingsResult = 1;
+    dlg->SettingsResult = mrOk;
     dlg->EditSettings = [](TSettings& s) { s.Host = "127.0.0.3"; };
     form->SettingsExecute();
     EXPECT_EQ(form->Remux->Remapper->StartPID, 7000);
@@ -221,7 +221,7 @@ TEST_F(Actions, SettingsDialogAndChangeIP)
     EXPECT_EQ(form->Remux->GetHost(), "127.0.0.2");
     // Not confirmed in the dialog: nothing at all.
     dialogs.clear();
-    dlg->ChangeResult = 2;
+    dlg->ChangeResult = mrCancel;
     emu.ClearRequests();
     form->ChangeIPExecute();
     EXPECT_TRUE(dialogs.empty());

@@ -342,7 +342,7 @@ TEST_F(EndToEnd, YesThenCancelledSaveKeepsTheWindowOpen)
     StartDemoDevice();
     WriteSettings(true);
     MakeWindow();
-    answer = mrYes;
+    answer = mbYes;
     AnswerFileDialog(QString()); // the save dialog is cancelled
     EXPECT_FALSE(form->close());
     EXPECT_NE(form->Remux, nullptr);

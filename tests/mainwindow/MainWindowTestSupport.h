@@ -57,7 +57,8 @@ struct MainFixture : ::testing::Test {
     EmulatorModules modules;
     TDeviceViewFactory views;
     std::vector<TlcMessageDialogInfo> dialogs;
-    int answer = mrOk; // what the recorded dialogs answer
+    // What the operator does with each recorded dialog (Escape: its cancel button, OK on a box with OK only).
+    TMsgDlgAnswer answer = TMsgDlgAnswer::Escape();
     // The file dialogs that opened, as the program prepared them, and the answers still to give.
     struct TFileDialogSeen {
         QString Title, InitialDir, FileName;

@@ -169,7 +169,7 @@ TEST_F(BoxCaptions, EveryWindowShowsTheGermanWordsWithoutATranslationFile)
     }
     // ... and the question at closing.
     dialogs.clear();
-    answer = mrNo;
+    answer = mbNo;
     EXPECT_TRUE(form->close());
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].Message, "Wollen Sie die aktuelle Konfiguration speichern?");

@@ -69,16 +69,16 @@ struct PageFixture : ::testing::Test {
         model->Transport->SetRetry(1);
         model->WaitStepMs = 1;
         model->OnMessage = [this](const std::string& t) { status.push_back(t); };
-        TCommonModPropFrame::MessageHook = [this](const QString& m, TMsgDlgType, TMsgDlgButtons) {
-            messages.push_back(m.toStdString());
+        SetMessageDialogHook([this](const TlcMessageDialogInfo& info) {
+            messages.push_back(info.Message);
             return answer;
-        };
+        });
         ASSERT_TRUE(model->Connect(true));
         ASSERT_TRUE(model->Modules[0]);
     }
     void TearDown() override
     {
-        TCommonModPropFrame::MessageHook = nullptr;
+        SetMessageDialogHook(nullptr);
         TInputModPropFrame::OpenFileHook = nullptr;
         model.reset();
         streamer.Stop();
@@ -115,7 +115,7 @@ struct PageFixture : ::testing::Test {
     TDeviceViewFactory views;
     std::unique_ptr<TQZRemux> model;
     std::vector<std::string> status, messages;
-    int answer = mbCancel;
+    TMsgDlgAnswer answer = TMsgDlgAnswer::Escape(); // what the operator does with each message box
     const std::string fixture = inputfx::BuildFixtureTS(60);
 };
 

@@ -87,10 +87,10 @@ void TQtLang::ReadText(const std::string& key, QString& text)
     text = TextOr(key, original);
 }
 
-int TQtLang::ShowMessageDialog(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
+TModalResult TQtLang::ShowMessageDialog(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
                                TMsgDlgBtn cancelButton)
 {
     return m_lang->ShowMessageDialog(msg.toStdString(), kind, buttons, 0, defaultButton, cancelButton);
 }
 
-int TQtLang::ShowTextMessage(const QString& msg) { return m_lang->ShowTextMessage(msg.toStdString()); }
+TModalResult TQtLang::ShowTextMessage(const QString& msg) { return m_lang->ShowTextMessage(msg.toStdString()); }

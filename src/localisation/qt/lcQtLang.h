@@ -46,9 +46,9 @@ public:
     const std::map<std::string, QString>& BuiltInTexts() const { return m_builtIn; }
     // The language component of a window, nullptr when it has none.
     static TQtLang* Of(const QWidget* window);
-    int ShowMessageDialog(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
+    TModalResult ShowMessageDialog(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons,
                           TMsgDlgBtn defaultButton = mbOK, TMsgDlgBtn cancelButton = mbCancel);
-    int ShowTextMessage(const QString& msg);
+    TModalResult ShowTextMessage(const QString& msg);
 
     // The resource of a window's own block: ":/lang/<class name>.lcd" (used when no levels are given).
     static QString DefaultResource(const std::string& className);

@@ -14,7 +14,7 @@ QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast
 int MulDiv(int a, int b, int c) { return c == 0 ? 0 : static_cast<int>((static_cast<long long>(a) * b + c / 2) / c); }
 } // namespace
 
-TlcQtMessageDialog::TlcQtMessageDialog(const TlcMessageDialogInfo& dlg, QWidget* parent) : QDialog(parent)
+TlcQtMessageDialog::TlcQtMessageDialog(const TlcMessageDialogInfo& dlg, QWidget* parent) : QDialog(parent), m_info(dlg)
 {
     setObjectName("MessageDialog");
     setWindowTitle(dlg.Kind == mtCustom ? QApplication::applicationDisplayName() : Q(dlg.Caption));
@@ -71,17 +71,14 @@ TlcQtMessageDialog::TlcQtMessageDialog(const TlcMessageDialogInfo& dlg, QWidget*
         btn->setGeometry(x, itH + vMargin + vSpacing, btnW, btnH);
         btn->setAutoDefault(false);
         x += btnW + btnSpacing;
-        const int result = b.ModalResult;
         if (b.Default) {
             btn->setDefault(true);
             btn->setFocus();
         }
-        if (b.Cancel) m_cancelResult = result;
-        if (result != mrNone) {
-            connect(btn, &QPushButton::clicked, this, [this, result]() {
-                m_result = result;
-                done(result);
-            });
+        if (b.Cancel && b.ModalResult != mrNone) m_hasCancel = true;
+        if (b.ModalResult != mrNone) {
+            const TMsgDlgBtn kind = b.Kind;
+            connect(btn, &QPushButton::clicked, this, [this, kind]() { Finish(kind); });
         }
     }
     // Centred on the screen; a given left or top edge replaces only that coordinate.
@@ -91,19 +88,22 @@ TlcQtMessageDialog::TlcQtMessageDialog(const TlcMessageDialogInfo& dlg, QWidget*
     move(at);
 }
 
+void TlcQtMessageDialog::Finish(TMsgDlgAnswer answer)
+{
+    m_answer = answer;
+    done(static_cast<int>(Result()));
+}
+
 void TlcQtMessageDialog::reject()
 {
     // Escape presses the cancel button; without one nothing reacts.
-    if (m_cancelResult < 0) return;
-    m_result = m_cancelResult;
-    done(m_cancelResult);
+    if (m_hasCancel) Finish(TMsgDlgAnswer::Escape());
 }
 
 void TlcQtMessageDialog::closeEvent(QCloseEvent* e)
 {
-    m_result = mrCancel;
     e->accept();
-    done(mrCancel);
+    Finish(TMsgDlgAnswer::Close());
 }
 
 void InstallQtLocalisationHooks()
@@ -111,7 +111,7 @@ void InstallQtLocalisationHooks()
     SetMessageDialogHook([](const TlcMessageDialogInfo& info) {
         TlcQtMessageDialog box(info, QApplication::activeWindow());
         box.exec();
-        return box.Result();
+        return box.Answer();
     });
     SetLcApplicationTitle(QApplication::applicationDisplayName().toStdString());
     SetLcTextWidthHook([](const std::string& text) {

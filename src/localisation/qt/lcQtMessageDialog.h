@@ -9,16 +9,22 @@
 class TlcQtMessageDialog : public QDialog {
 public:
     explicit TlcQtMessageDialog(const TlcMessageDialogInfo& dlg, QWidget* parent = nullptr);
-    // The modal result of the button pressed (mrCancel when closed from the title bar).
-    int Result() const { return m_result; }
+    // What the operator did: the button pressed, Escape (the cancel button), or closing from the title bar
+    // (also when the box ends otherwise).
+    TMsgDlgAnswer Answer() const { return m_answer; }
+    // Its modal result (MsgDlgAnswerResult: the button's result; mrCancel when closed from the title bar).
+    TModalResult Result() const { return MsgDlgAnswerResult(m_info, m_answer); }
 
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    int m_result = mrCancel;
-    int m_cancelResult = -1;
+    void Finish(TMsgDlgAnswer answer);
+
+    TlcMessageDialogInfo m_info;
+    TMsgDlgAnswer m_answer = TMsgDlgAnswer::Close();
+    bool m_hasCancel = false;
 };
 
 // Installs the Qt dialog as the engine's message dialog, the application's display name as the title

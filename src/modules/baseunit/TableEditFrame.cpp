@@ -589,7 +589,7 @@ void TTableEditFrame::UpdateStrings()
     if (m_serviceModel) m_serviceModel->Changed();
 }
 
-int TTableEditFrame::Message(const QString& text, int kind, unsigned buttons)
+TModalResult TTableEditFrame::Message(const QString& text, int kind, unsigned buttons)
 {
     return m_lang->ShowMessageDialog(text, static_cast<TMsgDlgType>(kind), buttons);
 }

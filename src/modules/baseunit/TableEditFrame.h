@@ -7,6 +7,7 @@
 // MakeTables; the page's configuration block embeds this frame's block.
 #include "CableNITData.h"
 #include "OutputTables.h"
+#include "lcComp.h"
 
 #include <QString>
 #include <QWidget>
@@ -184,7 +185,7 @@ private:
     void FillBlock(TTableEditBlock& block) const;
     void ApplyBlock(TTableEditBlock& block);
     std::string DeviceAddress() const;
-    int Message(const QString& text, int kind, unsigned buttons);
+    TModalResult Message(const QString& text, int kind, unsigned buttons);
 
     QString m_networkName = "NAVO Network"; // the last accepted network name
     TQZPropFrame* m_ownerPage;

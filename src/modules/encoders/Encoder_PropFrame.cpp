@@ -221,7 +221,7 @@ void TEncoderPropFrame::btnGetSampleClick()
 
 void TEncoderPropFrame::btnPresetClick()
 {
-    if (ShowMessage(ModPropTexts::strsConfirmFactoryReset, mtConfirmation, MsgBtn(mbYes) | MsgBtn(mbCancel)) != mbYes)
+    if (ShowMessage(ModPropTexts::strsConfirmFactoryReset, mtConfirmation, MsgBtn(mbYes) | MsgBtn(mbCancel)) != mrYes)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CmdBlock->Clear();

@@ -759,7 +759,7 @@ void TInputModPropFrame::ClearAnalysis()
 
 void TInputModPropFrame::btnResetClick()
 {
-    if (ShowMessage(ModPropTexts::strsConfirmReset, mtConfirmation, MsgBtn(mbYes) | MsgBtn(mbCancel)) != mbYes) return;
+    if (ShowMessage(ModPropTexts::strsConfirmReset, mtConfirmation, MsgBtn(mbYes) | MsgBtn(mbCancel)) != mrYes) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ShowStatus(QString(), false);
     CmdBlock->Clear();
@@ -786,7 +786,7 @@ bool TInputModPropFrame::CheckStreaming(bool fromFile)
 {
     if (fromFile || !Remux || !Remux->Connected || !Remux->IsStreaming()) return false;
     if (Remux->IsIPTVStreaming()) {
-        if (ShowMessage(InModPropTexts::strsIPStreamingActive, mtWarning, MsgBtn(mbYes) | MsgBtn(mbCancel)) != mbYes)
+        if (ShowMessage(InModPropTexts::strsIPStreamingActive, mtWarning, MsgBtn(mbYes) | MsgBtn(mbCancel)) != mrYes)
             return true;
         // Only the base-unit page can stop the output's streaming; without it, or when the device still
         // streams afterwards, nothing starts.

@@ -34,7 +34,6 @@ QString strsSlot = "Steckplatz";
 
 // ---------------------------------------------------------------------------------------------------
 
-std::function<int(const QString&, TMsgDlgType, TMsgDlgButtons)> TCommonModPropFrame::MessageHook;
 
 TCommonModPropFrame::TCommonModPropFrame(TQZRemux* remux, const std::string& moduleType, int kind, int slotIndex,
                                          int channel, bool autoFloat, bool appWindow, const char* className)
@@ -163,9 +162,8 @@ void TCommonModPropFrame::UpdateStrings()
     ModulePageTexts::strsCmdsNotAllProcessed = strsCmdsNotAllProcessed.toStdString();
 }
 
-int TCommonModPropFrame::ShowMessage(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons)
+TModalResult TCommonModPropFrame::ShowMessage(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons)
 {
-    if (MessageHook) return MessageHook(msg, kind, buttons);
     return lcLang().ShowMessageDialog(msg, kind, buttons);
 }
 

@@ -69,9 +69,9 @@ public:
     std::function<void(int state, int channel)> OnFrontendStatus;
     std::function<void(int state, int channel)> OnTSStatus;
 
-    // Message boxes of every page go through this hook (tests record them); result the button pressed.
-    static std::function<int(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons)> MessageHook;
-    int ShowMessage(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons);
+    // The page's message box (the translated message dialog, see SetMessageDialogHook); the modal result
+    // of what the operator did.
+    TModalResult ShowMessage(const QString& msg, TMsgDlgType kind, TMsgDlgButtons buttons);
 
     virtual void SetModuleType(const std::string& value) { ModuleType = value; }
     // The common registers (0x000, 0x001, 0x004, 0x010) and the page's own; true on success.

@@ -81,7 +81,7 @@ struct NITEditor : ::testing::Test {
             TMessage m{info.Message, info.Kind, {}};
             for (const auto& b : info.Buttons) m.Buttons.push_back(b.Name);
             messages.push_back(m);
-            return static_cast<int>(mrCancel);
+            return TMsgDlgAnswer::Escape();
         });
         dir = qztest::MakeTempDir();
         remux = std::make_unique<TQZRemux>();

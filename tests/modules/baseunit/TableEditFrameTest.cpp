@@ -43,7 +43,7 @@ struct TableEdit : ::testing::Test {
     {
         SetMessageDialogHook([this](const TlcMessageDialogInfo& info) {
             messages.push_back(info.Message);
-            return static_cast<int>(mrCancel);
+            return TMsgDlgAnswer::Escape();
         });
         remux = std::make_unique<TQZRemux>();
         remux->Transport->SetHost("127.0.0.21");

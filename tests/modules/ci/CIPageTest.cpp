@@ -375,15 +375,15 @@ TEST_F(CIPage, ResetOnlyOnYes)
 {
     StartCI();
     SetReg(0x1600, IdBytes({1}));
-    int answer = mrCancel;
-    TCommonModPropFrame::MessageHook = [&](const QString& m, TMsgDlgType, TMsgDlgButtons) {
-        messages.push_back(m.toStdString());
+    TMsgDlgAnswer answer = mbCancel;
+    SetMessageDialogHook([&](const TlcMessageDialogInfo& info) {
+        messages.push_back(info.Message);
         return answer;
-    };
+    });
     emu.ClearRequests();
     P()->btnResetClick();
     EXPECT_TRUE(ModuleBlocks().empty());
-    answer = mrYes;
+    answer = mbYes;
     P()->btnResetClick();
     const auto blocks = Blocks();
     ASSERT_EQ(blocks.size(), 1u);

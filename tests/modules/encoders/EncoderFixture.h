@@ -60,10 +60,10 @@ struct Fixture : receiverfx::Fixture {
     {
         ModType = type;
         Start({"", ModType.c_str(), "", "", "", ""});
-        TCommonModPropFrame::MessageHook = [this](const QString& m, TMsgDlgType, TMsgDlgButtons) {
-            messages.push_back(m.toStdString());
+        SetMessageDialogHook([this](const TlcMessageDialogInfo& info) {
+            messages.push_back(info.Message);
             return Answer;
-        };
+        });
     }
     // The module as new: written values forgotten, no faults, these versions ("1.2900" from 12900).
     void FreshModule(uint16_t software = 14000, uint16_t hardware = 20000, uint8_t status = 0x30)
@@ -86,7 +86,8 @@ struct Fixture : receiverfx::Fixture {
     static void Choose(QComboBox* list, int i) { list->setCurrentIndex(i); }
 
     std::string ModType;
-    int Answer = mbYes;
+    // What the operator does with each message box.
+    TMsgDlgAnswer Answer = TMsgDlgAnswer::Escape();
 };
 
 } // namespace encoderfx

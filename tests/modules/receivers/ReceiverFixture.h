@@ -164,10 +164,10 @@ struct Fixture : ::testing::Test {
         model->OnMessage = [this](const std::string& t) {
             if (!t.empty()) status.push_back(t);
         };
-        TCommonModPropFrame::MessageHook = [this](const QString& m, TMsgDlgType, TMsgDlgButtons) {
-            messages.push_back(m.toStdString());
-            return int(mbOK);
-        };
+        SetMessageDialogHook([this](const TlcMessageDialogInfo& info) {
+            messages.push_back(info.Message);
+            return TMsgDlgAnswer::Escape();
+        });
         ASSERT_TRUE(model->Connect(true));
         status.clear();
         emu.ClearRequests();
@@ -181,7 +181,7 @@ struct Fixture : ::testing::Test {
     }
     void TearDown() override
     {
-        TCommonModPropFrame::MessageHook = nullptr;
+        SetMessageDialogHook(nullptr);
         model.reset();
         emu.Stop();
         CoreHooks::ResetHooks();

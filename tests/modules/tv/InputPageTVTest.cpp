@@ -70,10 +70,10 @@ struct TVPage : ::testing::Test {
         model->Transport->SetTimeout(500);
         model->Transport->SetRetry(1);
         model->WaitStepMs = 1;
-        TCommonModPropFrame::MessageHook = [this](const QString& text, TMsgDlgType, TMsgDlgButtons) {
-            messages.push_back(text.toStdString());
-            return int(mbCancel);
-        };
+        SetMessageDialogHook([this](const TlcMessageDialogInfo& info) {
+            messages.push_back(info.Message);
+            return TMsgDlgAnswer::Escape();
+        });
         ASSERT_TRUE(model->Connect(true));
         ASSERT_TRUE(model->Modules[0]);
         page = dynamic_cast<TInputModPropFrame*>(model->Modules[0]->GetPropFrame(1));
@@ -82,7 +82,7 @@ struct TVPage : ::testing::Test {
     }
     void TearDown() override
     {
-        TCommonModPropFrame::MessageHook = nullptr;
+        SetMessageDialogHook(nullptr);
         model.reset();
         streamer.Stop();
         emu.Stop();
