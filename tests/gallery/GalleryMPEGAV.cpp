@@ -51,7 +51,8 @@ public:
         m_page = dynamic_cast<TEncoderPropFrame*>(m_model->Modules[0]->GetPropFrame(1));
         if (!m_page) return;
         m_page->Execute(true, false, false, this);
-        QTimer::singleShot(100, this, [this] { Run(); });
+        // Before the gallery's grab: the steps wait for the device, and the box for its answer.
+        Run();
     }
     ~TMPEGAVGalleryPage() override
     {
@@ -71,7 +72,7 @@ private:
         std::fprintf(stderr, "before: CBR rate \"%s\", test picture %d\n",
                      m_page->cbCBRRate->currentText().toUtf8().constData(), m_page->rgTestPicture->ItemIndex());
         InstallQtLocalisationHooks();
-        QTimer::singleShot(200, this, [] {
+        QTimer::singleShot(0, this, [] {
             auto* box = dynamic_cast<TlcQtMessageDialog*>(QApplication::activeModalWidget());
             if (!box) return;
             std::fprintf(stderr, "box: %s\n", box->findChild<QWidget*>("Message")->property("text").toString().toUtf8().constData());

@@ -20,7 +20,7 @@ public:
     {
         act = "255.255.255.255";
         newIP = NewIP;
-        return TMsgDlgAnswer::Escape();
+        return mrOk;
     }
     bool HasReset() const override { return false; }
     TModalResult Reset(TQZRemux&) override { return mrCancel; }

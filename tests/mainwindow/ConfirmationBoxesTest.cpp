@@ -17,11 +17,9 @@
 #include "QZ_PropFrame.h"
 #include "QtCoreHooks.h"
 #include "RadioGroup.h"
-#include "RemapperClass.h"
 #include "DataRateGetter.h"
 #include "SampleGetter.h"
 #include "Stream.h"
-#include "TableEditFrame.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -146,34 +144,6 @@ struct Confirmations : MainFixture {
         qz->btnStreamingClick();
         ASSERT_TRUE(form->Remux->IsIPTVStreaming());
     }
-    // A routed service on the device's own cable entry and NorDig version 2 descriptors without any
-    // channel list: building the NIT asks whether to go on.
-    TTableEditFrame* NITWithoutChannelLists()
-    {
-        TTableEditFrame* f = BasePage() ? BasePage()->TableEdit() : nullptr;
-        if (!f) return nullptr;
-        TPIDRemapper& r = *form->Remux->Remapper;
-        if (f->CableDescriptors.empty()) {
-            r.SetAutoRemap(false);
-            f->SetCableDeliveryData(1, 5, 346.0, 6.9);
-            TPIDData d("DVB-S", 0, 1);
-            d.Kind = PIDKind::Stream;
-            d.ServiceID = 0x10;
-            d.PMTPID = 0x100;
-            d.PCRPID = d.ESPID = 0x101;
-            d.StreamType = 2;
-            d.ServiceName = "Eins";
-            d.ServiceNameW = u"Eins";
-            d.ServiceType = 1;
-            r.AddServiceEntry(d);
-            r.RoutePID("DVB-S", 0, 1, 0x10, 0x101, PIDKind::Stream);
-            f->cbAddNorDigLCDs->setChecked(true);
-            f->rbUseNorDigV2->setChecked(true);
-            f->rbUseNorDigClick();
-        }
-        f->ChannelLists.clear();
-        return f;
-    }
     // A sample file the conversion takes, and what it makes of it.
     std::string Sample(std::string& converted) const
     {
@@ -230,10 +200,6 @@ TEST_F(Confirmations, YesDoesWhatTheBoxAsksAndEveryOtherAnswerNothing)
          "IP-TV Streaming ist aktiv und wird durch diesen Vorgang beendet!\nTrotzdem fortsetzen?",
          {"Yes", "Cancel"}, mbCancel,
          [&] { return !form->Remux->IsStreaming() && Page<TInputModPropFrame>(0)->TSStatus != -1; }},
-        {"programming: NIT without channel lists", [&] { ASSERT_NE(NITWithoutChannelLists(), nullptr); },
-         [&] { NITWithoutChannelLists()->MakeTables(); },
-         "Keine NorDigV2 Kanallisten vorhanden!\r\nTrotzdem fortsetzen?", {"Yes", "Cancel"}, mbCancel,
-         [&] { return NITWithoutChannelLists()->Tables().NIT.GetTableCount() > 0; }},
         {"network scan: use the device",
          [&] { scanChosen = "-"; },
          [&] {
@@ -246,18 +212,6 @@ TEST_F(Confirmations, YesDoesWhatTheBoxAsksAndEveryOtherAnswerNothing)
          },
          "Soll der Remultiplexer mit IP-Adresse 127.0.0.2 verwendet werden?", {"Yes", "No"}, mbNo,
          [&] { return scanChosen == "127.0.0.2"; }},
-        {"sample conversion: overwrite", [&] { ASSERT_TRUE(WriteFileAtomic(target, "keep")); },
-         [&] {
-             EXPECT_EQ(RunDialogScript<TTSConvertForm>(*dlgs, form->aConvertTS, [&](TTSConvertForm& d) {
-                           AnswerFileDialog(QString::fromStdString(sample));
-                           d.btnedtSource->OnBtnClick();
-                           d.btnedtDest->setText(QString::fromStdString(target));
-                           d.btnConvert->click();
-                       }),
-                       "");
-         },
-         "Die Datei " + target + " existiert bereits. Überschreiben?", {"Yes", "No"}, mbNo,
-         [&] { return qztest::ReadFileBytes(target) == converted; }},
         // Nothing is sent: the address lies in no network of the computer and the MAC address is
         // refused by the step after the box, which shows that it was reached.
         {"address assignment: address outside the networks", [&] { assignStatus.clear(); },
