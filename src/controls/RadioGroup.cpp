@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QRadioButton>
 
+#include <utility>
+
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent)
 {
     m_group = new QButtonGroup(this);
@@ -17,7 +19,15 @@ TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent)
     QObject::connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (!checked || id == m_index) return;
         m_index = id;
+        m_choiceChanged = true;
         Click();
+    });
+    // A choice is a button's click, which every way of clicking (mouse, Space, arrow keys, the accessible
+    // press, QAbstractButton::click) announces by a press first and ends after the button's toggle.
+    QObject::connect(m_group, &QButtonGroup::idPressed, this, [this](int) { m_choiceChanged = false; });
+    QObject::connect(m_group, &QButtonGroup::idClicked, this, [this](int) {
+        const bool changed = std::exchange(m_choiceChanged, false);
+        Choose(changed);
     });
 }
 
@@ -89,4 +99,9 @@ void TRadioGroup::SetItemIndex(int i)
 void TRadioGroup::Click()
 {
     if (OnClick) OnClick();
+}
+
+void TRadioGroup::Choose(bool changed)
+{
+    if (OnChoose) OnChoose(changed);
 }

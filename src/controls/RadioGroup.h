@@ -1,8 +1,14 @@
 #pragma once
 // TRadioGroup: a group box of radio buttons made from a list of texts, in one or more columns, with
-// the checked button's index as ItemIndex. OnClick runs when the operator picks a button (mouse,
-// keyboard or accessibility action: every change of the checked button) and when the program assigns
-// another ItemIndex.
+// the checked button's index as ItemIndex. Two notifications:
+// - OnClick: every change of the checked button, the operator's (mouse, keyboard, accessibility action)
+//   and the program's (another ItemIndex assigned);
+// - OnChoose: every choice of an item by the operator (a click, Space on the focused button, an arrow key,
+//   the accessible press action), whether it changes the checked button or takes the checked one again.
+//   Its argument tells whether OnClick ran for this same choice, so a handler given to both acts once:
+//     g->OnClick = [this] { Act(); };
+//     g->OnChoose = [this](bool changed) { if (!changed) Act(); };
+//   The accessible toggle action only checks an unchecked button: it raises OnClick alone.
 #include <QGroupBox>
 #include <functional>
 
@@ -23,11 +29,14 @@ public:
     QButtonGroup* Buttons() const { return m_group; }
 
     std::function<void()> OnClick;
+    std::function<void(bool changed)> OnChoose;
 
 protected:
     bool event(QEvent* e) override;
     // The click notification (user pick or ItemIndex change).
     virtual void Click();
+    // The choice notification (the operator's choice of an item, changed or not).
+    virtual void Choose(bool changed);
 
 private:
     void Rebuild(bool relayout);
@@ -38,4 +47,5 @@ private:
     int m_index = -1;
     int m_columns = 1;
     bool m_rebuilding = false;
+    bool m_choiceChanged = false; // the button pressed last has become the checked one since
 };

@@ -1,6 +1,8 @@
-// The radio group's OnClick: it follows every change of the checked button, whichever way the
-// operator makes it (mouse, keyboard, accessibility tool) and whenever the program assigns another
-// item; it stays quiet when nothing changes (the same item again, new texts, a new layout).
+// The radio group's two notifications. OnClick follows every change of the checked button, whichever
+// way the operator makes it (mouse, keyboard, accessibility tool) and whenever the program assigns
+// another item; it stays quiet when nothing changes (the same item again, new texts, a new layout).
+// OnChoose follows every choice the operator makes, the checked item chosen again included, and tells
+// whether the choice changed the item, so a handler given to both acts once per choice.
 #include "OperatorInput.h"
 #include "RadioGroup.h"
 
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -16,13 +19,20 @@ namespace {
 struct RadioGroup : ::testing::Test {
     std::unique_ptr<TRadioGroup> group;
     std::vector<int> clicks; // ItemIndex at each OnClick
+    std::vector<std::string> events; // both notifications in order: "click 2", "choose 2 changed", "choose 2 again"
 
     void SetUp() override
     {
         group = std::make_unique<TRadioGroup>();
         group->SetItems({"Netzwerk", "Subnetz", "IP-Bereich", "Broadcast"});
         group->SetItemIndex(0);
-        group->OnClick = [this] { clicks.push_back(group->ItemIndex()); };
+        group->OnClick = [this] {
+            clicks.push_back(group->ItemIndex());
+            events.push_back("click " + std::to_string(group->ItemIndex()));
+        };
+        group->OnChoose = [this](bool changed) {
+            events.push_back("choose " + std::to_string(group->ItemIndex()) + (changed ? " changed" : " again"));
+        };
         group->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(group.get()));
     }
@@ -31,7 +41,8 @@ struct RadioGroup : ::testing::Test {
 
 TEST_F(RadioGroup, EveryWayOfPickingRunsOnClickOnceForAChange)
 {
-    for (qztest::TPick how : {qztest::TPick::Mouse, qztest::TPick::Keyboard, qztest::TPick::Accessibility}) {
+    for (qztest::TPick how : {qztest::TPick::Mouse, qztest::TPick::Keyboard, qztest::TPick::Accessibility,
+                              qztest::TPick::AccessiblePress}) {
         SCOPED_TRACE(qztest::PickName(how));
         clicks.clear();
         ASSERT_EQ(qztest::Pick(Button(2), how), "");
@@ -67,6 +78,73 @@ TEST_F(RadioGroup, TheProgramsChoiceRunsOnClickAndUnchangedOnesDoNot)
     EXPECT_EQ(Button(2)->text(), "IP range");
     ASSERT_EQ(qztest::Pick(Button(0), qztest::TPick::Accessibility), "");
     EXPECT_EQ(clicks, std::vector<int>{0});
+}
+
+// Each choice raises OnChoose once, after OnClick when it changed the item; the same item chosen
+// again raises OnChoose alone. The accessible toggle only checks an unchecked button: a change, no choice.
+TEST_F(RadioGroup, EveryChoiceRunsOnChooseAlsoForTheCheckedItem)
+{
+    using V = std::vector<std::string>;
+    struct Case {
+        qztest::TPick How;
+        V Expected;
+    };
+    const std::vector<Case> cases = {
+        {qztest::TPick::Mouse, V{"click 2", "choose 2 changed", "choose 2 again", "click 1", "choose 1 changed"}},
+        {qztest::TPick::Keyboard, V{"click 2", "choose 2 changed", "choose 2 again", "click 1", "choose 1 changed"}},
+        {qztest::TPick::AccessiblePress,
+         V{"click 2", "choose 2 changed", "choose 2 again", "click 1", "choose 1 changed"}},
+        {qztest::TPick::Accessibility, V{"click 2", "click 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qztest::PickName(c.How));
+        group->SetItemIndex(0);
+        events.clear();
+        ASSERT_EQ(qztest::Pick(Button(2), c.How), "");
+        ASSERT_EQ(qztest::Pick(Button(2), c.How), "");
+        ASSERT_EQ(qztest::Pick(Button(1), c.How), "");
+        EXPECT_EQ(events, c.Expected);
+        EXPECT_EQ(group->ItemIndex(), 1);
+    }
+
+    // An arrow key moves the choice to the next button; the program's assignments are no choices.
+    group->SetItemIndex(1);
+    events.clear();
+    Button(1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Button(1), Qt::Key_Down);
+    EXPECT_EQ(group->ItemIndex(), 2);
+    group->SetItemIndex(3);
+    group->SetItemIndex(3);
+    EXPECT_EQ(events, (V{"click 2", "choose 2 changed", "click 3"}));
+
+    // A change without a click (the accessible toggle) leaves the next click on that item told right:
+    // the same item chosen again.
+    events.clear();
+    ASSERT_EQ(qztest::Pick(Button(0), qztest::TPick::Accessibility), "");
+    ASSERT_EQ(qztest::Pick(Button(0), qztest::TPick::Mouse), "");
+    EXPECT_EQ(events, (V{"click 0", "choose 0 again"}));
+}
+
+// A handler given to both notifications the documented way acts exactly once for each choice and each
+// change by the program, whichever way the operator chooses.
+TEST_F(RadioGroup, AHandlerOnBothActsOncePerChoice)
+{
+    std::vector<int> acted;
+    group->OnClick = [&] { acted.push_back(group->ItemIndex()); };
+    group->OnChoose = [&](bool changed) {
+        if (!changed) acted.push_back(group->ItemIndex());
+    };
+    for (qztest::TPick how : {qztest::TPick::Mouse, qztest::TPick::Keyboard, qztest::TPick::AccessiblePress}) {
+        SCOPED_TRACE(qztest::PickName(how));
+        group->SetItemIndex(0);
+        acted.clear();
+        ASSERT_EQ(qztest::Pick(Button(2), how), "");
+        ASSERT_EQ(qztest::Pick(Button(2), how), "");
+        ASSERT_EQ(qztest::Pick(Button(3), how), "");
+        group->SetItemIndex(1);
+        group->SetItemIndex(1);
+        EXPECT_EQ(acted, (std::vector<int>{2, 2, 3, 1}));
+    }
 }
 
 } // namespace

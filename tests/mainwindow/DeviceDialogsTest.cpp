@@ -328,6 +328,46 @@ TEST_F(DevDialogs, ScanOptionFollowsMouseKeyboardAndAccessibility)
     });
 }
 
+// The chosen range chosen again acts again, once per choice: "Netzwerk" takes the own network anew
+// (the own address looked up once), "IP-Bereich" sets "Hosts:" to 0 again after "Update" counted them.
+TEST_F(DevDialogs, ScanOptionChosenAgainActsOnce)
+{
+    StartConnected();
+    Run<TScanNetForm>(form->aScanNetwork, [&](TScanNetForm& d) {
+        int lookups = 0;
+        std::string own = "192.168.1.17";
+        d.LocalIP = [&] { return ++lookups, own; };
+        d.SubnetMaskOf = [](const std::string&) { return std::string("255.255.255.0"); };
+        d.FillNetwork(std::string());
+        QAbstractButton* network = d.rgScanOption->Buttons()->button(0);
+        QAbstractButton* range = d.rgScanOption->Buttons()->button(2);
+        for (qztest::TPick how : {qztest::TPick::Mouse, qztest::TPick::Keyboard, qztest::TPick::AccessiblePress}) {
+            SCOPED_TRACE(qztest::PickName(how));
+            ASSERT_EQ(d.rgScanOption->ItemIndex(), 0);
+            own = "10.1.2.3";
+            lookups = 0;
+            ASSERT_EQ(qztest::Pick(network, how), "");
+            EXPECT_EQ(lookups, 1);
+            EXPECT_EQ(d.ieIPAddr->Text().toStdString(), "10.1.2.3");
+            EXPECT_EQ(d.ieNetwork->Text().toStdString(), "10.1.2.0");
+
+            ASSERT_EQ(qztest::Pick(range, how), "");
+            d.ieHostFrom->SetText("10.1.2.10");
+            d.ieHostTo->SetText("10.1.2.19");
+            d.btnUpdate->click();
+            ASSERT_EQ(d.neHosts->Value(), 10);
+            ASSERT_EQ(qztest::Pick(range, how), "");
+            EXPECT_EQ(d.neHosts->Value(), 0);
+
+            own = "192.168.1.17";
+            lookups = 0;
+            ASSERT_EQ(qztest::Pick(network, how), "");
+            EXPECT_EQ(lookups, 1); // the change alone: FillNetwork once
+            EXPECT_EQ(d.neHosts->Value(), 254);
+        }
+    });
+}
+
 struct ScanFixture : DevDialogs {
     DeviceEmulator emu2;
     void SetUp() override

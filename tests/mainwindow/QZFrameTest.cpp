@@ -5,6 +5,7 @@
 
 #include "BinHexEdit.h"
 #include "NumEdit.h"
+#include "OperatorInput.h"
 #include "QZ_Frame.h"
 #include "QZ_PropFrame.h"
 #include "RadioGroup.h"
@@ -21,6 +22,7 @@
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -459,6 +461,10 @@ TEST_F(QZTile, AddressingModesFillTheDestination)
     page->rgAdressingMode->SetItemIndex(2);
     page->ieIPAddr->SetText("127.0.0.23");
     EXPECT_EQ(page->meMACAddr->text(), "00-00-00-00-00-00");
+    // The chosen mode chosen again fills its destination anew: the typed address gives way.
+    ASSERT_EQ(qztest::Pick(page->rgAdressingMode->Buttons()->button(2), qztest::TPick::AccessiblePress), "");
+    EXPECT_EQ(page->rgAdressingMode->ItemIndex(), 2);
+    EXPECT_EQ(page->ieIPAddr->Text().toStdString(), "0.0.0.0");
 }
 
 TEST_F(QZTile, TilePictureExactlyWhileStreamingIPTV)

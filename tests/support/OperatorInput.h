@@ -3,10 +3,13 @@
 // (QTest::keyClicks takes ASCII only), and checking a radio button or toggling a check box each way an
 // operator can: the mouse, the keyboard (the space bar on the focused button) and an accessibility tool
 // (the button's accessible "Toggle" action, as a screen reader runs it). Every way acts at once: no
-// timer runs between the input and the change.
+// timer runs between the input and the change. The accessible "Press" action (a screen reader's click,
+// which also takes a radio button that is checked already) shows the button pressed for a moment before
+// it clicks: Pick waits for that click.
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QCoreApplication>
 #include <QTest>
 
 #include <algorithm>
@@ -14,7 +17,7 @@
 
 namespace qztest {
 
-enum class TPick { Mouse, Keyboard, Accessibility };
+enum class TPick { Mouse, Keyboard, Accessibility, AccessiblePress };
 
 inline const char* PickName(TPick how)
 {
@@ -22,6 +25,7 @@ inline const char* PickName(TPick how)
     case TPick::Mouse: return "mouse";
     case TPick::Keyboard: return "keyboard";
     case TPick::Accessibility: return "accessibility";
+    case TPick::AccessiblePress: return "accessible press";
     }
     return "?";
 }
@@ -47,6 +51,19 @@ inline std::string Pick(QAbstractButton* button, TPick how)
         if (!actions || !actions->actionNames().contains(toggle))
             return "no accessible toggle action on \"" + button->text().toStdString() + "\"";
         actions->doAction(toggle);
+        return "";
+    }
+    case TPick::AccessiblePress: {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+        QAccessibleActionInterface* actions = a ? a->actionInterface() : nullptr;
+        if (!actions) return "no accessible actions on \"" + button->text().toStdString() + "\"";
+        if (!button->isEnabled()) return "\"" + button->text().toStdString() + "\" is disabled";
+        bool clicked = false;
+        const QMetaObject::Connection c =
+            QObject::connect(button, &QAbstractButton::clicked, button, [&clicked] { clicked = true; });
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        while (!clicked) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QObject::disconnect(c);
         return "";
     }
     }

@@ -135,7 +135,11 @@ TQAMPropFrame::TQAMPropFrame(TQZRemux* remux, const std::string& moduleType, int
     neOutFreq->OnChange = [this] { FreqSymbModChange(); };
     seFreqOffset->OnChange = [this] { FreqSymbModChange(); };
     neOutSymbRate->OnChange = [this] { FreqSymbModChange(); };
+    // Choosing the chosen modulation again hands the delivery data to the base-unit page anew.
     rgQAMMode->OnClick = [this] { FreqSymbModChange(); };
+    rgQAMMode->OnChoose = [this](bool changed) {
+        if (!changed) FreqSymbModChange();
+    };
 
     LoadedControls(tsFrontend);
     SetOriginalSize();

@@ -1,13 +1,15 @@
 // qz-emulator: the device emulator as a program, for running DE-Rozer without the hardware.
 //   qz-emulator [--address 127.0.0.2] [--port 56789] [--model N] [--serial N] [--firmware MAJOR.MINOR]
 //               [--ts FILE.ts] [--ts-rate BITS_PER_SECOND] [--matrix HEX18] [--inputs T1,T2,T3,T4,T5,T6]
-//               [--output TYPE]
+//               [--output TYPE] [--ci-pids PID,PID,...]
 // With --ts, a start of the TS output streams FILE.ts (repeated) as capture datagrams. --matrix gives the
 // base unit's mux control and switch bytes (register 0x022) as 18 hex digits; all zero routes nothing to
 // the output, which the program reports when it connects.
 // With --inputs, the six input slots hold these module types ("-" for an empty slot), e.g.
 // --inputs DVB-S,DVB-2S,DVB-S2,DVB-T,DVB-C,DVB-IP; the receiver types answer by their register models.
 // With --output, the output slot holds this module type (QAM or QAM-2; "-" for none).
+// With --ci-pids, the common-interface module of CI slot 1 answers this PID filter list (entries 1..48 in
+// order, decimal or 0x-hex, 0 for an empty entry; the entries not given are empty), e.g. --ci-pids 0,0x100.
 // Only loopback addresses are accepted. It presents a model 6481 with a few modules in its table. Stops on SIGINT or SIGTERM.
 #include "DeviceEmulator.h"
 #include "EmulatorModules.h"
@@ -41,7 +43,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: qz-emulator [--address 127.x.y.z] [--port N] [--model N] [--serial N] "
                          "[--firmware MAJOR.MINOR] [--ts FILE.ts] [--ts-rate BITS_PER_SECOND] [--matrix HEX18] "
-                         "[--inputs T1,T2,T3,T4,T5,T6] [--output TYPE]\n");
+                         "[--inputs T1,T2,T3,T4,T5,T6] [--output TYPE] [--ci-pids PID,PID,...]\n");
     return 2;
 }
 
@@ -61,6 +63,28 @@ bool ParseInputs(const std::string& text, std::vector<std::string>& types)
     return types.size() == 6;
 }
 
+// "0,0x100,..." -> the 96 bytes of the CI PID filter registers 0x1900..0x1903 (big-endian PIDs, zero
+// padded); false for more than 48 entries or a PID beyond 0x1FFF.
+bool ParseCIPids(const std::string& text, std::string& bytes)
+{
+    bytes.clear();
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        const std::string t = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        char* end = nullptr;
+        errno = 0;
+        const long pid = std::strtol(t.c_str(), &end, 0);
+        if (t.empty() || errno != 0 || *end != '\0' || pid < 0 || pid > 0x1FFF || bytes.size() >= 96) return false;
+        bytes += static_cast<char>(pid >> 8);
+        bytes += static_cast<char>(pid & 0xFF);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    bytes.resize(96, '\0');
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,6 +98,7 @@ int main(int argc, char** argv)
     std::optional<std::array<uint8_t, 9>> matrix; // else the demo device's
     std::vector<std::string> inputs;
     std::optional<std::string> output;
+    std::string ciPids; // the 96 bytes of the CI PID filter, else the demo CAM's
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -105,6 +130,8 @@ int main(int argc, char** argv)
             if (!ParseInputs(value, inputs)) return Usage();
         } else if (arg == "--output") {
             output = std::string(value) == "-" ? std::string() : std::string(value);
+        } else if (arg == "--ci-pids") {
+            if (!ParseCIPids(value, ciPids)) return Usage();
         } else {
             return Usage();
         }
@@ -128,6 +155,8 @@ int main(int argc, char** argv)
     }
     if (output && output->empty()) modules.RemoveModule(3, 1);
     else if (output) modules.SetModule(3, 1, EmulatorModules::DemoModule(*output, 30002, 30000, 30021));
+    for (int i = 0; !ciPids.empty() && i < 4; ++i)
+        modules.SetRegister(2, 1, 1, 0x1900 + i, ciPids.substr(static_cast<size_t>(24 * i), 24));
     modules.AttachTo(emulator);
     if (!tsFile.empty()) AttachStreamer(emulator, streamer);
     std::string error;

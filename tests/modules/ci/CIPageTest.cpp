@@ -7,6 +7,7 @@
 #include "ReceiverFixture.h"
 
 #include "NAVO_CoreLibGui.h"
+#include "OperatorInput.h"
 #include "Stream.h"
 #include "VAV_Controls.h"
 
@@ -310,6 +311,54 @@ TEST_F(CIPage, FilteringChoiceAndTheFirstRow)
     for (const TPIDRow& r : P()->PIDRows()) EXPECT_TRUE(r.PIDA == 0 && r.PIDB == 0);
     EXPECT_EQ(P()->PIDRows().size(), 24u);
     EXPECT_EQ(P()->vtPIDFilter->topLevelItem(0)->text(2).toStdString(), "2");
+}
+
+// The list's first PID empty, a later one set: "Alle PIDs" is chosen already, and choosing it again
+// clears every PID, however the operator chooses it; "Speichern" then sends the empty list.
+TEST_F(CIPage, ChoosingAllPIDsAgainClearsTheListAndSaveSendsIt)
+{
+    const std::string answer = std::string("\x00\x00\x01\x00", 4) + std::string(20, '\0');
+    StartCI([&](EmulatorModules& m) { m.SetRegister(2, kSlot, 1, 0x1900, answer); });
+    P()->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(P()->window()));
+    P()->BFPageControl->setCurrentIndex(1);
+    QAbstractButton* all = P()->rgFiltering->Buttons()->button(0);
+    ASSERT_EQ(all->text(), "Alle PIDs");
+    const std::vector<std::pair<const char*, std::function<std::string()>>> ways = {
+        {"mouse", [&] { return qztest::Pick(all, qztest::TPick::Mouse); }},
+        {"keyboard", [&] { return qztest::Pick(all, qztest::TPick::Keyboard); }},
+        {"accessible press", [&] { return qztest::Pick(all, qztest::TPick::AccessiblePress); }},
+        {"program click", [&] { return all->click(), std::string(); }},
+    };
+    for (const auto& [name, choose] : ways) {
+        SCOPED_TRACE(name);
+        SetReg(0x1900, answer);
+        ASSERT_TRUE(P()->ReadPIDFilter());
+        ASSERT_EQ(P()->rgFiltering->ItemIndex(), 0);
+        ASSERT_EQ(P()->PIDRows().at(0).PIDB, 0x0100);
+        ASSERT_EQ(P()->vtPIDFilter->topLevelItem(0)->text(3).toStdString(), "0x0100");
+
+        ASSERT_EQ(choose(), "");
+        EXPECT_EQ(P()->rgFiltering->ItemIndex(), 0);
+        ASSERT_EQ(P()->PIDRows().size(), 24u);
+        for (const TPIDRow& r : P()->PIDRows()) EXPECT_TRUE(r.PIDA == 0 && r.PIDB == 0) << r.EntryA;
+        for (int column : {1, 3})
+            EXPECT_EQ(Column(P()->vtPIDFilter, column), std::vector<std::string>(24, ""));
+        EXPECT_EQ(P()->vtPIDFilter->topLevelItem(0)->text(2).toStdString(), "2"); // the entry numbers stay
+
+        emu.ClearRequests();
+        ASSERT_TRUE(P()->BFbtnSave->isEnabled());
+        QTest::mouseClick(P()->BFbtnSave, Qt::LeftButton);
+        const auto blocks = Blocks();
+        ASSERT_EQ(blocks.size(), 1u);
+        ASSERT_EQ(blocks[0].size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(blocks[0][i].Code, 0x1900 + i);
+            EXPECT_EQ(blocks[0][i].Data, std::string(24, '\0'));
+        }
+        EXPECT_EQ(Reg(0x1900), std::string(24, '\0'));
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(CIPage, PIDFilterWrittenByEntryNumbers)

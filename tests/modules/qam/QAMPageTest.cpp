@@ -11,6 +11,7 @@
 #include "EmulatorStreamer.h"
 #include "InModBaseFrame.h"
 #include "InputFixture.h"
+#include "OperatorInput.h"
 #include "QZ_Frame.h"
 #include "QZ_PropFrame.h"
 #include "QtCoreHooks.h"
@@ -331,6 +332,21 @@ TEST_F(QAMPage, Writing)
     EXPECT_FALSE(p->BFbtnSaveClick());
     EXPECT_EQ(status, std::vector<std::string>{caption + ": Ein oder mehrere Befehle wurden NICHT verarbeitet!"});
     EXPECT_EQ(Marked(p), std::vector<std::string>{"rgQAMMode"});
+}
+
+// The chosen modulation chosen again hands the page's delivery data to the base-unit page anew, with
+// no changed mark.
+TEST_F(QAMPage, ModulationChosenAgainHandsTheDeliveryOnAgain)
+{
+    Connect("QAM");
+    TQAMPropFrame* p = P();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(Delivery(1), "3 474,000 6,900");
+    ASSERT_EQ(p->rgQAMMode->ItemIndex(), 2);
+    Sentinel(1);
+    ASSERT_EQ(qztest::Pick(p->rgQAMMode->Buttons()->button(2), qztest::TPick::AccessiblePress), "");
+    EXPECT_EQ(Delivery(1), "3 474,000 6,900");
+    EXPECT_TRUE(Marked(p).empty());
 }
 
 TEST_F(QAMPage, TheDualModulesSecondChannel)
