@@ -2,7 +2,8 @@
 // our fixture stream, both of its programmes routed, the device's own cable entry, and the five
 // families built. Pages: the "Allgemein" tab, the PMT tab expanded, and the NIT editor with the
 // device's entry, two entries of other transport streams (the second focused: its services with
-// their pictures, one of them not visible) and two NorDig channel lists (version 2).
+// their pictures, one of them not visible) and two NorDig channel lists (version 2), sorted by channel
+// number, or in list order with two services added after them.
 #include "Gallery.h"
 
 #include "BinHexEdit.h"
@@ -20,11 +21,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace {
 
-void FillNITEditor(TTableEditFrame& f)
+// added: two services by "Service hinzufügen" instead of a click on "Kanal Nummer".
+void FillNITEditor(TTableEditFrame& f, bool added)
 {
     const struct {
         int32_t Id;
@@ -75,10 +78,25 @@ void FillNITEditor(TTableEditFrame& f)
     }
     f.rbUseNorDigV2->setChecked(true);
     f.vtCableDescr->setCurrentIndex(f.vtCableDescr->model()->index(static_cast<int>(f.CableGridRows().size()) - 1, 0));
-    f.vtServicesHeaderClick(3); // by channel number
+    if (!added) {
+        f.vtServicesHeaderClick(3); // by channel number
+        return;
+    }
+    const struct {
+        const char* Name;
+        const char* Id;
+        const char* Channel;
+    } news[] = {{"Neu Eins", "0x0D96", "401"}, {"Neu Zwei", "0x0D97", "402"}};
+    for (const auto& n : news) {
+        f.sbAddServiceEntry->click();
+        const int row = static_cast<int>(f.ServiceGridRows().size()) - 1;
+        f.vtServicesNewText(row, 0, n.Name);
+        f.vtServicesNewText(row, 1, n.Id);
+        f.vtServicesNewText(row, 3, n.Channel);
+    }
 }
 
-QWidget* Page(int tab)
+QWidget* Page(int tab, bool added = false)
 {
     static TDeviceViewFactory views;
     static bool registered = false;
@@ -116,7 +134,7 @@ QWidget* Page(int tab)
     page->BFPageControl->setCurrentIndex(TQZPropFrame::tabTables);
     f->PageControl->setCurrentIndex(tab);
     if (tab == TTableEditFrame::tsPMT) f->TableView(3)->ExpandAllClick();
-    if (tab == TTableEditFrame::tsNITEdit) FillNITEditor(*f);
+    if (tab == TTableEditFrame::tsNITEdit) FillNITEditor(*f, added);
     page->resize(760, 760);
     return page;
 }
@@ -124,5 +142,6 @@ QWidget* Page(int tab)
 const GalleryPage common("qz-psi-tables", [] { return Page(TTableEditFrame::tsCommon); });
 const GalleryPage pmt("qz-psi-tables-pmt", [] { return Page(TTableEditFrame::tsPMT); });
 const GalleryPage nitEdit("qz-psi-tables-niteditor", [] { return Page(TTableEditFrame::tsNITEdit); });
+const GalleryPage nitAdded("qz-psi-tables-niteditor-added", [] { return Page(TTableEditFrame::tsNITEdit, true); });
 
 } // namespace

@@ -241,6 +241,19 @@ public:
         change();
         emit layoutChanged();
     }
+    void Append(const std::function<void()>& change)
+    {
+        const int row = rowCount({});
+        beginInsertRows({}, row, row);
+        change();
+        endInsertRows();
+    }
+    void Remove(int row, const std::function<void()>& change)
+    {
+        beginRemoveRows({}, row, row);
+        change();
+        endRemoveRows();
+    }
     void Changed()
     {
         if (rowCount({}) > 0) emit dataChanged(index(0, 0), index(rowCount({}) - 1, 4));
@@ -781,12 +794,12 @@ void TTableEditFrame::SetCableDeliveryData(int ownerIndex, uint8_t modulation, d
 
 void TTableEditFrame::ShowDescriptorServices(TCableDescrData* entry)
 {
+    // The rows come in the entry's list order; only a header click sorts them.
     m_serviceModel->Refill([&] {
         m_shown = entry;
         m_serviceRows.clear();
         if (entry)
             for (const auto& s : entry->Services) m_serviceRows.push_back(s.get());
-        SortServiceRows();
     });
     DropLostChannelLists();
 }
@@ -1105,12 +1118,6 @@ void TTableEditFrame::sbDelCDDEntryClick()
     vtCableDescrFocusChanged();
 }
 
-void TTableEditFrame::ServicesChanged()
-{
-    RefillServicesOf(m_shown);
-    vtCableDescrFocusChanged();
-}
-
 void TTableEditFrame::sbAddServiceEntryClick()
 {
     TCableDescrData* e = FocusedEntry();
@@ -1122,8 +1129,11 @@ void TTableEditFrame::sbAddServiceEntryClick()
     s->Visible = 1;
     s->LogicalChannel = 0;
     s->ChListId = -1;
+    TServiceData* added = s.get();
     e->Services.push_back(std::move(s));
-    ServicesChanged();
+    // The new row comes last; the shown rows keep their order, sorted or not.
+    if (m_shown == e) m_serviceModel->Append([&] { m_serviceRows.push_back(added); });
+    vtCableDescrFocusChanged();
 }
 
 void TTableEditFrame::sbDelServiceEntryClick()
@@ -1136,10 +1146,12 @@ void TTableEditFrame::sbDelServiceEntryClick()
         return;
     }
     const TServiceData* s = m_serviceRows[static_cast<size_t>(row)];
-    ShowDescriptorServices(nullptr);
-    e->Services.erase(std::find_if(e->Services.begin(), e->Services.end(),
-                                   [s](const std::unique_ptr<TServiceData>& p) { return p.get() == s; }));
-    ShowDescriptorServices(e);
+    // Only its row goes; the others keep their order, sorted or not.
+    m_serviceModel->Remove(row, [&] {
+        m_serviceRows.erase(m_serviceRows.begin() + row);
+        e->Services.erase(std::find_if(e->Services.begin(), e->Services.end(),
+                                       [s](const std::unique_ptr<TServiceData>& p) { return p.get() == s; }));
+    });
     vtCableDescrFocusChanged();
 }
 

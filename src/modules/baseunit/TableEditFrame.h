@@ -106,7 +106,9 @@ public:
     void sbAddServiceEntryClick();
     void sbDelServiceEntryClick();
     // A header click on the service grid: a new column sorts ascending, the sort column reverses; the
-    // right button does nothing. Only the rows are sorted, the entry's list keeps its order.
+    // right button does nothing. Only the rows are sorted, the entry's list keeps its order. Until the
+    // first click the rows are in list order and column 0 is the sort column by the indicator alone;
+    // a refill (another focused entry, the routing hooks) shows the list order again.
     void vtServicesHeaderClick(int column, Qt::MouseButton button = Qt::LeftButton);
     // <0, 0, >0 as a sorts before, with or after b in ascending order of column.
     static int vtServicesCompareNodes(const TServiceData& a, const TServiceData& b, int column);
@@ -125,7 +127,8 @@ public:
 
     // The rows of the cable delivery grid (each refers to an entry of CableDescriptors).
     const std::vector<TCableDescrData*>& CableGridRows() const { return m_gridRows; }
-    // The rows of the service grid in their shown (sorted) order.
+    // The rows of the service grid in their shown order: the entry's list order, as a header click
+    // sorted it, with services added by the button after it.
     const std::vector<TServiceData*>& ServiceGridRows() const { return m_serviceRows; }
     // The entry whose services the service grid shows (nullptr: none).
     TCableDescrData* ShownDescriptor() const { return m_shown; }
@@ -180,7 +183,6 @@ private:
     bool IsAutomatic(const TCableDescrData* entry) const;
     void AppendEntryRow(std::unique_ptr<TCableDescrData> entry);
     void RepaintEntry(const TCableDescrData* entry);
-    void ServicesChanged();
     void BuildEditorControls(QWidget* cableGroup, QWidget* serviceGroup);
     void FillBlock(TTableEditBlock& block) const;
     void ApplyBlock(TTableEditBlock& block);

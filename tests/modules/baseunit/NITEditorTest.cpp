@@ -540,7 +540,7 @@ TEST_F(NITEditor, SortingEachColumnBothWaysKeepsNoNumberLastAndTheListOrder)
     EXPECT_TRUE(frame->SortAscending());
     EXPECT_TRUE(frame->vtServices->header()->isSortIndicatorShown());
     EXPECT_EQ(frame->vtServices->header()->sortIndicatorSection(), 0);
-    EXPECT_EQ(ShownNames(), (std::vector<std::string>{"\x05" "A", "b", "c", "D"})); // sorted when shown
+    EXPECT_EQ(ShownNames(), listOrder); // the indicator alone: not sorted until a click
     // Equal rows keep the order they had (visibility, and the services without a number or list).
     const std::string A = "\x05" "A";
     const struct {
@@ -601,6 +601,84 @@ TEST_F(NITEditor, SortingEachColumnBothWaysKeepsNoNumberLastAndTheListOrder)
     auto f = TFileStream::OpenRead(Export("sorted.nid"));
     ASSERT_EQ(NITDescrFile::Read(f.get(), lists, entries, version), NITDescrFile::TReadResult::Ok);
     EXPECT_EQ(entries.at(0)->Services.at(0)->Name, "b");
+}
+
+TEST_F(NITEditor, ServicesShowInListOrderWhenFilledAddedAndLoadedAgain)
+{
+    // The device's own entry, filled by the routing hooks.
+    frame->SetCableDeliveryData(1, 3, 346.0, 6.875);
+    AddRemapService(*remux->Remapper, 0x20, 0x200, 0x201, "Zeta");
+    AddRemapService(*remux->Remapper, 0x10, 0x100, 0x101, "Alpha");
+    remux->Remapper->RoutePID("DVB-S", 0, 1, 0x20, 0x201, PIDKind::Stream);
+    remux->Remapper->RoutePID("DVB-S", 0, 1, 0x10, 0x101, PIDKind::Stream);
+    const std::vector<std::string> hooked{"Zeta", "Alpha"};
+    EXPECT_EQ(ShownNames(), hooked);
+    // A manual entry from the file, then two services by the button, named in the grid: last, in order.
+    ManualEntry({{"Zeta", 0x30, 1, 1, 1, -1}, {"Alpha", 0x31, 1, 1, 2, -1}});
+    EXPECT_EQ(ShownNames(), hooked);
+    for (const char* name : {"Beta", "Aaa"}) {
+        frame->sbAddServiceEntry->click();
+        const int last = frame->vtServices->model()->rowCount() - 1;
+        ASSERT_TRUE(EditCell(frame->vtServices, last, 0, name));
+    }
+    const std::vector<std::string> manual{"Zeta", "Alpha", "Beta", "Aaa"};
+    EXPECT_EQ(ShownNames(), manual);
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(ServiceCell(row, 0).toStdString(), manual[static_cast<size_t>(row)]);
+    EXPECT_EQ(frame->vtServices->header()->sortIndicatorSection(), 0);
+
+    // Saved, sorted by a click, loaded again: both entries show what they showed before saving.
+    const std::string bytes = Block();
+    frame->vtServicesHeaderClick(0);
+    ASSERT_EQ(ShownNames(), (std::vector<std::string>{"Zeta", "Beta", "Alpha", "Aaa"}));
+    TMemoryStream in(bytes);
+    ASSERT_TRUE(frame->LoadFromStream(&in));
+    ASSERT_EQ(frame->ShownDescriptor(), frame->CableGridRows().at(0));
+    EXPECT_EQ(ShownNames(), hooked);
+    FocusCable(1);
+    EXPECT_EQ(ShownNames(), manual);
+    EXPECT_EQ(ServiceCell(0, 0), "Zeta");
+    EXPECT_EQ(Block(), bytes);
+}
+
+TEST_F(NITEditor, AfterAHeaderClickAddedServicesComeLastAndAnotherEntryShowsItsListOrder)
+{
+    TCableDescrData* other = ManualEntry({{"Nord", 0x40, 1, 1, 1, -1}, {"Mitte", 0x41, 1, 1, 2, -1}}, 2);
+    TCableDescrData* e = ManualEntry({{"Zeta", 0x30, 1, 1, 4, -1},
+                                      {"Alpha", 0x10, 1, 1, 1, -1},
+                                      {"Beta", 0x20, 1, 1, 3, -1},
+                                      {"Aaa", 0x50, 1, 1, 2, -1}});
+    const auto listNames = [](const TCableDescrData* d) {
+        std::vector<std::string> out;
+        for (const auto& s : d->Services) out.push_back(s->Name);
+        return out;
+    };
+    // Column 0 is the sort column at first: its first click reverses.
+    frame->vtServicesHeaderClick(0);
+    EXPECT_FALSE(frame->SortAscending());
+    EXPECT_EQ(ShownNames(), (std::vector<std::string>{"Zeta", "Beta", "Alpha", "Aaa"}));
+    frame->vtServicesHeaderClick(3);
+    EXPECT_EQ(ShownNames(), (std::vector<std::string>{"Alpha", "Aaa", "Beta", "Zeta"}));
+    // Added while sorted: the new row is last, the sorted rows stay as they are.
+    frame->sbAddServiceEntry->click();
+    ASSERT_TRUE(EditCell(frame->vtServices, 4, 0, "Neu"));
+    EXPECT_EQ(ShownNames(), (std::vector<std::string>{"Alpha", "Aaa", "Beta", "Zeta", "Neu"}));
+    // Deleted while sorted: the others keep their places.
+    frame->vtServices->setCurrentIndex(frame->vtServices->model()->index(1, 0));
+    frame->sbDelServiceEntry->click();
+    EXPECT_EQ(ShownNames(), (std::vector<std::string>{"Alpha", "Beta", "Zeta", "Neu"}));
+    EXPECT_EQ(ServiceCell(1, 0), "Beta");
+    EXPECT_EQ(listNames(e), (std::vector<std::string>{"Zeta", "Alpha", "Beta", "Neu"}));
+    // Another focused entry, and back: each in its list order; the indicator stays and a further
+    // click on its column reverses.
+    FocusCable(0);
+    EXPECT_EQ(ShownNames(), listNames(other));
+    FocusCable(1);
+    EXPECT_EQ(ShownNames(), listNames(e));
+    EXPECT_EQ(frame->vtServices->header()->sortIndicatorSection(), 3);
+    frame->vtServicesHeaderClick(3);
+    EXPECT_FALSE(frame->SortAscending());
+    EXPECT_EQ(ShownNames(), (std::vector<std::string>{"Zeta", "Beta", "Alpha", "Neu"}));
+    EXPECT_TRUE(messages.empty());
 }
 
 // ---------------------------------------------------------------------------------------------------
