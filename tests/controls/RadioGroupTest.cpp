@@ -1,9 +1,12 @@
 // The radio group's OnClick: it follows every change of the checked button, whichever way the
 // operator makes it (mouse, keyboard, accessibility tool) and whenever the program assigns another
-// item; it stays quiet when nothing changes (the same item again, new texts, a new layout).
+// item; it stays quiet when nothing changes (the same item again, new texts, a new layout). Assistive
+// technology names a group by its own title, not by the group around it.
 #include "OperatorInput.h"
 #include "RadioGroup.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -67,6 +70,30 @@ TEST_F(RadioGroup, TheProgramsChoiceRunsOnClickAndUnchangedOnesDoNot)
     EXPECT_EQ(Button(2)->text(), "IP range");
     ASSERT_EQ(qztest::Pick(Button(0), qztest::TPick::Accessibility), "");
     EXPECT_EQ(clicks, std::vector<int>{0});
+}
+
+TEST(RadioGroupAccessibility, NamedByItsOwnTitleInsideAnotherGroup)
+{
+    QGroupBox outer("Ausgang");
+    auto* choice = new TRadioGroup(&outer);
+    choice->setTitle("&Modulation");
+    auto* inner = new QGroupBox("Gateway", &outer);
+    QAccessibleInterface* c = QAccessible::queryAccessibleInterface(choice);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->text(QAccessible::Name), "Modulation");
+    EXPECT_EQ(c->role(), QAccessible::Grouping);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(inner)->text(QAccessible::Name), "Gateway");
+    choice->setTitle("Stuffing"); // a language switch sets the title
+    EXPECT_EQ(c->text(QAccessible::Name), "Stuffing");
+    // A checkable group is a check box that can be toggled.
+    inner->setCheckable(true);
+    inner->setChecked(false);
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(inner);
+    EXPECT_EQ(i->role(), QAccessible::CheckBox);
+    ASSERT_NE(i->actionInterface(), nullptr);
+    i->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(inner->isChecked());
+    EXPECT_TRUE(i->state().checked);
 }
 
 } // namespace
