@@ -2,6 +2,7 @@
 // owns the device model and connects after its first activation.
 //   derozer [--device <IPv4 address>] [--port <n>]
 // Without arguments the transport's stored settings ("UDPIP" in the settings file) are used.
+#include "AccessibleGroupBox.h"
 #include "ChListFrm.h"
 #include "CoreHooks.h"
 #include "DVBServiceFrm.h"
@@ -15,6 +16,7 @@
 #include "QZ_Frame.h"
 #include "NAVO_Language.h"
 #include "QtCoreHooks.h"
+#include "SBPro.h"
 #include "lcQtMessageDialog.h"
 #include "Splash_01.h"
 
@@ -93,6 +95,9 @@ int main(int argc, char** argv)
     InstallChannelListDialog(); // "Listen" of the output-table generator
 
     InstallQuitSignals(app);
+    // Assistive technology reads group boxes by their own titles and the drawn status bar's panels.
+    InstallGroupBoxAccessibility();
+    TStatusBarPro::InstallAccessibility();
 
     // The language module exists before every window: it loads the translation file beside the
     // program and restores the language chosen last time ("ActiveIdx").

@@ -1,5 +1,7 @@
 #include "RadioGroup.h"
 
+#include "AccessibleGroupBox.h"
+
 #include <QButtonGroup>
 #include <QDynamicPropertyChangeEvent>
 #include <QGridLayout>
@@ -9,6 +11,7 @@
 
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent)
 {
+    InstallGroupBoxAccessibility(); // named by its own title, not by the group around it
     m_group = new QButtonGroup(this);
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(8, 4, 8, 4);

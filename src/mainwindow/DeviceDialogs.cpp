@@ -4,6 +4,7 @@
 #include "BinHexEdit.h"
 #include "CodePage.h"
 #include "DelphiFormat.h"
+#include "FormRows.h"
 #include "IPEditEx.h"
 #include "NAVO_Language.h"
 #include "NumEdit.h"
@@ -26,13 +27,6 @@
 QString DlgFormat(const QString& format, const std::string& arg)
 {
     return QString::fromStdString(DFormatV(format.toStdString(), {arg}));
-}
-
-QLabel* NamedLabel(const char* name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -100,8 +94,8 @@ TSettingsForm::TSettingsForm(QWidget* parent) : TDeviceDialog(parent, "TSettings
     nePort->setEnabled(false);
     cbAutoConnect = Check(gbConnection, "cbAutoConnect", "Automatisch mit QZ verbinden");
     auto* fConn = new QFormLayout(gbConnection);
-    fConn->addRow(NamedLabel("labIPAddress", "IP-Adresse:", gbConnection), ieIPAddress);
-    fConn->addRow(NamedLabel("labPort", "Port:", gbConnection), nePort);
+    AddFormRow(fConn, "labIPAddress", "IP-Adresse:", ieIPAddress);
+    AddFormRow(fConn, "labPort", "Port:", nePort);
     fConn->addRow(cbAutoConnect);
     (new QVBoxLayout(tsCommunication))->addWidget(gbConnection);
     static_cast<QVBoxLayout*>(tsCommunication->layout())->addStretch(1);
@@ -125,6 +119,7 @@ TSettingsForm::TSettingsForm(QWidget* parent) : TDeviceDialog(parent, "TSettings
     bheStartPID->SetMaxLength(4);
     bheStartPID->SetMaxValue(65535);
     bheStartPID->SetAsInteger(5000);
+    labStartPID->setBuddy(bheStartPID);
     auto* hRemap = new QHBoxLayout(gbRemap);
     hRemap->addWidget(cbAutoRemap);
     hRemap->addStretch(1);

@@ -37,8 +37,6 @@ class TRadioGroup;
 
 // A message text with one "%s" argument.
 QString DlgFormat(const QString& format, const std::string& arg);
-// A caption label with its name: every text of a dialog is a named widget, which the language finds.
-QLabel* NamedLabel(const char* name, const QString& text, QWidget* parent = nullptr);
 
 // Common ground: a fixed tool-window border, the language component with the dialog's message texts.
 class TDeviceDialog : public QDialog {

@@ -4,6 +4,7 @@
 #include "DeviceDialogs.h"
 
 #include "CoreHooks.h"
+#include "FormRows.h"
 #include "IPEditEx.h"
 #include "NAVO_CoreLib.h"
 #include "lcQtLang.h"
@@ -95,8 +96,8 @@ TIPChangeForm::TIPChangeForm(QWidget* parent) : TDeviceDialog(parent, "TIPChange
     StatusBar1->setSizeGripEnabled(false);
 
     auto* form = new QFormLayout;
-    form->addRow(NamedLabel("labActIP", "Aktuelle IP:"), ieActIP);
-    form->addRow(NamedLabel("labNewIP", "Neue IP:"), ieNewIP);
+    AddFormRow(form, "labActIP", "Aktuelle IP:", ieActIP);
+    AddFormRow(form, "labNewIP", "Neue IP:", ieNewIP);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnAbbruch);
@@ -183,8 +184,8 @@ TIPAssignForm::TIPAssignForm(QWidget* parent, TQZRemux* remux)
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
     auto* form = new QFormLayout;
-    form->addRow(NamedLabel("labMACAddr", "Ethernet MAC-Adresse:"), meMACAddr);
-    form->addRow(NamedLabel("labIPAddr", "IP-Adresse:"), ieIPAddr);
+    AddFormRow(form, "labMACAddr", "Ethernet MAC-Adresse:", meMACAddr);
+    AddFormRow(form, "labIPAddr", "IP-Adresse:", ieIPAddr);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnAssign);

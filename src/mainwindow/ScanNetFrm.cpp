@@ -4,6 +4,7 @@
 
 #include "CoreHooks.h"
 #include "DelphiFormat.h"
+#include "FormRows.h"
 #include "IPEditEx.h"
 #include "NumEdit.h"
 #include "RadioGroup.h"
@@ -56,23 +57,23 @@ TScanNetForm::TScanNetForm(QWidget* parent, TQZRemux* remux)
     neHosts->setObjectName("neHosts");
     ieBroadcast = AddrField(infoPanel, "ieBroadcast");
     auto* fInfo = new QFormLayout(infoPanel);
-    fInfo->addRow(NamedLabel("labIPAddr", "IP-Adresse:"), ieIPAddr);
-    fInfo->addRow(NamedLabel("labNetwork", "Netzwerk:"), ieNetwork);
-    fInfo->addRow(NamedLabel("labHosts", "Hosts:"), neHosts);
-    fInfo->addRow(NamedLabel("labBroadcast", "Broadcast:"), ieBroadcast);
+    AddFormRow(fInfo, "labIPAddr", "IP-Adresse:", ieIPAddr);
+    AddFormRow(fInfo, "labNetwork", "Netzwerk:", ieNetwork);
+    AddFormRow(fInfo, "labHosts", "Hosts:", neHosts);
+    AddFormRow(fInfo, "labBroadcast", "Broadcast:", ieBroadcast);
     infoPanel->setEnabled(false);
 
     NetMaskPanel = new QWidget(this);
     NetMaskPanel->setObjectName("NetMaskPanel");
     ieNetMask = AddrField(NetMaskPanel, "ieNetMask");
-    (new QFormLayout(NetMaskPanel))->addRow(NamedLabel("labNetMask", "Netzmaske:"), ieNetMask);
+    AddFormRow(new QFormLayout(NetMaskPanel), "labNetMask", "Netzmaske:", ieNetMask);
     IPRangePanel = new QWidget(this);
     IPRangePanel->setObjectName("IPRangePanel");
     ieHostFrom = AddrField(IPRangePanel, "ieHostFrom");
     ieHostTo = AddrField(IPRangePanel, "ieHostTo");
     auto* fRange = new QFormLayout(IPRangePanel);
-    fRange->addRow(NamedLabel("labHostFrom", "Hosts von:"), ieHostFrom);
-    fRange->addRow(NamedLabel("labHostTo", "Hosts bis:"), ieHostTo);
+    AddFormRow(fRange, "labHostFrom", "Hosts von:", ieHostFrom);
+    AddFormRow(fRange, "labHostTo", "Hosts bis:", ieHostTo);
     btnUpdate = new QPushButton("&Update", this);
     btnUpdate->setObjectName("btnUpdate");
 

@@ -4,6 +4,7 @@
 
 #include "BtnEdit.h"
 #include "CoreHooks.h"
+#include "FormRows.h"
 #include "NAVO_CoreLib.h"
 #include "NumEdit.h"
 #include "Remux_Utils.h"
@@ -65,15 +66,13 @@ TSysForm::TSysForm(QWidget* parent) : TDeviceDialog(parent, "TSysForm", "System 
     auto* gbModel = new QGroupBox(this);
     gbModel->setObjectName("gbModel");
     auto* gm = new QGridLayout(gbModel);
-    gm->addWidget(NamedLabel("labModel", "Modell:", gbModel), 0, 0);
-    gm->addWidget(neType, 0, 1);
+    AddGridRow(gm, 0, NamedLabel("labModel", "Modell:", gbModel), neType);
     gm->addWidget(aeTyp, 0, 2);
     gm->addWidget(btnChangeType, 0, 3);
     auto* gbSerial = new QGroupBox(this);
     gbSerial->setObjectName("gbSerial");
     auto* gs = new QGridLayout(gbSerial);
-    gs->addWidget(NamedLabel("labSerial", "Seriennummer:", gbSerial), 0, 0);
-    gs->addWidget(neSerNr, 0, 1);
+    AddGridRow(gs, 0, NamedLabel("labSerial", "Seriennummer:", gbSerial), neSerNr);
     gs->addWidget(aeSerNr, 0, 2);
     gs->addWidget(btnChangeSerNr, 0, 3);
     auto* buttons = new QHBoxLayout;
@@ -213,10 +212,8 @@ TTSConvertForm::TTSConvertForm(QWidget* parent, const std::string& programFolder
     btnConvert = new QPushButton("Kon&vertieren", this);
     btnConvert->setObjectName("btnConvert");
     auto* grid = new QGridLayout;
-    grid->addWidget(NamedLabel("labSource", "TS-Sample:", this), 0, 0);
-    grid->addWidget(btnedtSource, 0, 1);
-    grid->addWidget(NamedLabel("labDest", "Zieldatei:", this), 1, 0);
-    grid->addWidget(btnedtDest, 1, 1);
+    AddGridRow(grid, 0, NamedLabel("labSource", "TS-Sample:", this), btnedtSource);
+    AddGridRow(grid, 1, NamedLabel("labDest", "Zieldatei:", this), btnedtDest);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnConvert);

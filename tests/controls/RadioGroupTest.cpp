@@ -3,9 +3,12 @@
 // another item; it stays quiet when nothing changes (the same item again, new texts, a new layout).
 // OnChoose follows every choice the operator makes, the checked item chosen again included, and tells
 // whether the choice changed the item, so a handler given to both acts once per choice.
+// Assistive technology names a group by its own title, not by the group around it.
 #include "OperatorInput.h"
 #include "RadioGroup.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -145,6 +148,30 @@ TEST_F(RadioGroup, AHandlerOnBothActsOncePerChoice)
         group->SetItemIndex(1);
         EXPECT_EQ(acted, (std::vector<int>{2, 2, 3, 1}));
     }
+}
+
+TEST(RadioGroupAccessibility, NamedByItsOwnTitleInsideAnotherGroup)
+{
+    QGroupBox outer("Ausgang");
+    auto* choice = new TRadioGroup(&outer);
+    choice->setTitle("&Modulation");
+    auto* inner = new QGroupBox("Gateway", &outer);
+    QAccessibleInterface* c = QAccessible::queryAccessibleInterface(choice);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->text(QAccessible::Name), "Modulation");
+    EXPECT_EQ(c->role(), QAccessible::Grouping);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(inner)->text(QAccessible::Name), "Gateway");
+    choice->setTitle("Stuffing"); // a language switch sets the title
+    EXPECT_EQ(c->text(QAccessible::Name), "Stuffing");
+    // A checkable group is a check box that can be toggled.
+    inner->setCheckable(true);
+    inner->setChecked(false);
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(inner);
+    EXPECT_EQ(i->role(), QAccessible::CheckBox);
+    ASSERT_NE(i->actionInterface(), nullptr);
+    i->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(inner->isChecked());
+    EXPECT_TRUE(i->state().checked);
 }
 
 } // namespace

@@ -20,7 +20,10 @@
 #include "lcTextFile.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -219,6 +222,101 @@ std::string Marked(const std::vector<TShownText>& texts)
     return r;
 }
 
+// ---- what assistive technology reads -----------------------------------------------------------------
+
+// A caption as it is read out: without its access-key marks.
+QString Spoken(const QString& caption)
+{
+    static const QRegularExpression mark("&(.)");
+    return QString(caption).replace(mark, "\\1");
+}
+
+QString AccessibleName(QObject* o)
+{
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(o);
+    return i ? i->text(QAccessible::Name) : QString("(no interface)");
+}
+
+// A widget that a caption beside it names: one that takes or shows a value, not a caption, a button or a
+// group.
+bool IsField(QWidget* w)
+{
+    return !qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QGroupBox*>(w);
+}
+
+// What assistive technology is told wrongly in a window, one fault per line:
+// - a form row's caption (a form layout's label, a grid's caption beside its field) that is not the
+//   field's buddy;
+// - a field not named by its caption's text without "&" (a combo box, which Qt on Linux names by its
+//   choice, must have its caption in its label relation instead);
+// - a group box (a radio group too) not named by its own title;
+// - a drawn status panel whose accessible text is not the text it shows.
+// `read` gets what is read for each field, group and panel checked, by object name (a panel as
+// "bar[i]").
+std::string CutCaptions(QWidget* window, std::map<QString, QString>& read)
+{
+    std::string r;
+    const auto fault = [&](QObject* o, const QString& what) { r += "  " + Where(o) + ": " + what.toStdString() + "\n"; };
+    for (auto* form : window->findChildren<QFormLayout*>())
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem* l = form->itemAt(row, QFormLayout::LabelRole);
+            QLayoutItem* f = form->itemAt(row, QFormLayout::FieldRole);
+            auto* label = l ? qobject_cast<QLabel*>(l->widget()) : nullptr;
+            if (label && f && f->widget() && label->buddy() != f->widget())
+                fault(label, "not the buddy of its field " + f->widget()->objectName());
+        }
+    for (auto* grid : window->findChildren<QGridLayout*>()) {
+        std::map<std::pair<int, int>, std::vector<QWidget*>> cells;
+        for (int i = 0; i < grid->count(); ++i) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            if (QWidget* w = grid->itemAt(i)->widget()) cells[{row, column}].push_back(w);
+        }
+        for (const auto& [at, widgets] : cells)
+            for (QWidget* w : widgets) {
+                auto* label = qobject_cast<QLabel*>(w);
+                const auto next = cells.find({at.first, at.second + 1});
+                if (!label || label->buddy() || next == cells.end()) continue;
+                for (QWidget* f : next->second)
+                    if (IsField(f)) fault(label, "beside its field " + f->objectName() + " but not its buddy");
+            }
+    }
+    for (auto* label : window->findChildren<QLabel*>()) {
+        QWidget* field = label->buddy();
+        if (!field || qobject_cast<QLabel*>(field)) continue;
+        const QString caption = Spoken(label->text());
+        if (qobject_cast<QComboBox*>(field)) {
+            bool labelled = false;
+            for (const auto& rel : QAccessible::queryAccessibleInterface(field)->relations(QAccessible::Label))
+                labelled = labelled || rel.first->object() == label;
+            if (!labelled) fault(field, "not labelled by \"" + caption + "\"");
+            read[field->objectName()] = labelled ? caption : QString();
+            continue;
+        }
+        const QString name = AccessibleName(field);
+        if (name != caption) fault(field, "named \"" + name + "\", its caption says \"" + caption + "\"");
+        read[field->objectName()] = name;
+    }
+    for (auto* g : window->findChildren<QGroupBox*>()) {
+        const QString name = AccessibleName(g);
+        if (name != Spoken(g->title())) fault(g, "named \"" + name + "\", its title says \"" + g->title() + "\"");
+        read[g->objectName()] = name;
+    }
+    for (auto* w : window->findChildren<QWidget*>()) {
+        auto* bar = dynamic_cast<ILcPanelBar*>(w);
+        if (!bar) continue;
+        QAccessibleInterface* b = QAccessible::queryAccessibleInterface(w);
+        for (int i = 0; i < bar->LcPanelCount(); ++i) {
+            QAccessibleInterface* p = b && i < b->childCount() ? b->child(i) : nullptr;
+            const QString text = p && p->role() == QAccessible::StaticText ? p->text(QAccessible::Name) : "(none)";
+            if (text != bar->LcPanelText(i))
+                fault(w, QString("panel %1 reads \"%2\", shows \"%3\"").arg(i).arg(text, bar->LcPanelText(i)));
+            read[w->objectName() + QString("[%1]").arg(i)] = text;
+        }
+    }
+    return r;
+}
+
 struct LanguageWalk : MainFixture {
     std::shared_ptr<TMainDialogs> dlgs = std::make_shared<TMainDialogs>();
     std::string exe, langSettings;
@@ -284,30 +382,33 @@ struct LanguageWalk : MainFixture {
         for (QAction* a : DialogActions())
             EXPECT_EQ(RunDialogScript<TDeviceDialog>(*dlgs, a, visit), "") << a->objectName().toStdString();
     }
+    // Hands every window the program has open to visit: the main window, every page of every tile, each
+    // dialog (while it is open) and the about window.
+    void EachWindow(const std::function<void(QWidget*)>& visit)
+    {
+        visit(form.get());
+        for (TCommonFrame* p : Pages()) visit(p->Host());
+        EachDialog([&](TDeviceDialog& d) { visit(&d); });
+        ShowInfoSplash();
+        if (TNAVOSplash_01* s = CurrentSplash()) visit(s);
+        ReleaseSplash();
+    }
     // The texts of every window the program has open, of its dialogs and of its about window.
     std::vector<TShownText> AllTexts()
     {
-        std::vector<TShownText> all = TextsOf(form.get());
-        for (TCommonFrame* p : Pages())
-            for (const TShownText& t : TextsOf(p->Host())) all.push_back(t);
-        EachDialog([&](TDeviceDialog& d) {
-            for (const TShownText& t : TextsOf(&d)) all.push_back(t);
+        std::vector<TShownText> all;
+        EachWindow([&](QWidget* w) {
+            for (const TShownText& t : TextsOf(w)) all.push_back(t);
         });
-        ShowInfoSplash();
-        if (TNAVOSplash_01* s = CurrentSplash())
-            for (const TShownText& t : TextsOf(s)) all.push_back(t);
-        ReleaseSplash();
         return all;
     }
-};
 
-TEST_F(LanguageWalk, EveryTextOfEveryWindowFollowsTheLanguage)
-{
-    // 1. The program's texts in German, gathered from every window as it is made, before it has any
-    //    data: the main window before it connects, every tile with its pages as a model makes them,
-    //    the about window and each dialog.
-    std::string file;
+    // The program's texts in German, gathered from every window as it is made, before it has any data:
+    // the main window before it connects, every tile with its pages as a model makes them, the about
+    // window and each dialog. Written beside the program as its second, marked language.
+    void MakeMarkedLanguage()
     {
+        std::string file;
         CreateLangDataModule(exe, langSettings);
         MakeProgram(false);
         std::string error;
@@ -336,12 +437,18 @@ TEST_F(LanguageWalk, EveryTextOfEveryWindowFollowsTheLanguage)
         });
         form.reset();
         FreeLangDataModule();
+        ASSERT_NE(file.find("TMainForm.MainStatusBar.Panels-0+.Text=Offline"), std::string::npos);
+        ASSERT_NE(file.find("TQZPropFrame.BFbtnClose="), std::string::npos);
+        ASSERT_NE(file.find("TDVBS2PropFrame.BFbtnLoad="), std::string::npos);
+        ASSERT_NE(file.find("TSettingsForm.btnApply="), std::string::npos);
+        ASSERT_TRUE(WriteFileAtomic(exe + ".sil", MarkedFile(file)));
     }
-    ASSERT_NE(file.find("TMainForm.MainStatusBar.Panels-0+.Text=Offline"), std::string::npos);
-    ASSERT_NE(file.find("TQZPropFrame.BFbtnClose="), std::string::npos);
-    ASSERT_NE(file.find("TDVBS2PropFrame.BFbtnLoad="), std::string::npos);
-    ASSERT_NE(file.find("TSettingsForm.btnApply="), std::string::npos);
-    ASSERT_TRUE(WriteFileAtomic(exe + ".sil", MarkedFile(file)));
+};
+
+TEST_F(LanguageWalk, EveryTextOfEveryWindowFollowsTheLanguage)
+{
+    // 1. The German texts of every window, and the marked language made from them.
+    ASSERT_NO_FATAL_FAILURE(MakeMarkedLanguage());
 
     // 2. Switched through the settings dialog while every window is open: every text marked, the data
     //    as it was.
@@ -381,6 +488,53 @@ TEST_F(LanguageWalk, EveryTextOfEveryWindowFollowsTheLanguage)
     MakeProgram();
     EXPECT_EQ(Unmarked(AllTexts()), "");
     EXPECT_EQ(PanelText(0).toStdString(), (kMark + "Online").toStdString());
+    Dispatcher().SetActiveLanguage(1);
+}
+
+TEST_F(LanguageWalk, EveryCaptionNamesItsFieldForAssistiveTechnology)
+{
+    // Every window, page, tab and dialog: each caption of a form row is its field's buddy and the
+    // field's name, each group is named by its own title, each status panel reads what it shows; in
+    // German and after the switch to the marked language alike.
+    ASSERT_NO_FATAL_FAILURE(MakeMarkedLanguage());
+    CreateLangDataModule(exe, langSettings);
+    MakeProgram();
+    const auto walk = [&] {
+        std::map<QString, QString> read;
+        std::string faults;
+        EachWindow([&](QWidget* w) { faults += CutCaptions(w, read); });
+        return std::pair{faults, read};
+    };
+    // Fields, groups and panels that were read out by their enclosing group or not at all, with what
+    // is read now.
+    const std::pair<const char*, QString> spots[] = {
+        {"neOutFreq", "Ausgangsfrequenz [MHz]:"}, // a QAM edit, once "Ausgang"
+        {"rgQAMMode", "Modulation"},              // its radio groups, once "Ausgang" as well
+        {"rgStuffing", "Stuffing"},
+        {"bheNetID", "Netzwerk-ID:"}, // the table editor's identity, once "Kennung"
+        {"edtNetworkName", "Netzwerk-Name:"},
+        {"neNCOFreq", "Datenrate [MBit/s]:"}, // a rate of the base page, once "Ausgangsdatenrate"
+        {"ieNetMask", "Netzmaske:"}, // the scan dialog's address, once without a name
+        {"ieNewIP", "Neue IP:"},      // the IP dialog's
+        {"cbASILoop", "ASI Loop:"},   // a choice, labelled by its caption
+        {"MainStatusBar[0]", "Online"},
+        {"MainStatusBar[1]", "127.0.0.2"}};
+
+    const auto [german, readGerman] = walk();
+    EXPECT_EQ(german, "");
+    for (const auto& [name, said] : spots) {
+        ASSERT_TRUE(readGerman.count(name)) << name;
+        EXPECT_EQ(readGerman.at(name).toStdString(), said.toStdString()) << name;
+    }
+
+    Dispatcher().SetActiveLanguage(2);
+    const auto [marked, readMarked] = walk();
+    EXPECT_EQ(marked, "");
+    for (const auto& [name, said] : spots) {
+        ASSERT_TRUE(readMarked.count(name)) << name;
+        const QString expected = HasLetter(said) ? kMark + said : said;
+        EXPECT_EQ(readMarked.at(name).toStdString(), expected.toStdString()) << name;
+    }
     Dispatcher().SetActiveLanguage(1);
 }
 

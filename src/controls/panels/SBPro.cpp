@@ -1,5 +1,7 @@
 #include "SBPro.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -10,6 +12,8 @@
 #include <QStyle>
 #include <QToolTip>
 #include <qdrawutil.h>
+
+#include <QPointer>
 
 // ---------------------------------------------------------------------------------------------------
 // Panel
@@ -34,6 +38,11 @@ void TStatusPanelPro::SetText(const QString& v)
     if (v == m_text) return;
     m_text = v;
     Changed(false);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent e(m_bar, QAccessible::NameChanged);
+        e.setChild(Index());
+        QAccessible::updateAccessibility(&e);
+    }
 }
 
 void TStatusPanelPro::SetWidth(int v)
@@ -88,10 +97,117 @@ void TStatusPanelPro::SetImageIndex(int v)
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Accessibility: the bar and its panels
+
+namespace {
+
+// One panel: a static text of the bar. Panels have no object of their own; the bar's interface owns them
+// through the accessibility cache.
+class TStatusPanelAccessible : public QAccessibleInterface {
+public:
+    TStatusPanelAccessible(TStatusBarPro* bar, int index) : m_bar(bar), m_index(index) {}
+
+    TStatusPanelPro* Panel() const { return m_bar ? m_bar->Panel(m_index) : nullptr; }
+
+    bool isValid() const override { return Panel() != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_bar ? m_bar->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_bar.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        const TStatusPanelPro* p = Panel();
+        if (!p) return {};
+        if (t == QAccessible::Name) return p->Text();
+        if (t == QAccessible::Description) return p->Hint();
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!m_bar) return {};
+        const QRect r = m_bar->PanelRect(m_index);
+        return QRect(m_bar->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invisible = !m_bar || !m_bar->isVisible();
+        s.readOnly = true;
+        return s;
+    }
+
+private:
+    QPointer<TStatusBarPro> m_bar;
+    int m_index;
+};
+
+// The bar: its panels first, then its child widgets (the size grip).
+class TStatusBarAccessible : public QAccessibleWidget {
+public:
+    explicit TStatusBarAccessible(TStatusBarPro* bar) : QAccessibleWidget(bar, QAccessible::StatusBar) {}
+    ~TStatusBarAccessible() override
+    {
+        for (QAccessible::Id id : m_panels) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    TStatusBarPro* Bar() const { return static_cast<TStatusBarPro*>(widget()); }
+    int Panels() const { return Bar()->PanelCount(); }
+
+    int childCount() const override { return Panels() + QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0) return nullptr;
+        if (index >= Panels()) return QAccessibleWidget::child(index - Panels());
+        while (static_cast<int>(m_panels.size()) <= index)
+            m_panels.push_back(QAccessible::registerAccessibleInterface(
+                new TStatusPanelAccessible(Bar(), static_cast<int>(m_panels.size()))));
+        return QAccessible::accessibleInterface(m_panels[static_cast<size_t>(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* c) const override
+    {
+        for (int i = 0; i < Panels() && i < static_cast<int>(m_panels.size()); ++i)
+            if (QAccessible::accessibleInterface(m_panels[static_cast<size_t>(i)]) == c) return i;
+        const int w = QAccessibleWidget::indexOfChild(c);
+        return w < 0 ? -1 : Panels() + w;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const int i = Bar()->PanelAt(Bar()->mapFromGlobal(QPoint(x, y)));
+        if (i >= 0) return child(i);
+        return QAccessibleWidget::childAt(x, y);
+    }
+
+private:
+    mutable std::vector<QAccessible::Id> m_panels;
+};
+
+QAccessibleInterface* StatusBarFactory(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("QWidget")) return nullptr;
+    auto* bar = dynamic_cast<TStatusBarPro*>(object);
+    return bar ? new TStatusBarAccessible(bar) : nullptr;
+}
+
+} // namespace
+
+void TStatusBarPro::InstallAccessibility()
+{
+    // The factory installed last is asked first: ours moves to the end of the list, after the application's.
+    QAccessible::removeFactory(StatusBarFactory);
+    QAccessible::installFactory(StatusBarFactory);
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Bar
 
 TStatusBarPro::TStatusBarPro(QWidget* parent) : QWidget(parent)
 {
+    InstallAccessibility();
     setFixedHeight(19);
     m_color = palette().color(QPalette::Window);
     setMouseTracking(true);

@@ -2,6 +2,8 @@
 // Status bars. TStatusBarPro draws every panel itself: each panel has its own colour, image, hint,
 // context menu, click handlers and an automatic width. TAdvStatusBar is the standard bar that takes
 // child widgets (a progress bar inside it).
+// Assistive technology sees the drawn bar as a status bar whose children are its panels, each a static
+// text named by the panel's text (its hint the description), read whenever it is asked for.
 #include "lcQtOwner.h"
 
 #include <QColor>
@@ -71,6 +73,10 @@ private:
 class TStatusBarPro : public QWidget, public ILcPanelBar {
 public:
     static constexpr int MaxParts = 128;
+
+    // Puts the bar's accessible interface in front of Qt's own; idempotent. Every bar calls it as it is
+    // made.
+    static void InstallAccessibility();
 
     explicit TStatusBarPro(QWidget* parent = nullptr);
     ~TStatusBarPro() override;

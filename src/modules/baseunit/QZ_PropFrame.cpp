@@ -1,6 +1,7 @@
 #include "QZ_PropFrame.h"
 
 #include "BinHexEdit.h"
+#include "FormRows.h"
 #include "ModuleCmds.h"
 #include "NumEdit.h"
 #include "RadioGroup.h"
@@ -294,13 +295,6 @@ QGroupBox* Group(const char* name, const QString& title, QWidget* parent)
     return g;
 }
 
-QLabel* NamedLabel(const QString& name, const QString& text)
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(name);
-    return l;
-}
-
 TRadioGroup* Radio(const char* name, const QString& title, const QStringList& items, int columns = 1)
 {
     auto* r = new TRadioGroup;
@@ -367,8 +361,8 @@ void TQZPropFrame::BuildControls()
         // 10000 that "0,01" would read back); the net rate is shown only.
         neNCOFreq->SetDecimals(6);
         neNettoDR->SetDecimals(2);
-        fr->addRow(NamedLabel("labNCOFreq", "Datenrate [MBit/s]:"), neNCOFreq);
-        fr->addRow(NamedLabel("labNettoDR", "Netto Datenrate [MBit/s]:"), neNettoDR);
+        AddFormRow(fr, "labNCOFreq", "Datenrate [MBit/s]:", neNCOFreq);
+        AddFormRow(fr, "labNettoDR", "Netto Datenrate [MBit/s]:", neNettoDR);
         l->addWidget(gRate);
         rgPCRCorrection = Radio("rgPCRCorrection", "PCR Korrektur", {"Aus", "Ein"});
         l->addWidget(rgPCRCorrection);
@@ -414,7 +408,7 @@ void TQZPropFrame::BuildControls()
                 labMPX[n] = NamedLabel(QString("labMPX%1_%2").arg(mux + 1).arg(k + 1),
                                        QString("Eingang %1:").arg(k + 1));
                 cbMPX[n] = cb;
-                f->addRow(labMPX[n], cb);
+                AddFormRow(f, labMPX[n], cb);
             }
             ls->addWidget(g);
         }
@@ -424,7 +418,7 @@ void TQZPropFrame::BuildControls()
         cbASILoop->setObjectName("cbASILoop");
         cbASILoop->addItems({"Deaktiviert", "MPX Out auf QAM", QString::fromUtf8("MPX Out über ASI Loop")});
         cbASILoop->setCurrentIndex(-1);
-        fl->addRow(NamedLabel("labASILoop", "ASI Loop:"), cbASILoop);
+        AddFormRow(fl, "labASILoop", "ASI Loop:", cbASILoop);
         lm->addLayout(fl);
         l->addWidget(gM);
         l->addStretch(1);
@@ -534,10 +528,10 @@ void TQZPropFrame::BuildControls()
             labRemapped[i] = make("labRemapped", "0 von 128");
             labFiltered[i] = make("labFiltered", "0 von 254");
             labGesamt[i] = make("labGesamt", "0");
-            f->addRow(make("labPassedCaption", "Passed:"), labPassed[i]);
-            f->addRow(make("labRemappedCaption", "Remapped:"), labRemapped[i]);
-            f->addRow(make("labFilteredCaption", "Filtered:"), labFiltered[i]);
-            f->addRow(make("labGesamtCaption", "Gesamt:"), labGesamt[i]);
+            AddFormRow(f, make("labPassedCaption", "Passed:"), labPassed[i]);
+            AddFormRow(f, make("labRemappedCaption", "Remapped:"), labRemapped[i]);
+            AddFormRow(f, make("labFilteredCaption", "Filtered:"), labFiltered[i]);
+            AddFormRow(f, make("labGesamtCaption", "Gesamt:"), labGesamt[i]);
             counters->addWidget(gbTS[i], static_cast<int>(i / 4), static_cast<int>(i % 4));
         }
         l->addLayout(counters);
@@ -878,9 +872,9 @@ void TQZPropFrame::BuildIPTVControls(QWidget* tab)
     labPort = NamedLabel("labPort", "Port:");
     labIPAddr = NamedLabel("labIPAddr", "IP-Adresse:");
     labMACAddr = NamedLabel("labMACAddr", "MAC-Adresse:");
-    fd->addRow(labPort, nePort);
-    fd->addRow(labIPAddr, ieIPAddr);
-    fd->addRow(labMACAddr, meMACAddr);
+    AddFormRow(fd, labPort, nePort);
+    AddFormRow(fd, labIPAddr, ieIPAddr);
+    AddFormRow(fd, labMACAddr, meMACAddr);
     row->addWidget(gDest, 1);
     auto* gGate = Group("gbGateway", "Gateway", g);
     auto* fg = new QFormLayout(gGate);
@@ -888,8 +882,8 @@ void TQZPropFrame::BuildIPTVControls(QWidget* tab)
     ieGatewayMask = IPEdit("ieGatewayMask", "255.255.255.0");
     labGatewayIPAddr = NamedLabel("labGatewayIPAddr", "IP-Adresse:");
     labGatewayMask = NamedLabel("labGatewayMask", "Netzmaske:");
-    fg->addRow(labGatewayIPAddr, ieGatewayIPAddr);
-    fg->addRow(labGatewayMask, ieGatewayMask);
+    AddFormRow(fg, labGatewayIPAddr, ieGatewayIPAddr);
+    AddFormRow(fg, labGatewayMask, ieGatewayMask);
     row->addWidget(gGate, 1);
     lg->addLayout(row);
 

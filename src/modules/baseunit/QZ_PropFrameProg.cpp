@@ -5,6 +5,7 @@
 
 #include "CarouselPages.h"
 #include "CoreHooks.h"
+#include "FormRows.h"
 #include "NumEdit.h"
 #include "OutputTables.h"
 #include "RadioGroup.h"
@@ -91,11 +92,6 @@ void TQZPropFrame::BuildProgrammingTab(QWidget* tab)
     auto* l = new QVBoxLayout(tab);
     auto* row = new QHBoxLayout;
     // Every text is a named widget: the language finds it by its name.
-    const auto label = [](const QString& name, const QString& text) {
-        auto* lab = new QLabel(text);
-        lab->setObjectName(name);
-        return lab;
-    };
     const auto group = [tab](const char* name, const QString& title) {
         auto* g = new QGroupBox(title, tab);
         g->setObjectName(name);
@@ -104,7 +100,7 @@ void TQZPropFrame::BuildProgrammingTab(QWidget* tab)
     auto* gRate = group("gbRepetitionRates", "Tabellen-Wiederholrate");
     auto* fr = new QFormLayout(gRate);
     nePATTime = IntEdit("nePATTime", TCarouselOptions::CycleMin, TCarouselOptions::CycleMax, 200);
-    fr->addRow(label("labPATTime", "PAT/PMT Zyklus [ms]:"), nePATTime);
+    AddFormRow(fr, "labPATTime", "PAT/PMT Zyklus [ms]:", nePATTime);
     const std::pair<TNumEdit**, std::pair<const char*, int>> rates[] = {
         {&nePATRate, {"nePATRate", 4}}, {&nePMTRate, {"nePMTRate", 4}}, {&neSDTRate, {"neSDTRate", 1}},
         {&neNITRate, {"neNITRate", 1}}, {&neCATRate, {"neCATRate", 1}}};
@@ -112,7 +108,7 @@ void TQZPropFrame::BuildProgrammingTab(QWidget* tab)
         *edit = IntEdit(def.first, TCarouselOptions::RateMin, TCarouselOptions::RateMax, def.second);
         (*edit)->setEnabled(false);
         const QString rate = QString(def.first).mid(2); // "PATRate" ...
-        fr->addRow(label("lab" + rate, rate.left(3) + ":"), *edit);
+        AddFormRow(fr, "lab" + rate, rate.left(3) + ":", *edit);
     }
     row->addWidget(gRate);
 

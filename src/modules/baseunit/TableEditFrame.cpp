@@ -7,6 +7,7 @@
 #include "DelphiFloat.h"
 #include "DVB_Utils.h"
 #include "DelphiFormat.h"
+#include "FormRows.h"
 #include "InModPropBaseFrame.h"
 #include "NAVO_CoreLib.h"
 #include "NAVO_CoreLibGui.h"
@@ -342,15 +343,10 @@ void TTableEditFrame::BuildControls()
     };
     bheNetID = hexEdit("bheNetID", gId);
     bheTSID = hexEdit("bheTSID", gId);
-    // Every caption is a named label: the language finds it by its name.
-    const auto label = [](const char* name, const QString& text) {
-        auto* l = new QLabel(text);
-        l->setObjectName(name);
-        return l;
-    };
-    fId->addRow(label("labNetworkName", "Netzwerk-Name:"), edtNetworkName);
-    fId->addRow(label("labNetID", "Netzwerk-ID:"), bheNetID);
-    fId->addRow(label("labTSID", "Transportstrom-ID:"), bheTSID);
+    // Every caption is a named label (the language finds it by its name) and its field's buddy.
+    AddFormRow(fId, "labNetworkName", "Netzwerk-Name:", edtNetworkName);
+    AddFormRow(fId, "labNetID", "Netzwerk-ID:", bheNetID);
+    AddFormRow(fId, "labTSID", "Transportstrom-ID:", bheTSID);
 
     auto* gPAT = new QGroupBox("Program Association Table", common);
     gPAT->setObjectName("gbPAT");
@@ -392,11 +388,11 @@ void TTableEditFrame::BuildControls()
     nePMTVerNr = numEdit("nePMTVerNr", gVer, 0);
     neCATVerNr = numEdit("neCATVerNr", gVer, 0);
     fVer->addRow(cbSameVersionNo, neVerNr);
-    fVer->addRow(label("labNITVerNr", "NIT Versionsnummer:"), neNITVerNr);
-    fVer->addRow(label("labSDTVerNr", "SDT Versionsnummer:"), neSDTVerNr);
-    fVer->addRow(label("labPATVerNr", "PAT Versionsnummer:"), nePATVerNr);
-    fVer->addRow(label("labPMTVerNr", "PMT Versionsnummer:"), nePMTVerNr);
-    fVer->addRow(label("labCATVerNr", "CAT Versionsnummer:"), neCATVerNr);
+    AddFormRow(fVer, "labNITVerNr", "NIT Versionsnummer:", neNITVerNr);
+    AddFormRow(fVer, "labSDTVerNr", "SDT Versionsnummer:", neSDTVerNr);
+    AddFormRow(fVer, "labPATVerNr", "PAT Versionsnummer:", nePATVerNr);
+    AddFormRow(fVer, "labPMTVerNr", "PMT Versionsnummer:", nePMTVerNr);
+    AddFormRow(fVer, "labCATVerNr", "CAT Versionsnummer:", neCATVerNr);
 
     auto* gMake = new QGroupBox("PSI/SI-Tabellen zur Vorschau erzeugen", common);
     gMake->setObjectName("gbMakeTables");

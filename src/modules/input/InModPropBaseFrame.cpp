@@ -399,6 +399,7 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     labSize->move(128, 29);
     ssTSSize = new QSpinBox(gbTSInfo);
     ssTSSize->setObjectName("ssTSSize");
+    labSize->setBuddy(ssTSSize);
     // Beside its caption, whatever the font makes of it.
     ssTSSize->setGeometry(std::max(200, 128 + labSize->sizeHint().width() + 6), 25, 60, 23);
     ssTSSize->setRange(1, 600);

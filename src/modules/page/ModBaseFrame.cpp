@@ -1,6 +1,7 @@
 #include "ModBaseFrame.h"
 
 #include "DelphiFormat.h"
+#include "FormRows.h"
 #include "ModuleCmds.h"
 #include "Remux.h"
 #include "lcQtLang.h"
@@ -265,13 +266,13 @@ public:
     {
         auto* form = new QFormLayout;
         form->setContentsMargins(8, 2, 8, 2);
-        for (auto [name, caption] : {std::pair{"edtTyp", "Modell:"}, std::pair{"edtSerNr", "Seriennummer:"},
-                                     std::pair{"edtSWVer", "Software-Version:"}}) {
+        for (auto [name, caption] : {std::pair{"Typ", "Modell:"}, std::pair{"SerNr", "Seriennummer:"},
+                                     std::pair{"SWVer", "Software-Version:"}}) {
             auto* e = new QLineEdit;
-            e->setObjectName(name);
+            e->setObjectName(QString("edt") + name);
             e->setReadOnly(true);
             e->setMaximumWidth(160);
-            form->addRow(caption, e);
+            AddFormRow(form, QString("lab") + name + "Caption", caption, e);
         }
         static_cast<QVBoxLayout*>(tsModul->layout())->addLayout(form);
         static_cast<QVBoxLayout*>(tsModul->layout())->addStretch(1);

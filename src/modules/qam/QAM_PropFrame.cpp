@@ -1,5 +1,6 @@
 #include "QAM_PropFrame.h"
 
+#include "FormRows.h"
 #include "QZ_PropFrame.h"
 #include "Remux.h"
 #include "TunerPageParts.h"
@@ -23,14 +24,10 @@ std::string Bytes(const QString& s) { return s.toLatin1().toStdString(); }
 QLabel* AddRow(QGroupBox* group, int row, const QString& caption, const char* labelName, const char* name,
                QWidget* control)
 {
-    auto* grid = static_cast<QGridLayout*>(group->layout());
-    auto* label = new QLabel(caption, group);
-    label->setObjectName(labelName);
     control->setObjectName(name);
     control->setFixedWidth(110);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(control, row, 1, Qt::AlignLeft);
-    return label;
+    return AddGridRow(static_cast<QGridLayout*>(group->layout()), row, NamedLabel(labelName, caption, group), control,
+                      Qt::AlignLeft);
 }
 
 void Show(QWidget* w, bool on)

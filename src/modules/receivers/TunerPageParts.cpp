@@ -1,5 +1,6 @@
 #include "TunerPageParts.h"
 
+#include "FormRows.h"
 #include "InModPropBaseFrame.h"
 #include "NumEdit.h"
 #include "VAV_Controls.h"
@@ -31,13 +32,9 @@ QHBoxLayout* Row(std::initializer_list<QWidget*> widgets)
 QLabel* AddRow(QGroupBox* group, const QString& caption, const char* name, QWidget* control)
 {
     QGridLayout* grid = Grid(group);
-    const int row = grid->rowCount();
-    auto* label = new QLabel(caption, group);
-    label->setObjectName(QString::fromLatin1(name) + "Label");
     control->setObjectName(name);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(control, row, 1, Qt::AlignLeft);
-    return label;
+    return AddGridRow(grid, grid->rowCount(), NamedLabel(QString::fromLatin1(name) + "Label", caption, group), control,
+                      Qt::AlignLeft);
 }
 
 QGroupBox* NewGroup(const QString& title, const char* name, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "TVSetFrm.h"
 
+#include "FormRows.h"
 #include "MPLayer.h"
 #include "NumEdit.h"
 #include "lcQtLang.h"
@@ -74,25 +75,20 @@ TTVSetForm::TTVSetForm(TMPlayer* player, const std::string& settingsFile, QWidge
     });
     connect(btnCancel, &QPushButton::clicked, this, [this] { close(); });
 
-    // Every caption is a named label: the language finds it by its name.
-    auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(name);
-        return l;
-    };
+    // Every caption is a named label (the language finds it by its name) and its field's buddy.
     auto* form = new QFormLayout;
-    form->addRow(label("lblAudioOut", "Audio Ausgabe:"), cbAudioOut);
-    lblAudioDev = label("lblAudioDev", "Audio Gerät:");
-    form->addRow(lblAudioDev, cbAudioDev);
-    form->addRow(label("lblPostProc", "Postprocessing:"), cbPostProc);
-    form->addRow(label("lblAspect", "Seitenverhältnis:"), cbAspect);
-    form->addRow(label("lblDeinterlace", "Deinterlace:"), cbDeinterlace);
+    AddFormRow(form, "lblAudioOut", "Audio Ausgabe:", cbAudioOut);
+    lblAudioDev = NamedLabel("lblAudioDev", "Audio Gerät:", this);
+    AddFormRow(form, lblAudioDev, cbAudioDev);
+    AddFormRow(form, "lblPostProc", "Postprocessing:", cbPostProc);
+    AddFormRow(form, "lblAspect", "Seitenverhältnis:", cbAspect);
+    AddFormRow(form, "lblDeinterlace", "Deinterlace:", cbDeinterlace);
     form->addRow(chkReIndex);
     form->addRow(chkPriority);
     form->addRow(chkIdle);
-    form->addRow(label("lblCache", "Cache Größe:"), edtCache);
-    form->addRow(label("lblAutoSync", "Auto Sync Faktor:"), edtAutoSync);
-    form->addRow(label("lblParams", "Zusätzliche Start-Parameter:"), edtParams);
+    AddFormRow(form, "lblCache", "Cache Größe:", edtCache);
+    AddFormRow(form, "lblAutoSync", "Auto Sync Faktor:", edtAutoSync);
+    AddFormRow(form, "lblParams", "Zusätzliche Start-Parameter:", edtParams);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnOK);

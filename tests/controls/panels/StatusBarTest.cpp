@@ -1,8 +1,10 @@
 // The drawn status bar: panel edges with grip and automatic widths, the part limit, the panel under the
-// mouse kept as an index, hints, clicks and the localisation's "Panels[i].Text".
+// mouse kept as an index, hints, clicks, the localisation's "Panels[i].Text" and what assistive
+// technology reads of the panels.
 #include "SBPro.h"
 #include "lcQtOwner.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMainWindow>
@@ -154,6 +156,40 @@ TEST(StatusBarPro, LocalisationSetsPanelTexts)
     EXPECT_EQ(text, "Offline");
     ASSERT_TRUE(coll->Item(1)->SetPropText("Text", "Verbunden"));
     EXPECT_EQ(bar->Panel(1)->Text(), "Verbunden");
+}
+
+// Each panel is a static text child of the bar named by what it shows, its hint the description; a panel
+// that goes leaves no child that still reads, and one that comes is read at once. The panel under a point
+// is the child there.
+TEST(StatusBarPro, AssistiveTechnologyReadsThePanels)
+{
+    TStatusBarPro bar;
+    bar.resize(400, 19);
+    bar.show();
+    for (int w : {60, 100}) bar.AddPanel()->SetWidth(w);
+    bar.Panel(0)->SetText("Offline");
+    bar.Panel(1)->SetHint("Adresse");
+    QAccessibleInterface* b = QAccessible::queryAccessibleInterface(&bar);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->role(), QAccessible::StatusBar);
+    ASSERT_GE(b->childCount(), 2);
+    QAccessibleInterface* first = b->child(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->role(), QAccessible::StaticText);
+    EXPECT_EQ(first->text(QAccessible::Name), "Offline");
+    EXPECT_EQ(b->indexOfChild(first), 0);
+    EXPECT_EQ(first->parent(), b);
+    bar.Panel(0)->SetText("Online");
+    EXPECT_EQ(first->text(QAccessible::Name), "Online");
+    EXPECT_EQ(b->child(1)->text(QAccessible::Description), "Adresse");
+    const QPoint inSecond = bar.mapToGlobal(bar.PanelRect(1).center());
+    EXPECT_EQ(b->childAt(inSecond.x(), inSecond.y()), b->child(1));
+
+    bar.ClearPanels();
+    EXPECT_FALSE(first->isValid());
+    EXPECT_EQ(first->text(QAccessible::Name), "");
+    bar.AddPanel()->SetText("127.0.0.2");
+    EXPECT_EQ(b->child(0)->text(QAccessible::Name), "127.0.0.2");
 }
 
 } // namespace
