@@ -16,6 +16,7 @@
 #include "NAVO_Language.h"
 #include "QtCoreHooks.h"
 #include "lcQtMessageDialog.h"
+#include "lcQtToolkitTexts.h"
 #include "Splash_01.h"
 
 #include <QApplication>
@@ -98,6 +99,8 @@ int main(int argc, char** argv)
     // program and restores the language chosen last time ("ActiveIdx").
     InstallQtLocalisationHooks();
     CreateLangDataModule(CurrentExecutablePath(), ProgramDataFileName(".dat"));
+    // Qt's own texts (its dialogs' questions and headers, the edits' menus) follow the language too.
+    LinkToolkitLanguage(*LangDataModule());
     // The start-up splash, before the main window; its timer closes it once the event loop runs.
     ShowStartupSplash();
 
