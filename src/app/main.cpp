@@ -18,6 +18,7 @@
 #include "QtCoreHooks.h"
 #include "SBPro.h"
 #include "lcQtMessageDialog.h"
+#include "lcQtToolkitTexts.h"
 #include "Splash_01.h"
 
 #include <QApplication>
@@ -103,6 +104,8 @@ int main(int argc, char** argv)
     // program and restores the language chosen last time ("ActiveIdx").
     InstallQtLocalisationHooks();
     CreateLangDataModule(CurrentExecutablePath(), ProgramDataFileName(".dat"));
+    // Qt's own texts (its dialogs' questions and headers, the edits' menus) follow the language too.
+    LinkToolkitLanguage(*LangDataModule());
     // The start-up splash, before the main window; its timer closes it once the event loop runs.
     ShowStartupSplash();
 

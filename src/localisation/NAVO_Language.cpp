@@ -145,7 +145,19 @@ TLangDataModule::~TLangDataModule()
     Lang.reset();
 }
 
-void TLangDataModule::LangChangeLanguage(TlcCustomLang*) { UpdateStrings(); }
+void TLangDataModule::LangChangeLanguage(TlcCustomLang*)
+{
+    UpdateStrings();
+    if (OnLanguageChanged) OnLanguageChanged(ActiveLanguageName());
+}
+
+std::string TLangDataModule::ActiveLanguageName() const
+{
+    const TStringVec& names = Lang->LangNames();
+    const int idx = Lang->ActiveLanguage();
+    if (idx >= 1 && idx <= static_cast<int>(names.size())) return names[static_cast<size_t>(idx - 1)];
+    return Lang->Language();
+}
 
 void TLangDataModule::UpdateStrings()
 {

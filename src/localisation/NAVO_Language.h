@@ -39,6 +39,11 @@ public:
     void DataModuleCreate();
     void DataModuleDestroy();
     void LangChangeLanguage(TlcCustomLang* sender);
+    // The name of the active language ("German" in the built-in block).
+    std::string ActiveLanguageName() const;
+    // Called with the active language's name after each switch of the language (the GUI sets the
+    // toolkit's own texts to it).
+    std::function<void(const std::string& language)> OnLanguageChanged;
     // Fetches every library-level text into its variable in the active language.
     void UpdateStrings();
 

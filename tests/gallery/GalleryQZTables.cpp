@@ -3,12 +3,16 @@
 // families built. Pages: the "Allgemein" tab, the PMT tab expanded, and the NIT editor with the
 // device's entry, two entries of other transport streams (the second focused: its services with
 // their pictures, one of them not visible) and two NorDig channel lists (version 2), sorted by channel
-// number, or in list order with two services added after them.
+// number, or in list order with two services added after them. "qz-nid-overwrite": the NIT editor's
+// export saving over an existing ".nid" file, with Qt's question in German (run it on a real screen,
+// e.g. under xvfb-run with QT_QPA_PLATFORM=xcb: it grabs the whole screen).
 #include "Gallery.h"
 
 #include "BinHexEdit.h"
 #include "InModPropBaseFrame.h"
 #include "InputPageCore.h"
+#include "NAVO_CoreLibGui.h"
+#include "NAVO_Language.h"
 #include "Layer_UDPIPBase.h"
 #include "ModuleTiles.h"
 #include "PSI_SITableTree.h"
@@ -17,6 +21,16 @@
 #include "RemapperClass.h"
 #include "Remux.h"
 #include "TableEditFrame.h"
+#include "lcQtToolkitTexts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -139,9 +153,53 @@ QWidget* Page(int tab, bool added = false)
     return page;
 }
 
+// Saves over an existing file from the export's file dialog and grabs the screen with Qt's question.
+class TOverwriteShot : public QObject {
+public:
+    explicit TOverwriteShot(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+    QString Shot;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show) return false;
+        if (auto* d = qobject_cast<QFileDialog*>(o)) {
+            const QString existing = QDir(d->directory()).filePath("Kabelnetz Nord.nid");
+            QFile f(existing);
+            if (f.open(QIODevice::WriteOnly)) f.write("x");
+            d->selectFile(existing);
+            QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+        } else if (auto* box = qobject_cast<QMessageBox*>(o)) {
+            QTimer::singleShot(500, box, [this, box] {
+                if (!Shot.isEmpty()) QGuiApplication::primaryScreen()->grabWindow(0).save(Shot);
+                box->button(QMessageBox::No)->click();
+                if (!Shot.isEmpty()) QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+};
+
+QWidget* OverwritePage()
+{
+    // The program's language module and Qt's catalogue of its language, as at the program's start.
+    if (!LangDataModule()) {
+        CreateLangDataModule();
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { FreeLangDataModule(); });
+    }
+    LinkToolkitLanguage(*LangDataModule());
+    QWidget* page = Page(TTableEditFrame::tsNITEdit);
+    auto* shot = new TOverwriteShot(page);
+    GalleryOwnShot() = [shot](const QString& file) { shot->Shot = file; };
+    TTableEditFrame* f = static_cast<TQZPropFrame*>(page)->TableEdit();
+    QTimer::singleShot(300, f, [f] { f->btnExport->click(); });
+    return page;
+}
+
 const GalleryPage common("qz-psi-tables", [] { return Page(TTableEditFrame::tsCommon); });
 const GalleryPage pmt("qz-psi-tables-pmt", [] { return Page(TTableEditFrame::tsPMT); });
 const GalleryPage nitEdit("qz-psi-tables-niteditor", [] { return Page(TTableEditFrame::tsNITEdit); });
 const GalleryPage nitAdded("qz-psi-tables-niteditor-added", [] { return Page(TTableEditFrame::tsNITEdit, true); });
+const GalleryPage nidOverwrite("qz-nid-overwrite", OverwritePage);
 
 } // namespace

@@ -1,5 +1,5 @@
 // qz-gallery --page NAME [--shot FILE.png]: shows the page; with --shot it grabs the window into the
-// file once it has been shown and ends.
+// file once it has been shown and ends (a page with dialogs grabs the screen itself).
 #include "Gallery.h"
 
 #include <QApplication>
@@ -13,6 +13,12 @@ std::map<std::string, GalleryPageFactory>& GalleryPages()
 {
     static std::map<std::string, GalleryPageFactory> pages;
     return pages;
+}
+
+std::function<void(const QString& file)>& GalleryOwnShot()
+{
+    static std::function<void(const QString& file)> shot;
+    return shot;
 }
 
 int main(int argc, char** argv)
@@ -36,7 +42,9 @@ int main(int argc, char** argv)
     }
     std::unique_ptr<QWidget> window(it->second());
     window->show();
-    if (!shot.isEmpty()) {
+    if (!shot.isEmpty() && GalleryOwnShot()) {
+        GalleryOwnShot()(shot);
+    } else if (!shot.isEmpty()) {
         QTimer::singleShot(500, [&] {
             window->grab().save(shot);
             // exit, not quit: quit asks the windows to close first, and an embedded view refuses.

@@ -5,7 +5,6 @@
 #include "DelphiFormat.h"
 #include "MultiEPID.h"
 #include "RemapperClass.h"
-#include "Remux.h"
 
 namespace RemapperDebugText {
 
@@ -108,12 +107,9 @@ TLines EntryLines(const TPIDRemapper& remapper)
     return out;
 }
 
-TLines PIDListLines(TQZRemux& remux, int ts)
+TLines PIDListLines(TPIDRemapper& r, int slot, int ch)
 {
     TLines out;
-    int slot = -1, ch = -1;
-    if (!remux.Remapper || remux.GetChannelOfTS(ts, slot, ch) != 0) return out;
-    TPIDRemapper& r = *remux.Remapper;
     PIDList(out, "Passed PIDs:", "------------", r.GetPassList(slot, ch, false));
     PIDList(out, "Filtered PIDs:", "--------------", r.GetDroppedList(slot, ch, false));
     out.emplace_back("Remapped PIDs:");
@@ -127,15 +123,13 @@ TLines PIDListLines(TQZRemux& remux, int ts)
     return out;
 }
 
-TLines BankLines(TQZRemux& remux, int bank)
+TLines BankLines(int bank, const std::string& loadData)
 {
     TLines out;
-    if (bank < 1 || bank > remux.FilterStreams()) return out;
-    const std::string data = remux.BuildTSLoadData(bank, 80);
-    constexpr size_t size = TQZRemux::LoadDataSize;
-    if (data.size() != 2 * size) return out;
+    const size_t size = loadData.size() / 2;
+    if (size == 0 || loadData.size() != 2 * size) return out;
     for (int k = 0; k < 2; ++k) {
-        const std::string block = data.substr(static_cast<size_t>(k) * size, size);
+        const std::string block = loadData.substr(static_cast<size_t>(k) * size, size);
         out.push_back(DFormat("Transportstream #%d:", 2 * bank - 1 + k));
         out.emplace_back(20, '=');
         Words(out, block, 1, 254);

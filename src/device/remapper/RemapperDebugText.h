@@ -7,7 +7,6 @@
 
 class TMultiEPID;
 class TPIDRemapper;
-class TQZRemux;
 
 namespace RemapperDebugText {
 
@@ -17,11 +16,11 @@ using TLines = std::vector<std::string>;
 TLines MultiEPIDLines(const TMultiEPID& list, bool pcr);
 // Every remap entry, field by field.
 TLines EntryLines(const TPIDRemapper& remapper);
-// Passed, dropped and remapped PIDs of the module channel that feeds output stream ts (1..8); nothing
-// when no module channel feeds it.
-TLines PIDListLines(TQZRemux& remux, int ts);
-// The two filter download blocks of bank (1..the model's FilterStreams()) as words; nothing when the
-// model has no such bank.
-TLines BankLines(TQZRemux& remux, int bank);
+// Passed, dropped and remapped PIDs of module channel ch of slot (the channel that feeds the output
+// stream the window asks for).
+TLines PIDListLines(TPIDRemapper& remapper, int slot, int ch);
+// The two filter download blocks of bank as words: loadData is the bank's download data, both blocks
+// one after the other (the model's BuildTSLoadData); nothing when it is empty or not two equal blocks.
+TLines BankLines(int bank, const std::string& loadData);
 
 } // namespace RemapperDebugText

@@ -170,7 +170,10 @@ void TFilterTestForm::Button1Click()
     for (QPlainTextEdit* m : BankMemo) m->clear();
     if (!Remux) return;
     CoreHooks::TWaitCursor wait;
-    Fill(PIDsMemo, RemapperDebugText::PIDListLines(*Remux, static_cast<int>(ssTSNr->Value())));
+    // The lists of the module channel that feeds the chosen output stream; nothing when none feeds it.
+    int slot = -1, ch = -1;
+    if (Remux->Remapper && Remux->GetChannelOfTS(static_cast<int>(ssTSNr->Value()), slot, ch) == 0)
+        Fill(PIDsMemo, RemapperDebugText::PIDListLines(*Remux->Remapper, slot, ch));
     for (int b = 1; b <= Remux->FilterStreams(); ++b)
-        Fill(BankMemo[static_cast<size_t>(b - 1)], RemapperDebugText::BankLines(*Remux, b));
+        Fill(BankMemo[static_cast<size_t>(b - 1)], RemapperDebugText::BankLines(b, Remux->BuildTSLoadData(b, 80)));
 }

@@ -3,6 +3,7 @@
 #include "CodePage.h"
 
 #include <QColor>
+#include <QHeaderView>
 
 class TFieldNodeModel::TObserver : public TFieldTreeObserver {
 public:
@@ -148,4 +149,9 @@ QVariant TFieldNodeModel::headerData(int section, Qt::Orientation orientation, i
 Qt::ItemFlags TFieldNodeModel::flags(const QModelIndex& index) const
 {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void StyleFieldViewHeader(QHeaderView* header)
+{
+    header->setStyleSheet("QHeaderView::section { background-color: rgb(186, 214, 243); padding: 0px 5px; }");
 }

@@ -6,6 +6,8 @@
 
 #include <QAbstractItemModel>
 
+class QHeaderView;
+
 class TFieldNodeModel : public QAbstractItemModel {
 public:
     enum Column { ColName = 0, ColLength = 1, ColValue = 2, ColInfo = 3, ColumnCount = 4 };
@@ -36,3 +38,7 @@ private:
     TFieldTree* m_tree = nullptr;
     std::unique_ptr<TObserver> m_observer;
 };
+
+// The light blue header of the field views. Its captions keep their distance to the section borders,
+// so the right-aligned "Value" caption does not run into the left-aligned "Info" beside it.
+void StyleFieldViewHeader(QHeaderView* header);

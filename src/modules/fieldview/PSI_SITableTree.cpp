@@ -27,7 +27,7 @@ TPSISITableTreeForm::TPSISITableTreeForm(QWidget* parent) : QWidget(parent, Qt::
     // Header: 20 pixels high, light blue (red 186, green 214, blue 243), resizable and movable columns.
     TableTree->header()->setFixedHeight(20);
     TableTree->header()->setSectionsMovable(true);
-    TableTree->header()->setStyleSheet("QHeaderView::section { background-color: rgb(186, 214, 243); }");
+    StyleFieldViewHeader(TableTree->header());
     m_model = new TFieldNodeModel(this);
     m_model->SetTree(&m_tree);
     TableTree->setModel(m_model);

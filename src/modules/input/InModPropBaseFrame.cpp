@@ -492,7 +492,7 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     vtDetailInfo->setColumnHidden(TFieldNodeModel::ColLength, true);
     vtDetailInfo->setColumnWidth(TFieldNodeModel::ColName, 275);
     vtDetailInfo->setColumnWidth(TFieldNodeModel::ColValue, 90);
-    vtDetailInfo->header()->setStyleSheet("QHeaderView::section { background-color: #BAD6F3; }");
+    StyleFieldViewHeader(vtDetailInfo->header());
     gl->addWidget(vtDetailInfo, 2);
     auto* rateRow = new QHBoxLayout;
     auto* labDR = new QLabel("Datenrate aller gewählter Services:", gbServices);

@@ -142,12 +142,19 @@ protected:
         const int h = r.FindEntry(PIDKind::ServiceHeading, "DVB-C", 0, 1, 3, 2);
         r.SetMode(r.Entry(r.FindEntry(PIDKind::Stream, "DVB-C", h, 0x100, 3, 2)), PIDMode::Remap, 0x1388);
     }
+    // The lines of a bank from the download data the model builds for it, as the window shows them.
+    Lines Bank(int bank) { return BankLines(bank, Model->BuildTSLoadData(bank, 80)); }
 };
 
 TEST_F(FilterView, PIDListsOfTheFeedingChannel)
 {
     RouteTS1();
-    const Lines l = PIDListLines(*Model, 1);
+    // The window asks the model for the channel that feeds the stream and shows that channel's lists.
+    int slot = -1, ch = -1;
+    ASSERT_EQ(Model->GetChannelOfTS(1, slot, ch), 0);
+    EXPECT_EQ(slot, 3);
+    EXPECT_EQ(ch, 2);
+    const Lines l = PIDListLines(*Model->Remapper, slot, ch);
     const std::vector<uint16_t> pass = Model->Remapper->GetPassList(3, 2, false);
     const std::vector<uint16_t> dropped = Model->Remapper->GetDroppedList(3, 2, false);
     EXPECT_NE(std::find(pass.begin(), pass.end(), 0x101), pass.end());
@@ -172,16 +179,16 @@ TEST_F(FilterView, PIDListsOfTheFeedingChannel)
         want.push_back(s);
     EXPECT_EQ(l, want);
 
-    // A stream no module channel feeds: nothing; the banks are filled all the same.
+    // A stream no module channel feeds has no lists; the banks are filled all the same.
     Model->Matrix[8] = 0x00; // TS 1 switched off
-    EXPECT_TRUE(PIDListLines(*Model, 1).empty());
-    EXPECT_FALSE(BankLines(*Model, 1).empty());
+    EXPECT_NE(Model->GetChannelOfTS(1, slot, ch), 0);
+    EXPECT_FALSE(Bank(1).empty());
 }
 
 TEST_F(FilterView, BanksPerModelWithTheWordsOfBothBlocks)
 {
     RouteTS1();
-    const Lines l = BankLines(*Model, 1);
+    const Lines l = Bank(1);
     ASSERT_EQ(l.size(), 2u * (1 + 1 + 254 + 1 + 256) + 1);
     EXPECT_EQ(l[0], "Transportstream #1:");
     EXPECT_EQ(l[1], std::string(20, '='));
@@ -203,11 +210,14 @@ TEST_F(FilterView, BanksPerModelWithTheWordsOfBothBlocks)
     for (const Case& c : {Case{6481, 4}, Case{6381, 2}, Case{5172, 0}, Case{5174, 0}}) {
         SCOPED_TRACE(c.Model);
         Model->Model = c.Model;
-        for (int b = 1; b <= 5; ++b) EXPECT_EQ(BankLines(*Model, b).empty(), b > c.Banks) << b;
-        EXPECT_TRUE(BankLines(*Model, 0).empty());
+        for (int b = 1; b <= 5; ++b) EXPECT_EQ(Bank(b).empty(), b > c.Banks) << b;
+        EXPECT_TRUE(Bank(0).empty());
     }
     Model->Model = 6381;
-    EXPECT_EQ(BankLines(*Model, 2)[0], "Transportstream #3:");
+    EXPECT_EQ(Bank(2)[0], "Transportstream #3:");
+    // Data that is not two equal blocks shows nothing.
+    for (const std::string& bad : {std::string(), std::string(2 * TQZRemux::LoadDataSize + 1, '\0')})
+        EXPECT_TRUE(BankLines(1, bad).empty()) << bad.size();
 }
 
 } // namespace

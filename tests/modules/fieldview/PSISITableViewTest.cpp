@@ -13,6 +13,8 @@
 #include "TestSupport.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
+#include <QImage>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -42,7 +44,49 @@ S* NewSection(TBasicTable* table, int k, uint8_t tableId, uint16_t ext)
     return raw;
 }
 
+// The columns of the header where its captions put ink (dark pixels), between the left edge of
+// section `from` and the right edge of section `to`, as the header paints itself.
+std::vector<int> InkColumns(QHeaderView* h, int from, int to)
+{
+    const QImage image = h->grab().toImage();
+    const double scale = image.width() / static_cast<double>(h->width());
+    std::vector<int> ink;
+    for (int x = h->sectionViewportPosition(from); x < h->sectionViewportPosition(to) + h->sectionSize(to); ++x)
+        for (int y = 0; y < h->height(); ++y)
+            if (QColor(image.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale))).lightness() < 96) {
+                ink.push_back(x);
+                break;
+            }
+    return ink;
+}
+
 } // namespace
+
+// The right-aligned "Value" caption keeps a clear gap to the left-aligned "Info" beside it, more than a
+// word's space (they must not read as one caption "Value Info").
+TEST(PSISITableView, HeaderCaptionsKeepAGapToTheirNeighbour)
+{
+    TPSISITableTreeForm form;
+    form.resize(900, 300);
+    form.show();
+    QHeaderView* h = form.TableTree->header();
+    const int value = TFieldNodeModel::ColValue, info = TFieldNodeModel::ColInfo;
+    ASSERT_EQ(h->model()->headerData(value, Qt::Horizontal).toString(), "Value");
+    const int border = h->sectionViewportPosition(info);
+    const std::vector<int> ink = InkColumns(h, value, info);
+    int lastOfValue = -1, firstOfInfo = -1;
+    for (int x : ink) {
+        if (x < border) lastOfValue = x;
+        else if (firstOfInfo < 0) firstOfInfo = x;
+    }
+    ASSERT_GE(lastOfValue, 0);
+    ASSERT_GE(firstOfInfo, 0);
+    const int space = h->fontMetrics().horizontalAdvance(' ');
+    EXPECT_GT(firstOfInfo - lastOfValue, 2 * space) << "Value ends at " << lastOfValue << ", Info starts at " << firstOfInfo;
+    // Both captions stay inside their sections.
+    EXPECT_LT(lastOfValue, border - 1);
+    EXPECT_GT(firstOfInfo, border + 1);
+}
 
 TEST(PSISITableView, PATRowsAndTheTransportStreamIdWithoutANetworkName)
 {
