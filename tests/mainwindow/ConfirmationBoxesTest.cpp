@@ -144,14 +144,18 @@ struct Confirmations : MainFixture {
         qz->btnStreamingClick();
         ASSERT_TRUE(form->Remux->IsIPTVStreaming());
     }
-    // A sample file the conversion takes, and what it makes of it.
+    // A sample file the conversion takes (time-stamped datagrams without a loss), and what it makes of it:
+    // the whole packets of the datagrams.
     std::string Sample(std::string& converted) const
     {
         std::string ts;
-        for (int k = 0; k < 200; ++k) ts += qztest::MakeTsPacket(0x100, static_cast<uint8_t>(k), static_cast<uint8_t>(k));
+        for (int k = 0; k < 958; ++k)
+            ts += qztest::MakeTsPacket(static_cast<uint16_t>(0x100 + k % 3), static_cast<uint8_t>(k), static_cast<uint8_t>(k));
+        qztest::TCaptureOptions o;
+        o.StampStep = 20000;
         const std::string file = dir + "/Streams/s.tss";
-        EXPECT_TRUE(WriteFileAtomic(file, qztest::JoinDatagrams(qztest::CutIntoCaptureDatagrams(ts))));
-        converted = ts.substr(0, ts.size() / 1316 * 1316);
+        EXPECT_TRUE(WriteFileAtomic(file, qztest::JoinDatagrams(qztest::CutIntoCaptureDatagrams(ts, o))));
+        converted = ts;
         return file;
     }
 };
@@ -227,6 +231,21 @@ TEST_F(Confirmations, YesDoesWhatTheBoxAsksAndEveryOtherAnswerNothing)
          },
          "Die IP-Adresse 198.51.100.7 befindet sich nicht im lokalen Netzwerk!\r\nTrotzdem zuweisen?",
          {"Yes", "Cancel"}, mbCancel, [&] { return !assignStatus.empty(); }},
+        {"sample conversion: overwrite the typed target", [&] { ASSERT_TRUE(WriteFileAtomic(target, "keep")); },
+         [&] {
+             EXPECT_EQ(RunDialogScript<TTSConvertForm>(*dlgs, form->aConvertTS, [&](TTSConvertForm& d) {
+                           AnswerFileDialog(QString::fromStdString(sample));
+                           d.btnedtSource->OnBtnClick();
+                           d.btnedtDest->setText(QString::fromStdString(target));
+                           d.btnConvert->click();
+                       }),
+                       "");
+         },
+         "Die Datei " + target + " existiert bereits. Überschreiben?", {"Yes", "No"}, mbNo,
+         [&] {
+             const std::string now = qztest::ReadFileBytes(target);
+             return now != "keep" && !now.empty() && converted.find(now) != std::string::npos;
+         }},
         // Last: every answer closes the window, which opens again for the next one.
         {"main window: save at closing",
          [&] {

@@ -685,7 +685,8 @@ TEST_F(DevDialogs, ConvertTakesTheLosslessSpanAndGuardsTheTarget)
         answer = mbYes;
         d.btnConvert->click();
         EXPECT_EQ(qztest::ReadFileBytes(target), expected);
-        // The sample itself as the target is refused.
+        // The sample itself as the target is refused (a box with OK alone).
+        answer = TMsgDlgAnswer::Escape();
         dialogs.clear();
         d.btnedtDest->setText(QString::fromStdString(sample));
         d.btnConvert->click();

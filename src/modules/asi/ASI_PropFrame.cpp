@@ -69,7 +69,7 @@ TASIPropFrame::TASIPropFrame(TQZRemux* remux, const std::string& moduleType, int
         columnLayout->addWidget(rgTSInput);
     }
 
-    ArrangeFrontend(*this, {gbModStatus, column}, {}, false);
+    ArrangeFrontend({gbModStatus, column}, {}, false);
     BFbtnSave->setEnabled(false);
     LoadedControls(tsFrontend);
     SetOriginalSize();

@@ -125,7 +125,7 @@ void TEncoderPropFrame::ArrangeSheet()
     column->addWidget(gbStatus);
     column->addWidget(gbSDT);
     column->addStretch(1);
-    TunerPageParts::ArrangeFrontend(*this, {gbVideo, gbAudio}, {side, gbISO});
+    ArrangeFrontend({gbVideo, gbAudio}, {side, gbISO});
 }
 
 void TEncoderPropFrame::UpdateStrings()

@@ -17,6 +17,7 @@
 #include "NAVO_CoreLibGui.h"
 #include "Stream.h"
 #include "TVFrm.h"
+#include "TunerPageParts.h"
 #include "VAV_Controls.h"
 #include "lcQtLang.h"
 
@@ -674,6 +675,14 @@ TInputModPropFrame::TInputModPropFrame(TQZRemux* remux, const std::string& modul
     MoveRateTree(tsTSAnalyse);
     ClearSampleInfo();
     UpdateStrings();
+}
+
+void TInputModPropFrame::ArrangeFrontend(std::initializer_list<QWidget*> top, std::initializer_list<QWidget*> middle,
+                                         bool withSerial)
+{
+    // The version and reset boxes of the bases move into the last row, beside the serial number.
+    if (withSerial) TunerPageParts::ArrangeRows(tsFrontend, {top, middle, {gbSWHWVer, AddSerialGroup(tsFrontend), gbReset}});
+    else TunerPageParts::ArrangeRows(tsFrontend, {top, middle, {gbSWHWVer, gbReset}});
 }
 
 TInputModPropFrame::~TInputModPropFrame()

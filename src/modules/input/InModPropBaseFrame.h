@@ -14,6 +14,7 @@
 #include <QAbstractItemModel>
 #include <QPoint>
 
+#include <initializer_list>
 #include <memory>
 
 class QCheckBox;
@@ -93,6 +94,12 @@ public:
     TInputModPropFrame(TQZRemux* remux, const std::string& moduleType, int kind, int slotIndex, int channel,
                        bool autoFloat, bool appWindow, const char* className = "TInputModPropFrame");
     ~TInputModPropFrame() override;
+
+    // Places the type page's groups on its "Frontend" sheet: `top` side by side, `middle` (choices) side by
+    // side below them, then the version box, the serial number group (pages that show it) and the reset
+    // box in one row.
+    void ArrangeFrontend(std::initializer_list<QWidget*> top, std::initializer_list<QWidget*> middle,
+                         bool withSerial = true);
 
     // ---- Components
     QGroupBox* gbReset = nullptr;

@@ -118,7 +118,7 @@ TQAMPropFrame::TQAMPropFrame(TQZRemux* remux, const std::string& moduleType, int
     rightLayout->addWidget(gbStatus);
     rightLayout->addWidget(gbInputSignal);
     rightLayout->addStretch(1);
-    ArrangeFrontend(*this, {gbOutput, right}, {});
+    ArrangeFrontend({gbOutput, right}, {});
 
     // Channel 2 shows the offset from channel 1 in place of the frequency.
     const bool second = Channel == 2;

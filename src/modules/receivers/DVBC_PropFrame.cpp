@@ -33,7 +33,7 @@ TDVBCPropFrame::TDVBCPropFrame(TQZRemux* remux, const std::string& moduleType, i
     neBitRate = AddNumRow(gbStatus, "Bitrate [kBit/s]:", "neBitRate", 2, true);
     neSNR = AddNumRow(gbStatus, "Signalrauschabstand [dB]:", "neSNR", 1, true);
 
-    ArrangeFrontend(*this, {gbInput, gbStatus}, {});
+    ArrangeFrontend({gbInput, gbStatus}, {});
     LoadedControls(tsFrontend);
     SetOriginalSize();
     AfterConstruction();

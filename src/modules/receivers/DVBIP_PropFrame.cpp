@@ -83,7 +83,7 @@ TDVBIPPropFrame::TDVBIPPropFrame(TQZRemux* remux, const std::string& moduleType,
     labFPGAVer->setObjectName("labFPGAVer");
     (new QHBoxLayout(gbFPGAVer))->addWidget(labFPGAVer);
 
-    ArrangeFrontend(*this, {gbEthernet, gbOutput}, {gbStatus, gbFPGAVer});
+    ArrangeFrontend({gbEthernet, gbOutput}, {gbStatus, gbFPGAVer});
     cbMulticastClick();
     LoadedControls(tsFrontend);
     SetOriginalSize();

@@ -51,7 +51,7 @@ TDVBS2PropFrame::TDVBS2PropFrame(TQZRemux* remux, const std::string& moduleType,
     rgPilot->SetColumns(2);
     rgPilot->SetItems({"Aus", "Ein"});
 
-    ArrangeFrontend(*this, {gbInput, gbStatus}, {rgSysModCode, rgPilot});
+    ArrangeFrontend({gbInput, gbStatus}, {rgSysModCode, rgPilot});
     LoadedControls(tsFrontend);
     SetOriginalSize();
     AfterConstruction();

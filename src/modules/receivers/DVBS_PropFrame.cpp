@@ -46,7 +46,7 @@ TDVBSPropFrame::TDVBSPropFrame(TQZRemux* remux, const std::string& moduleType, i
     ledIICTS = AddLampRow(gbStatus, "Frontend gelockt:", "ledIICTS");
     if (Dual) neBitRate = AddNumRow(gbStatus, "Bitrate [MBit/s]:", "neBitRate", 2, true);
 
-    ArrangeFrontend(*this, {gbInput, gbStatus}, {});
+    ArrangeFrontend({gbInput, gbStatus}, {});
     LoadedControls(tsFrontend);
     SetOriginalSize();
     AfterConstruction();

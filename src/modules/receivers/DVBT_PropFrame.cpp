@@ -54,7 +54,7 @@ TDVBTPropFrame::TDVBTPropFrame(TQZRemux* remux, const std::string& moduleType, c
     auto* grid = static_cast<QGridLayout*>(gbTPS->layout());
     grid->addLayout(tpsGrid, grid->rowCount(), 0, 1, 3);
 
-    ArrangeFrontend(*this, {gbInput, gbStatus}, {gbTPS});
+    ArrangeFrontend({gbInput, gbStatus}, {gbTPS});
     LoadedControls(tsFrontend);
     SetHWVersion(hwVersion);
     SetOriginalSize();

@@ -1,7 +1,6 @@
 #include "TunerPageParts.h"
 
 #include "FormRows.h"
-#include "InModPropBaseFrame.h"
 #include "NumEdit.h"
 #include "VAV_Controls.h"
 
@@ -111,17 +110,13 @@ QString Latin1(const std::string& bytes) { return QString::fromLatin1(bytes.data
 
 std::string Bytes(const QString& text) { return text.toLatin1().toStdString(); }
 
-void ArrangeFrontend(TInputModPropFrame& page, std::initializer_list<QWidget*> top,
-                     std::initializer_list<QWidget*> middle, bool withSerial)
+void ArrangeRows(QWidget* sheet, std::initializer_list<std::initializer_list<QWidget*>> rows)
 {
-    auto* sheet = static_cast<QVBoxLayout*>(page.tsFrontend->layout());
-    // The version and reset boxes of the bases move into the last row, beside the serial number.
-    sheet->removeWidget(page.gbSWHWVer);
-    sheet->removeWidget(page.gbReset);
-    sheet->addLayout(Row(top));
-    if (middle.size() > 0) sheet->addLayout(Row(middle));
-    if (withSerial) sheet->addLayout(Row({page.gbSWHWVer, page.AddSerialGroup(page.tsFrontend), page.gbReset}));
-    else sheet->addLayout(Row({page.gbSWHWVer, page.gbReset}));
+    auto* column = static_cast<QVBoxLayout*>(sheet->layout());
+    for (const auto& row : rows)
+        for (QWidget* w : row) column->removeWidget(w);
+    for (const auto& row : rows)
+        if (row.size() > 0) column->addLayout(Row(row));
 }
 
 } // namespace TunerPageParts

@@ -1,7 +1,6 @@
 #pragma once
-// The parts the receiver pages build their "Frontend" sheet from: titled groups of caption rows (a
-// number edit, a text edit or a lamp per row), and the arrangement of the sheet (the page's groups at
-// the top, the version, serial number and reset boxes below).
+// The parts the module pages build their "Frontend" sheet from: titled groups of caption rows (a
+// number edit, a text edit or a lamp per row), choices, and the arrangement of the sheet in rows.
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +10,6 @@
 class QGroupBox;
 class QLabel;
 class QWidget;
-class TInputModPropFrame;
 class TNMSAlarmLED;
 class TNMSEdit;
 class TNMSNumEdit;
@@ -42,10 +40,8 @@ TNMSRadioGroup* NewChoice(QWidget* parent, const char* name, const QString& titl
 QString Latin1(const std::string& bytes);
 std::string Bytes(const QString& text);
 
-// Places the page's groups on its "Frontend" sheet: `top` side by side, `middle` (choices) side by side
-// below them, then the version box, the serial number group (pages that show it) and the reset box in one
-// row.
-void ArrangeFrontend(TInputModPropFrame& page, std::initializer_list<QWidget*> top,
-                     std::initializer_list<QWidget*> middle, bool withSerial = true);
+// Fills a sheet (whose layout is a column) with rows of widgets side by side, top-aligned, each row in
+// the given order; a widget already in the column moves into its row, an empty row is left out.
+void ArrangeRows(QWidget* sheet, std::initializer_list<std::initializer_list<QWidget*>> rows);
 
 } // namespace TunerPageParts
