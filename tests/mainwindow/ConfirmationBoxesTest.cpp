@@ -20,6 +20,7 @@
 #include "DataRateGetter.h"
 #include "SampleGetter.h"
 #include "Stream.h"
+#include "TableEditFrame.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -245,6 +246,27 @@ TEST_F(Confirmations, YesDoesWhatTheBoxAsksAndEveryOtherAnswerNothing)
          [&] {
              const std::string now = qztest::ReadFileBytes(target);
              return now != "keep" && !now.empty() && converted.find(now) != std::string::npos;
+         }},
+        // NorDig version 2 descriptors asked for while no service of an entry is in a channel list.
+        {"NIT editor: tables without channel lists",
+         [&] {
+             TTableEditFrame* t = BasePage()->TableEdit();
+             if (t->CableDescriptors.size() < 2) {
+                 t->sbAddCDDEntryClick();
+                 const int last = t->vtCableDescr->model()->rowCount() - 1;
+                 t->vtCableDescr->setCurrentIndex(t->vtCableDescr->model()->index(last, 0));
+                 t->sbAddServiceEntryClick();
+                 ASSERT_EQ(t->CableDescriptors.back()->Services.size(), 1u);
+             }
+             t->cbAddNorDigLCDs->setChecked(true);
+             t->rbUseNorDigV2->click();
+             t->Tables().NIT.Clear();
+         },
+         [&] { BasePage()->TableEdit()->btnMakeTables->click(); },
+         "Keine NorDigV2 Kanallisten vorhanden!\r\nTrotzdem fortsetzen?", {"Yes", "Cancel"}, mbCancel,
+         [&] {
+             const TSITable& nit = BasePage()->TableEdit()->Tables().NIT;
+             return nit.GetTableCount() > 0 && nit.GetTable(0) && nit.GetTable(0)->GetSectionCount() > 0;
          }},
         // Last: every answer closes the window, which opens again for the next one.
         {"main window: save at closing",
