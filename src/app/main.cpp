@@ -16,7 +16,6 @@
 #include "QZ_Frame.h"
 #include "NAVO_Language.h"
 #include "QtCoreHooks.h"
-#include "SBPro.h"
 #include "lcQtMessageDialog.h"
 #include "lcQtToolkitTexts.h"
 #include "Splash_01.h"
@@ -96,9 +95,8 @@ int main(int argc, char** argv)
     InstallChannelListDialog(); // "Listen" of the output-table generator
 
     InstallQuitSignals(app);
-    // Assistive technology reads group boxes by their own titles and the drawn status bar's panels.
+    // Assistive technology reads group boxes by their own titles (the drawn status bars install theirs).
     InstallGroupBoxAccessibility();
-    TStatusBarPro::InstallAccessibility();
 
     // The language module exists before every window: it loads the translation file beside the
     // program and restores the language chosen last time ("ActiveIdx").

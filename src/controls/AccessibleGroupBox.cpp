@@ -1,6 +1,6 @@
 #include "AccessibleGroupBox.h"
 
-#include "FormRows.h"
+#include "lcQtOwner.h"
 
 #include <QAccessibleWidget>
 #include <QGroupBox>
@@ -16,7 +16,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return Box()->accessibleName().isEmpty() ? AccessibleCaption(Box()->title()) : Box()->accessibleName();
+            return Box()->accessibleName().isEmpty() ? WithoutAccessKeys(Box()->title()) : Box()->accessibleName();
         if (t == QAccessible::Description && Box()->accessibleDescription().isEmpty()) return Box()->toolTip();
         return QAccessibleWidget::text(t);
     }

@@ -31,14 +31,3 @@ QLabel* AddGridRow(QGridLayout* grid, int row, QLabel* caption, QWidget* field, 
     grid->addWidget(field, row, column + 1, fieldAlignment);
     return caption;
 }
-
-QString AccessibleCaption(const QString& text)
-{
-    QString r;
-    r.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size()) ++i; // the mark goes, the character after it stays
-        r += text[i];
-    }
-    return r;
-}

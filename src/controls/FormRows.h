@@ -24,6 +24,3 @@ QLabel* AddFormRow(QFormLayout* form, const QString& captionName, const QString&
 // Returns the caption.
 QLabel* AddGridRow(QGridLayout* grid, int row, QLabel* caption, QWidget* field, Qt::Alignment fieldAlignment = {},
                    int column = 0);
-
-// What assistive technology reads of a caption: its text without the access-key marks ("&&" is one "&").
-QString AccessibleCaption(const QString& text);

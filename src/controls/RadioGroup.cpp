@@ -104,6 +104,14 @@ void TRadioGroup::Click()
     if (OnClick) OnClick();
 }
 
+void TRadioGroup::ActOnEveryChoice(std::function<void()> handler)
+{
+    OnClick = handler;
+    OnChoose = [handler = std::move(handler)](bool changed) {
+        if (!changed) handler();
+    };
+}
+
 void TRadioGroup::Choose(bool changed)
 {
     if (OnChoose) OnChoose(changed);

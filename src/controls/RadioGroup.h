@@ -5,9 +5,8 @@
 //   and the program's (another ItemIndex assigned);
 // - OnChoose: every choice of an item by the operator (a click, Space on the focused button, an arrow key,
 //   the accessible press action), whether it changes the checked button or takes the checked one again.
-//   Its argument tells whether OnClick ran for this same choice, so a handler given to both acts once:
-//     g->OnClick = [this] { Act(); };
-//     g->OnChoose = [this](bool changed) { if (!changed) Act(); };
+//   Its argument tells whether OnClick ran for this same choice; ActOnEveryChoice gives one handler to
+//   both so that it acts once per choice.
 //   The accessible toggle action only checks an unchecked button: it raises OnClick alone.
 #include <QGroupBox>
 #include <functional>
@@ -30,6 +29,9 @@ public:
 
     std::function<void()> OnClick;
     std::function<void(bool changed)> OnChoose;
+    // Sets OnClick and OnChoose so that `handler` runs once for every change of the checked button and for
+    // every choice of the checked one again.
+    void ActOnEveryChoice(std::function<void()> handler);
 
 protected:
     bool event(QEvent* e) override;

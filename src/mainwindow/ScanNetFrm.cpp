@@ -129,10 +129,7 @@ TScanNetForm::TScanNetForm(QWidget* parent, TQZRemux* remux)
               {"strsRangeTooWide", "Bereich zu groß (höchstens 65534 Adressen)!"}});
 
     // Choosing the chosen range again takes the own network, the typed mask or zero hosts anew.
-    rgScanOption->OnClick = [this] { rgScanOptionClick(); };
-    rgScanOption->OnChoose = [this](bool changed) {
-        if (!changed) rgScanOptionClick();
-    };
+    rgScanOption->ActOnEveryChoice([this] { rgScanOptionClick(); });
     connect(btnUpdate, &QPushButton::clicked, this, [this] { btnUpdateClick(); });
     connect(btnScan, &QPushButton::clicked, this, [this] { btnScanClick(); });
     connect(vtFoundRemux, &QTreeWidget::currentItemChanged, this,

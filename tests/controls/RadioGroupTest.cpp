@@ -128,15 +128,12 @@ TEST_F(RadioGroup, EveryChoiceRunsOnChooseAlsoForTheCheckedItem)
     EXPECT_EQ(events, (V{"click 0", "choose 0 again"}));
 }
 
-// A handler given to both notifications the documented way acts exactly once for each choice and each
+// A handler given to both notifications (ActOnEveryChoice) acts exactly once for each choice and each
 // change by the program, whichever way the operator chooses.
 TEST_F(RadioGroup, AHandlerOnBothActsOncePerChoice)
 {
     std::vector<int> acted;
-    group->OnClick = [&] { acted.push_back(group->ItemIndex()); };
-    group->OnChoose = [&](bool changed) {
-        if (!changed) acted.push_back(group->ItemIndex());
-    };
+    group->ActOnEveryChoice([&] { acted.push_back(group->ItemIndex()); });
     for (qztest::TPick how : {qztest::TPick::Mouse, qztest::TPick::Keyboard, qztest::TPick::AccessiblePress}) {
         SCOPED_TRACE(qztest::PickName(how));
         group->SetItemIndex(0);

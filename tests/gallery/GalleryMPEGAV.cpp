@@ -39,15 +39,8 @@ public:
         m_modules.SetModule(1, 1, EmulatorModules::DemoModule("MPEG-AV", 14000, 20000, 123457));
         m_modules.SetModule(3, 1, EmulatorModules::DemoModule("QAM", 30002, 30000, 123458));
         m_modules.AttachTo(m_emu);
-        RegisterStandInTiles(m_views);
-        RegisterModuleTiles(m_views);
-        m_model = std::make_unique<TQZRemux>((QDir::tempPath() + "/qz_gallery_mpegav.dat").toStdString(), &m_views);
-        m_model->Transport->SetHost(m_emu.Address());
-        m_model->Transport->SetPort(m_emu.Port());
-        if (!m_model->Connect(true) || !m_model->Modules[0]) {
-            std::fprintf(stderr, "the emulated device did not connect\n");
-            return;
-        }
+        m_model = ConnectGalleryModel("qz_gallery_mpegav.dat", m_emu, m_views);
+        if (!m_model) return;
         m_page = dynamic_cast<TEncoderPropFrame*>(m_model->Modules[0]->GetPropFrame(1));
         if (!m_page) return;
         m_page->Execute(true, false, false, this);

@@ -60,15 +60,8 @@ public:
         playerfx::EmulateDVBSDevice(m_emu, m_modules, m_streamer);
         m_streamer.SetRate(4e6);
         m_streamer.SetSourceFile(EmulatorStreamer::AnySelection, ts.toStdString());
-        RegisterStandInTiles(m_views);
-        RegisterModuleTiles(m_views);
-        m_model = std::make_unique<TQZRemux>((QDir::tempPath() + "/qz_gallery_tv.dat").toStdString(), &m_views);
-        m_model->Transport->SetHost(m_emu.Address());
-        m_model->Transport->SetPort(m_emu.Port());
-        if (!m_model->Connect(true) || !m_model->Modules[0]) {
-            std::fprintf(stderr, "the emulated device did not connect\n");
-            return;
-        }
+        m_model = ConnectGalleryModel("qz_gallery_tv.dat", m_emu, m_views);
+        if (!m_model) return;
         m_page = dynamic_cast<TInputModPropFrame*>(m_model->Modules[0]->GetPropFrame(1));
         if (!m_page) return;
         m_page->SampleFolder = QDir::tempPath().toStdString() + "/qz_gallery_streams";

@@ -1,5 +1,7 @@
 #include "lcDialog.h"
 
+#include "lcQtOwner.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -45,13 +47,7 @@ void ShowAccessKeys(QFileDialog& dlg)
     }
     for (QLabel* l : dlg.findChildren<QLabel*>()) {
         if (l->buddy() || !l->text().contains('&')) continue;
-        QString text;
-        const QString old = l->text();
-        for (qsizetype i = 0; i < old.size(); ++i) {
-            if (old[i] == '&' && i + 1 < old.size()) ++i;
-            text += old[i];
-        }
-        l->setText(text);
+        l->setText(WithoutAccessKeys(l->text()));
     }
 }
 

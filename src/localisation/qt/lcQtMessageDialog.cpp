@@ -75,7 +75,6 @@ TlcQtMessageDialog::TlcQtMessageDialog(const TlcMessageDialogInfo& dlg, QWidget*
             btn->setDefault(true);
             btn->setFocus();
         }
-        if (b.Cancel && b.ModalResult != mrNone) m_hasCancel = true;
         if (b.ModalResult != mrNone) {
             const TMsgDlgBtn kind = b.Kind;
             connect(btn, &QPushButton::clicked, this, [this, kind]() { Finish(kind); });
@@ -97,7 +96,8 @@ void TlcQtMessageDialog::Finish(TMsgDlgAnswer answer)
 void TlcQtMessageDialog::reject()
 {
     // Escape presses the cancel button; without one nothing reacts.
-    if (m_hasCancel) Finish(TMsgDlgAnswer::Escape());
+    for (const auto& b : m_info.Buttons)
+        if (b.Cancel && b.ModalResult != mrNone) return Finish(TMsgDlgAnswer::Escape());
 }
 
 void TlcQtMessageDialog::closeEvent(QCloseEvent* e)

@@ -24,7 +24,6 @@ private:
 
     TlcMessageDialogInfo m_info;
     TMsgDlgAnswer m_answer = TMsgDlgAnswer::Close();
-    bool m_hasCancel = false;
 };
 
 // Installs the Qt dialog as the engine's message dialog, the application's display name as the title

@@ -632,3 +632,14 @@ ILcComponent* TQtLangOwner::FindComponent(const std::string& name)
     }
     return caseless ? AdapterFor(caseless) : nullptr;
 }
+
+QString WithoutAccessKeys(const QString& caption)
+{
+    QString r;
+    r.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) ++i; // the mark goes, the character after it stays
+        r += caption[i];
+    }
+    return r;
+}

@@ -28,6 +28,9 @@
 
 class TQtComponent;
 
+// A caption as it reads without its access-key marks: "&Datei" is "Datei", "&&" one "&".
+QString WithoutAccessKeys(const QString& caption);
+
 // A widget with panels of its own (the status bar we draw ourselves): "Panels[i].Text" maps here.
 class ILcPanelBar {
 public:

@@ -920,10 +920,7 @@ void TQZPropFrame::BuildIPTVControls(QWidget* tab)
     l->addStretch(1);
 
     // Choosing the chosen mode again fills its destination anew (the own address looked up again).
-    rgAdressingMode->OnClick = [this] { rgAdressingModeClick(); };
-    rgAdressingMode->OnChoose = [this](bool changed) {
-        if (!changed) rgAdressingModeClick();
-    };
+    rgAdressingMode->ActOnEveryChoice([this] { rgAdressingModeClick(); });
     for (TIPEditEx* e : {ieIPAddr, ieGatewayIPAddr, ieGatewayMask}) e->OnChange = [this] { ieIPAddrChange(); };
     connect(btnStreaming, &QPushButton::clicked, this, [this] { btnStreamingClick(); });
     rgAdressingMode->SetItemIndex(0);

@@ -213,12 +213,9 @@ TCIPropFrame::TCIPropFrame(TQZRemux* remux, const std::string& moduleType, int k
     connect(btnReset, &QPushButton::clicked, this, [this] { btnResetClick(); });
     connect(btnRefreshCounters, &QPushButton::clicked, this, [this] { ReadDecodeStatus(); });
     // "Alle PIDs" clears the list whenever the operator chooses it, also when it is chosen already.
-    rgFiltering->OnClick = [this] {
+    rgFiltering->ActOnEveryChoice([this] {
         if (!m_settingFilter) rgFilteringClick();
-    };
-    rgFiltering->OnChoose = [this](bool changed) {
-        if (!changed) rgFilteringClick();
-    };
+    });
     // The focus may rest only on the two PID columns.
     connect(vtPIDFilter->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {

@@ -17,8 +17,8 @@
 using namespace QAMPageCore;
 
 namespace {
+using TunerPageParts::Bytes;
 using TunerPageParts::Latin1;
-std::string Bytes(const QString& s) { return s.toLatin1().toStdString(); }
 
 // A caption and its control in a row of the group's grid; the caption gets its own name.
 QLabel* AddRow(QGroupBox* group, int row, const QString& caption, const char* labelName, const char* name,
@@ -133,10 +133,7 @@ TQAMPropFrame::TQAMPropFrame(TQZRemux* remux, const std::string& moduleType, int
     seFreqOffset->OnChange = [this] { FreqSymbModChange(); };
     neOutSymbRate->OnChange = [this] { FreqSymbModChange(); };
     // Choosing the chosen modulation again hands the delivery data to the base-unit page anew.
-    rgQAMMode->OnClick = [this] { FreqSymbModChange(); };
-    rgQAMMode->OnChoose = [this](bool changed) {
-        if (!changed) FreqSymbModChange();
-    };
+    rgQAMMode->ActOnEveryChoice([this] { FreqSymbModChange(); });
 
     LoadedControls(tsFrontend);
     SetOriginalSize();
